@@ -1,0 +1,38 @@
+// One thread's attachment to the JVM: joins a running JVM or creates it, and
+// detaches the thread again when destroyed.
+//
+// Allocated with new (std::nothrow) (the module's heap is the shared
+// library's), owned by the module registry once attached.
+#pragma once
+
+#include <jni.h>
+
+#include "module/error_info.h"
+#include "os/types.h"
+
+class CKX_JavaInitializer {
+ public:
+  virtual ~CKX_JavaInitializer() = default;
+  virtual JNIEnv* GetAttachedEnv() = 0;
+
+  DWORD ThreadId = 0;  // the thread served; 0 until Initialize
+};
+
+class CKX_JNIInitializer : public CKX_JavaInitializer {
+ public:
+  CKX_JNIInitializer() = default;
+  // Runs Terminate on the destroying thread.
+  ~CKX_JNIInitializer() override;
+  JNIEnv* GetAttachedEnv() override;
+  // Attaches the calling thread (threadId is its id), creating the JVM when
+  // none runs. S_OK, E_FAIL with a new record in *error (code 0), or
+  // E_INVALIDARG when error is null.
+  virtual HRESULT Initialize(DWORD threadId, KX_ErrorInfo** error);
+  // Detaches the calling thread if this object attached it (unless
+  // SuppressJvmDetach or a Java host says otherwise); clears both pointers.
+  virtual void Terminate();
+
+ private:
+  JNIEnv* Env = nullptr;
+  JavaVM* Vm = nullptr;
+};

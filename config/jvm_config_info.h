@@ -1,0 +1,88 @@
+// CKX_JVMConfigInfo: the one process-wide object that decides where Java
+// lives and what the JVM is started with.
+//
+// Results are booleans (true = done); strings are handed out through
+// IKX_String** with one reference that the caller releases (pass
+// CKX_StringRef::ReleaseForOutput()). On false nothing is handed out unless an
+// operation says otherwise.
+#pragma once
+
+#include <jni.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "os/types.h"
+#include "platform/kxshr.h"
+
+// This module's own file name, filled by the constructor.
+extern char16_t OwnModuleName[32];
+
+class CKX_JVMConfigInfo {
+ public:
+  CKX_JVMConfigInfo();
+  virtual ~CKX_JVMConfigInfo();
+  CKX_JVMConfigInfo(const CKX_JVMConfigInfo&) = delete;
+  CKX_JVMConfigInfo& operator=(const CKX_JVMConfigInfo&) = delete;
+
+  // Host detection, once per process under ConfigLock. False only when the
+  // executable's path is unreadable or too long; the next call tries again.
+  virtual bool LoadHostInfo();
+
+  // A new string with the log file path ("vm.out" when none is set). Any
+  // thread; never sees a released string.
+  void GetLogFileName(IKX_String** out);
+  // Takes over the caller's reference; null empties the field.
+  void SetLogFileName(IKX_String* name);
+
+  // Java runtime discovery: puts the runtime's directory in front of PATH.
+  bool LocateJavaRuntime();
+  bool PrependProductJavaPath();
+  // True with a new string when the variable is set and non-empty.
+  bool ReadEnvironmentVariable(const char16_t* name, IKX_String** out);
+
+  // Class path assembly.
+  bool BuildSystemClassPath(IKX_String** out);
+  bool BuildClassPath(IKX_String** out);
+
+  // JVM option assembly. On true the array (count entries) and every
+  // optionString are SharedAlloc blocks owned by the caller; on false *options
+  // stays null and *count 0.
+  bool BuildJavaVMOptions(JavaVMOption** options, int32_t* count, const char16_t* hostClassPath);
+  bool BuildBootClassPathOption(IKX_String** out);
+  // An array of count SharedAlloc'd "-Dname=value" texts (null when 0).
+  bool ReadJVMProperties(char16_t*** properties, int32_t* count);
+
+  // Registry reader.
+  bool OpenProductKey(uintptr_t root, uint32_t access, IKX_RegKey** out);
+  // Always hands out a string (possibly empty).
+  bool ReadValueList(uintptr_t root, const char16_t* subkeyPath, uint32_t access,
+                     IKX_String** out, bool quiet);
+  bool ReadUserClassPath(IKX_String** out);
+  bool GetJDKLocation(IKX_String** out);
+  bool GetJREBinLocation(IKX_String** out);
+  // True with both keys open (the caller releases both).
+  bool OpenConfigKey(const char16_t* leaf, bool probeCount, IKX_RegKey** parent,
+                     IKX_RegKey** subkey);
+
+  // Host flags, fixed once LoadHostInfo has succeeded.
+  uint8_t DevelopmentHost = 0;
+  uint8_t CorvennaFamily = 1;
+  std::atomic<uint8_t> HostInfoLoaded{0};
+  uint8_t PathEdited = 0;
+  uint8_t JavaHost = 0;
+
+  // Stored by every KX_CreateJavaVM before the bootstrap.
+  void* VfprintfHook = nullptr;
+  void* ExitHook = nullptr;
+
+  char16_t ProductKeyPath[50] = {};
+  char16_t ServiceTitle[30] = {};
+  // Written by KX_SetJavaVMDebugMode from any thread; gates the JVM log.
+  std::atomic<uint8_t> DebugMode{1};
+
+ private:
+  IKX_String* JDKLocationCache = nullptr;
+  IKX_String* JREBinLocationCache = nullptr;
+  IKX_String* LogFileName = nullptr;
+};

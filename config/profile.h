@@ -1,0 +1,63 @@
+// The literals that name files, directories and separators: the only place
+// where the Windows module and its Linux build differ in text. Registry paths
+// are not here: "\" is the registry's own separator on every platform.
+#pragma once
+
+namespace kx_profile {
+
+#ifdef _WIN32
+constexpr const char16_t* kOwnModuleName = u"kxjvm170.dll";
+constexpr const char16_t* kRuntimeLibraryName = u"kxrth170.dll";
+constexpr const char* kJvmLibraryName = "jvm.dll";
+constexpr const char* kJvmFallbackPrefix = "client\\";
+constexpr const char16_t* kJvmProbeFile = u"JVM.DLL";
+constexpr const char16_t* kPathSeparator = u"\\";
+constexpr const char16_t* kListSeparator = u";";
+constexpr const char16_t* kJavaHomeCandidates[] = {
+    u"\\BIN\\CLIENT", u"\\BIN\\SERVER", u"\\JRE\\BIN\\CLIENT", u"\\JRE\\BIN\\SERVER",
+    u"\\JRE\\BIN\\CLASSIC"};
+constexpr const char16_t* kModuleDirCandidates[] = {u"\\JRE\\BIN\\CLIENT", u"\\JRE\\BIN\\SERVER",
+                                                    u"\\JRE\\BIN\\CLASSIC"};
+constexpr const char16_t* kJreLibDir = u"\\JRE\\LIB";
+constexpr const char16_t* kRtJar = u"\\rt.jar";
+constexpr const char16_t* kLibDir = u"\\LIB";
+constexpr const char16_t* kToolsJar = u"\\tools.jar";
+constexpr const char16_t* kJdkBinDir = u"\\BIN";
+// The boot class path directory: the runtime library's directory, upper-cased
+// and cut at kBootCutMarker, + kBootLibDir.
+constexpr bool kBootDirUpperCase = true;
+constexpr const char16_t* kBootCutMarker = u"\\BIN\\CLIENT";
+constexpr const char16_t* kBootLibDir = u"\\LIB";
+constexpr const char16_t* kHostSuffix = u".exe";
+constexpr const char16_t* kJavaHostNames[] = {u"javaw.exe", u"eclipse.exe"};
+#else
+constexpr const char16_t* kOwnModuleName = u"libkxjvm170.so";
+constexpr const char16_t* kRuntimeLibraryName = u"libkxrth170.so";
+constexpr const char* kJvmLibraryName = "libjvm.so";
+constexpr const char* kJvmFallbackPrefix = "client/";
+constexpr const char16_t* kJvmProbeFile = u"libjvm.so";
+constexpr const char16_t* kPathSeparator = u"/";
+constexpr const char16_t* kListSeparator = u":";
+constexpr const char16_t* kJavaHomeCandidates[] = {
+    u"/lib/client", u"/lib/server", u"/jre/lib/amd64/client", u"/jre/lib/amd64/server",
+    u"/jre/lib/amd64/classic"};
+constexpr const char16_t* kModuleDirCandidates[] = {u"/jre/lib/client", u"/jre/lib/server",
+                                                    u"/jre/lib/classic"};
+constexpr const char16_t* kJreLibDir = u"/jre/lib";
+constexpr const char16_t* kRtJar = u"/rt.jar";
+constexpr const char16_t* kLibDir = u"/lib";
+constexpr const char16_t* kToolsJar = u"/tools.jar";
+constexpr const char16_t* kJdkBinDir = u"/bin";
+// File names are case-sensitive here: the directory is kept as it is.
+constexpr bool kBootDirUpperCase = false;
+constexpr const char16_t* kBootCutMarker = u"/lib/client";
+constexpr const char16_t* kBootLibDir = u"/lib";
+constexpr const char16_t* kHostSuffix = u"";
+constexpr const char16_t* kJavaHostNames[] = {u"java", u"eclipse"};
+#endif
+
+// Host executables: code + kHostVersion + kHostSuffix.
+constexpr const char16_t* kHostVersion = u"170";
+constexpr const char16_t* kDefaultLogFile = u"vm.out";
+
+}  // namespace kx_profile

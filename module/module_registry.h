@@ -1,0 +1,43 @@
+// CKX_ModuleRegistry: per-thread JVM attachments, loaded libraries and
+// per-thread class paths, from process attach to process detach.
+//
+// Every operation takes the registry lock. Lists are append-only; lookups walk
+// from the oldest record and the first match wins; removal takes only the
+// first match. Lock order: BootstrapLock before the registry lock, never after.
+#pragma once
+
+#include <jni.h>
+
+#include "os/types.h"
+
+class CKX_JNIInitializer;
+
+class CKX_ModuleRegistry {
+ public:
+  // Loads each distinct name (compared byte for byte) at most once per
+  // process; a name that failed stays failed. The handle stays loaded until
+  // process detach.
+  HMODULE LoadCachedLibrary(const char* name);
+  // The environment of the first initializer of that thread, or null.
+  JNIEnv* FindThreadInitializer(DWORD threadId);
+  // The registry owns the initializer from now on.
+  void AddThreadInitializer(CKX_JNIInitializer* initializer);
+  // Appends a record with a copy of the text; an older record of the thread
+  // stays in front of it.
+  void SetThreadClassPath(DWORD threadId, const char16_t* classPath);
+  // The registry's copy in the thread's first record, or null; valid until
+  // that record is removed.
+  const char16_t* GetThreadClassPath(DWORD threadId);
+  // Thread detach: drops the calling thread's first initializer and first
+  // class-path record.
+  void ReleaseCurrentThread();
+
+  // Made at process attach (null when memory is short), destroyed at process
+  // detach, which releases every initializer, record and library.
+  static CKX_ModuleRegistry* Create();
+  static void Destroy(CKX_ModuleRegistry* registry);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};

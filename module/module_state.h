@@ -1,0 +1,47 @@
+// The module's process-wide state: locks, flags, the JNI entry points, the one
+// configuration object and the module registry.
+//
+// Start-up order: the locks and the configuration object are made during
+// static initialisation (with an init_priority, so before anything else of
+// the module); DllMain's process attach then makes the registry. Flags only
+// go from 0 to 1 (LoggingEnabled and LogStarted aside). Flags that are read
+// without a lock are atomics: written with release, read with acquire.
+#pragma once
+
+#include <jni.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "os/sync.h"
+#include "os/types.h"
+
+class CKX_JVMConfigInfo;
+class CKX_ModuleRegistry;
+
+using KX_GetCreatedJavaVMsFn = jint(JNICALL*)(JavaVM** vms, jsize capacity, jsize* count);
+using KX_GetDefaultJavaVMInitArgsFn = jint(JNICALL*)(void* args);
+using KX_CreateJavaVMFn = jint(JNICALL*)(JavaVM** vm, void** env, void* args);
+
+extern CRITICAL_SECTION* BootstrapLock;  // never deleted
+extern CRITICAL_SECTION* ConfigLock;     // never deleted
+// The one configuration object; lives from static initialisation to static
+// destruction.
+CKX_JVMConfigInfo& ConfigInfo();
+extern HINSTANCE ModuleInstance;
+// Null before process attach and after it failed; not cleared at detach.
+extern CKX_ModuleRegistry* ModuleRegistry;
+
+extern std::atomic<int32_t> BootstrapCount;
+extern std::atomic<int32_t> JvmLibraryReady;
+extern std::atomic<int32_t> JvmCreatedHere;
+extern std::atomic<int32_t> JvmJoined;
+
+// The three JNI invocation entry points found in the Java runtime library
+// (null until found). Written under BootstrapLock before BootstrapCount.
+extern std::atomic<KX_GetCreatedJavaVMsFn> JniGetCreatedJavaVMs;
+extern std::atomic<KX_GetDefaultJavaVMInitArgsFn> JniGetDefaultJavaVMInitArgs;
+extern std::atomic<KX_CreateJavaVMFn> JniCreateJavaVM;
+
+extern std::atomic<int32_t> LoggingEnabled;  // initially 1
+extern std::atomic<uint8_t> LogStarted;      // initially 0

@@ -1,0 +1,15 @@
+// Files (kernel32 and C runtime subset).
+//
+// GetFileAttributesW: INVALID_FILE_ATTRIBUTES when the name does not exist (or
+// cannot be examined); otherwise FILE_ATTRIBUTE_DIRECTORY for a directory or
+// FILE_ATTRIBUTE_NORMAL for anything else. Names are case-sensitive on POSIX.
+// _wfopen: fopen with a UTF-16 path and mode; on POSIX the file descriptor is
+// close-on-exec.
+#pragma once
+
+#include <cstdio>
+
+#include "os/types.h"
+
+DWORD GetFileAttributesW(const char16_t* path);
+FILE* _wfopen(const char16_t* path, const char16_t* mode);

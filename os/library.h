@@ -1,0 +1,33 @@
+// Loading libraries and finding modules (kernel32 subset).
+//
+// POSIX behaviour:
+// - LoadLibraryA/W with a name that has no "/" search the directories of the
+//   *current* PATH value, in order, then the system loader; a name with a "/"
+//   is opened as it stands (relative to the current directory only when it
+//   says so, as "./x" or "dir/x"). A bare name is never looked up in the
+//   current directory. A library already loaded under the same file name is
+//   returned as it is. Libraries are opened with RTLD_NODELETE: they stay
+//   mapped after FreeLibrary, because the JVM's threads may still run code of
+//   a library while the process exits.
+// - GetProcAddress returns null for a null module or a missing name.
+// - GetModuleHandleW(null) is the executable; otherwise the loaded module
+//   whose file name (without directory) equals the name, or null.
+// - GetModuleFileNameW(null) is the executable (/proc/self/exe); for a module,
+//   the file it was mapped from. Returns the number of characters stored
+//   without the terminator; when the path does not fit it stores capacity - 1
+//   characters and a terminator and returns capacity. Returns 0 on failure.
+#pragma once
+
+#include "os/types.h"
+
+#ifndef _WIN32
+HMODULE LoadLibraryA(const char* name);
+BOOL FreeLibrary(HMODULE module);
+FARPROC GetProcAddress(HMODULE module, const char* name);
+#endif
+HMODULE LoadLibraryW(const char16_t* name);
+HMODULE GetModuleHandleW(const char16_t* name);
+DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD capacity);
+
+// The module that contains the given code or data address (null if none).
+HMODULE OsModuleFromAddress(const void* address);

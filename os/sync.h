@@ -1,0 +1,21 @@
+// Critical sections and the calling thread's id (kernel32 subset).
+//
+// A critical section is recursive, as on Windows. GetCurrentThreadId is the
+// kernel thread id on POSIX: unique among live threads of the system.
+#pragma once
+
+#include "os/types.h"
+
+#ifndef _WIN32
+#include <pthread.h>
+
+struct CRITICAL_SECTION {
+  pthread_mutex_t mutex;
+};
+
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+void DeleteCriticalSection(CRITICAL_SECTION* section);
+DWORD GetCurrentThreadId();
+#endif
