@@ -5,7 +5,8 @@
 //   *current* PATH value, in order, then the system loader; a name with a "/"
 //   is opened as it stands (relative to the current directory only when it
 //   says so, as "./x" or "dir/x"). A bare name is never looked up in the
-//   current directory. A library already loaded under the same file name is
+//   current directory (empty and relative PATH entries, such as ".", are
+//   skipped). A library already loaded under the same file name is
 //   returned as it is. Libraries are opened with RTLD_NODELETE: they stay
 //   mapped after FreeLibrary, because the JVM's threads may still run code of
 //   a library while the process exits.

@@ -4,7 +4,8 @@
 // or a lone surrogate by U+FFFD, store at most capacity - 1 units and a
 // terminator (nothing when capacity is 0), and return the number of units the
 // whole result needs without the terminator. A result >= capacity means the
-// output was cut.
+// output was cut; a cut output ends after a whole character (a UTF-8 sequence
+// or a surrogate pair is never split).
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,30 @@
+// Files (see os/file.h).
+#include "os/file.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "os/posix/text.h"
+
+DWORD GetFileAttributesW(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return INVALID_FILE_ATTRIBUTES;
+  struct stat status;
+  if (stat(kx_os::ToUtf8(path).c_str(), &status) != 0) return INVALID_FILE_ATTRIBUTES;
+  return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+FILE* _wfopen(const char16_t* path, const char16_t* mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  // The mode is ASCII. Windows' text-mode letter "t" and the ",ccs=" encoding
+  // suffix have no POSIX meaning; "e" makes the descriptor close-on-exec.
+  std::string narrow_mode;
+  for (const char16_t* p = mode; *p != 0 && *p != u','; ++p) {
+    if (*p == u't' || *p == u' ') continue;
+    if (*p > 0x7F) return nullptr;
+    narrow_mode.push_back(static_cast<char>(*p));
+  }
+  if (narrow_mode.empty()) return nullptr;
+  narrow_mode.push_back('e');
+  return std::fopen(kx_os::ToUtf8(path).c_str(), narrow_mode.c_str());
+}

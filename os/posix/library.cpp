@@ -1,0 +1,174 @@
+// Loading libraries and finding modules (see os/library.h).
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE 1
+#endif
+#include "os/library.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "os/posix/text.h"
+
+namespace {
+
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+
+HMODULE ToModule(void* handle) { return static_cast<HMODULE>(handle); }
+void* ToHandle(HMODULE module) { return static_cast<void*>(module); }
+
+const char* BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? path : slash + 1;
+}
+
+std::string ExecutablePath() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return std::string();
+  return std::string(path, static_cast<size_t>(length));
+}
+
+struct FindByName {
+  const char* name;
+  std::string path;  // the name the loader recorded, when found
+  bool found = false;
+};
+
+int VisitObject(struct dl_phdr_info* info, size_t /*size*/, void* data) {
+  FindByName* search = static_cast<FindByName*>(data);
+  if (info->dlpi_name == nullptr || info->dlpi_name[0] == 0) return 0;  // the executable
+  if (std::strcmp(BaseName(info->dlpi_name), search->name) != 0) return 0;
+  search->path = info->dlpi_name;
+  search->found = true;
+  return 1;
+}
+
+// The loaded object whose file name is name, opened again without loading
+// (the caller owns one more reference), or null.
+void* OpenLoaded(const char* name, int flags) {
+  FindByName search;
+  search.name = name;
+  dl_iterate_phdr(VisitObject, &search);
+  if (search.found) {
+    void* handle = dlopen(search.path.c_str(), flags | RTLD_NOLOAD);
+    if (handle != nullptr) return handle;
+  }
+  std::string executable = ExecutablePath();
+  if (!executable.empty() && std::strcmp(BaseName(executable.c_str()), name) == 0) {
+    return dlopen(nullptr, RTLD_NOW);
+  }
+  return nullptr;
+}
+
+// Looks up a bare name in the directories of the current PATH. Only absolute
+// entries are used: a relative entry ("." or "lib") would make the result
+// depend on the current directory, which is never searched.
+void* OpenFromPath(const char* name) {
+  std::string path;
+  if (!kx_os::GetEnvUtf8("PATH", &path)) return nullptr;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string directory = path.substr(start, end - start);
+    start = end + 1;
+    if (directory.empty() || directory[0] != '/') continue;
+    if (directory.back() != '/') directory += '/';
+    std::string candidate = directory + name;
+    if (access(candidate.c_str(), F_OK) != 0) continue;
+    void* handle = dlopen(candidate.c_str(), kOpenFlags);
+    if (handle != nullptr) return handle;
+  }
+  return nullptr;
+}
+
+// The file the loader mapped the object from, absolute when it can be made so.
+std::string FileOf(void* handle) {
+  struct link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return std::string();
+  if (map->l_name == nullptr || map->l_name[0] == 0) return ExecutablePath();
+  if (map->l_name[0] == '/') return map->l_name;
+  char resolved[PATH_MAX];
+  if (realpath(map->l_name, resolved) != nullptr) return resolved;
+  return map->l_name;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryA(const char* name) {
+  if (name == nullptr || name[0] == 0) return nullptr;
+  if (std::strchr(name, '/') != nullptr) return ToModule(dlopen(name, kOpenFlags));
+  if (void* loaded = OpenLoaded(name, kOpenFlags)) return ToModule(loaded);
+  if (void* found = OpenFromPath(name)) return ToModule(found);
+  return ToModule(dlopen(name, kOpenFlags));
+}
+
+HMODULE LoadLibraryW(const char16_t* name) {
+  if (name == nullptr || name[0] == 0) return nullptr;
+  return LoadLibraryA(kx_os::ToUtf8(name).c_str());
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == nullptr) return FALSE;
+  return dlclose(ToHandle(module)) == 0 ? TRUE : FALSE;
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+  if (module == nullptr || name == nullptr) return nullptr;
+  void* symbol = dlsym(ToHandle(module), name);
+  FARPROC result = nullptr;
+  static_assert(sizeof(result) == sizeof(symbol), "function and data pointers have one size");
+  std::memcpy(&result, &symbol, sizeof(result));
+  return result;
+}
+
+HMODULE GetModuleHandleW(const char16_t* name) {
+  void* handle;
+  if (name == nullptr) {
+    handle = dlopen(nullptr, RTLD_NOW);
+  } else {
+    if (name[0] == 0) return nullptr;
+    handle = OpenLoaded(kx_os::ToUtf8(name).c_str(), RTLD_NOW);
+  }
+  if (handle == nullptr) return nullptr;
+  // As on Windows, the handle carries no reference of its own: the module
+  // stays loaded because it was loaded before.
+  dlclose(handle);
+  return ToModule(handle);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD capacity) {
+  if (buffer == nullptr || capacity == 0) return 0;
+  std::string path = module == nullptr ? ExecutablePath() : FileOf(ToHandle(module));
+  if (path.empty()) {
+    buffer[0] = 0;
+    return 0;
+  }
+  size_t needed = OsUtf8ToUtf16(path.c_str(), buffer, capacity);
+  if (needed >= capacity) return capacity;  // cut to capacity - 1 and terminated
+  return static_cast<DWORD>(needed);
+}
+
+HMODULE OsModuleFromAddress(const void* address) {
+  Dl_info info;
+  struct link_map* map = nullptr;
+  if (address == nullptr ||
+      dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) {
+    return nullptr;
+  }
+  void* handle;
+  if (map->l_name == nullptr || map->l_name[0] == 0) {
+    handle = dlopen(nullptr, RTLD_NOW);
+  } else {
+    handle = dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+  }
+  if (handle == nullptr) return nullptr;
+  dlclose(handle);  // no reference of its own, as GetModuleHandleW
+  return ToModule(handle);
+}
