@@ -1,0 +1,48 @@
+// The web configuration of the JVM: where its log goes, from the [Web]
+// JvmLogFile setting of the product settings file kx170.ini.
+#include <string>
+
+#include "kxshr/config_text/config_paths.h"
+#include "kxshr/config_text/diagnostics.h"
+#include "kxshr/config_text/ini_file.h"
+#include "platform/kxrth.h"
+
+#if defined(_WIN32)
+#define KXRTH_API __declspec(dllexport)
+#else
+#define KXRTH_API __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// logPath holds 260 characters and a terminator; the caller passes no size.
+constexpr size_t kMaxLogPath = 260;
+
+}  // namespace
+
+// Returns 1 when a path was stored; otherwise logPath holds an empty text.
+// extra is neither read nor written. A setting too long for logPath is
+// reported and not used: a cut path would name some other file.
+extern "C" KXRTH_API int KX_RTGetJvmWebConfig(char16_t* logPath, char16_t* /*extra*/) {
+  if (logPath == nullptr) return 0;
+  logPath[0] = 0;
+  try {
+    std::string file = kx_config::ProductSettingsFile();
+    kx_config::IniFile settings = kx_config::LoadIniFile(file);
+    const std::u16string* value = settings.Find(u"Web", u"JvmLogFile");
+    if (value == nullptr || value->empty()) return 0;
+    if (value->size() > kMaxLogPath) {
+      kx_config::ConfigDiagnostics(file).ReportFile(
+          "[Web] JvmLogFile is longer than 260 characters; ignored");
+      return 0;
+    }
+    value->copy(logPath, value->size());
+    logPath[value->size()] = 0;
+    return 1;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// The export has the type the caller looks it up as.
+[[maybe_unused]] static constexpr KX_RTGetJvmWebConfigFn kExportType = &KX_RTGetJvmWebConfig;

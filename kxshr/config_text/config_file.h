@@ -1,0 +1,55 @@
+// Reading a configuration file as lines of UTF-16 text.
+//
+// The file is UTF-8 (with or without a byte-order mark) or UTF-16LE with a
+// byte-order mark. A missing file gives no lines and no message. A file that
+// cannot be read, is not a regular file, is larger than kMaxConfigFileSize or
+// is in an unsupported encoding is reported once and gives no lines. A line
+// with a NUL character or an invalid encoded sequence comes with a fault
+// (and no text), which the parser reports in its turn through Usable().
+// Special files never block the reader.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "kxshr/config_text/diagnostics.h"
+
+namespace kx_config {
+
+constexpr size_t kMaxConfigFileSize = 16u << 20;
+
+struct ConfigLine {
+  int number;           // 1-based line number in the file
+  std::u16string text;  // without the line end
+  const char* fault;    // why the line cannot be read, or null
+};
+
+// False, after reporting the fault, for a line that could not be decoded.
+bool Usable(const ConfigLine& line, const ConfigDiagnostics& diagnostics);
+
+// What identifies one version of a file: a changed stamp means read it again.
+struct FileStamp {
+  int error = 0;  // errno of stat, 0 when the file exists
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified = {};
+
+  bool operator==(const FileStamp& other) const;
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+FileStamp StampOf(const std::string& path);
+
+std::vector<ConfigLine> ReadConfigLines(const std::string& path,
+                                        const ConfigDiagnostics& diagnostics);
+
+// Splitting and decoding of bytes already read (exposed for the reader above).
+std::vector<ConfigLine> DecodeConfigText(const std::string& bytes,
+                                         const ConfigDiagnostics& diagnostics);
+
+}  // namespace kx_config

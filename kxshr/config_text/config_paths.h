@@ -1,0 +1,20 @@
+// Where the product's configuration files live.
+//
+// With KX170_CONFIG_DIR set (and not empty), all three files are in that
+// directory. Otherwise system.reg and kx170.ini are machine-wide, in
+// /etc/kx170, and user.reg is $XDG_CONFIG_HOME/kx170/user.reg (default
+// $HOME/.config). An empty result means there is no such file to read.
+#pragma once
+
+#include <string>
+
+namespace kx_config {
+
+std::string SystemRegistryFile();
+std::string UserRegistryFile();
+std::string ProductSettingsFile();
+
+// The UTF-8 value of an environment variable; empty when unset.
+std::string EnvironmentValue(const char16_t* name);
+
+}  // namespace kx_config

@@ -1,0 +1,25 @@
+// Problems found in a configuration file go to standard error, one line each,
+// "file:line: message" (or "file: message" for the file as a whole). The
+// readers report every bad line once per version of the file and go on.
+#pragma once
+
+#include <string>
+
+namespace kx_config {
+
+class ConfigDiagnostics {
+ public:
+  explicit ConfigDiagnostics(std::string file) : file_(std::move(file)) {}
+
+  void Report(int line, const std::string& message) const;
+  void ReportFile(const std::string& message) const;
+  // The message followed by ": " and the text of the system error code.
+  void ReportFileError(const std::string& message, int error) const;
+
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+};
+
+}  // namespace kx_config

@@ -1,0 +1,103 @@
+#include "kxshr/registry_key.h"
+
+#include <atomic>
+#include <new>
+
+#include "kxshr/results.h"
+#include "kxshr/string_object.h"
+
+namespace kx_shr {
+namespace {
+
+class RegistryKey final : public IKX_RegKey {
+ public:
+  RegistryKey(std::shared_ptr<const RegHive> hive, const RegNode* node)
+      : hive_(std::move(hive)), node_(node) {}
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return kNullPointer;
+    if (!IsEqualGuid(iid, kUnknownId)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *out = this;
+    return S_OK;
+  }
+
+  uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+  uint32_t Release() override {
+    uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) {
+      this->~RegistryKey();
+      SharedFree(this);
+    }
+    return left;
+  }
+
+  HRESULT Reserved3() override { return kNotImplemented; }
+  HRESULT Reserved5() override { return kNotImplemented; }
+  HRESULT Reserved6() override { return kNotImplemented; }
+  HRESULT Reserved8() override { return kNotImplemented; }
+  HRESULT Reserved9() override { return kNotImplemented; }
+  HRESULT Reserved10() override { return kNotImplemented; }
+  HRESULT Reserved11() override { return kNotImplemented; }
+
+  // The access mask is not checked: the library only reads.
+  HRESULT OpenSubKey(IKX_String* path, uint32_t /*access*/, IKX_RegKey** out) override {
+    if (out == nullptr) return kNullPointer;
+    *out = nullptr;
+    return Guarded([&] {
+      const RegNode* node = node_->FindPath(TextOf(path));
+      return node == nullptr ? kNotFound : NewRegistryKey(hive_, node, out);
+    });
+  }
+
+  // Either out may be null when the caller wants only the other.
+  HRESULT EnumValue(int32_t index, IKX_String** name, IKX_String** data) override {
+    if (name != nullptr) *name = nullptr;
+    if (data != nullptr) *data = nullptr;
+    const RegValue* value = index < 0 ? nullptr : node_->StringValueAt(static_cast<size_t>(index));
+    if (value == nullptr) return kNoMoreItems;
+    if (name != nullptr && NewString(value->name, name) < 0) return E_OUTOFMEMORY;
+    if (data != nullptr && NewString(value->data, data) < 0) {
+      if (name != nullptr) {
+        (*name)->Release();
+        *name = nullptr;
+      }
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+  HRESULT QueryStringValue(IKX_String* name, IKX_String** data) override {
+    if (data == nullptr) return kNullPointer;
+    *data = nullptr;
+    return Guarded([&] {
+      const RegValue* value = node_->FindValue(TextOf(name));
+      if (value == nullptr) return kNotFound;
+      if (!value->isString) return kNotAString;
+      return NewString(value->data, data);
+    });
+  }
+
+ private:
+  ~RegistryKey() = default;
+
+  std::atomic<uint32_t> refs_{1};
+  std::shared_ptr<const RegHive> hive_;  // keeps node_ alive
+  const RegNode* node_;
+};
+
+}  // namespace
+
+HRESULT NewRegistryKey(std::shared_ptr<const RegHive> hive, const RegNode* node, IKX_RegKey** out) {
+  *out = nullptr;
+  void* block = SharedAlloc(sizeof(RegistryKey));
+  if (block == nullptr) return E_OUTOFMEMORY;
+  *out = new (block) RegistryKey(std::move(hive), node);
+  return S_OK;
+}
+
+}  // namespace kx_shr

@@ -1,0 +1,94 @@
+#include <sys/stat.h>
+
+#include "tests/kxshr/kxshr_test_util.h"
+
+namespace kxshr_test {
+namespace {
+
+const char kIni[] =
+    "; product settings\n"
+    "# another comment\n"
+    "[KX]\n"
+    "KXJRENOTUSECURRENT = 1\n"
+    "Path=\"/opt/with spaces\"  \n"
+    "Twice=first\n"
+    "twice=second\n"
+    "[Other]\n"
+    "Path=other\n";
+
+std::u16string Read(const char16_t* group, const char16_t* name, const char16_t* fallback,
+                    int capacity, int* count) {
+  char16_t buffer[64];
+  *count = ReadProductSetting(group, name, fallback, buffer, capacity);
+  return buffer;
+}
+
+class KxshrProductSettings : public ConfigDirTest {};
+
+TEST_F(KxshrProductSettings, ReadsSettingsOrTheFallback) {
+  Write("kx170.ini", kIni);
+  struct Case {
+    const char16_t* group;
+    const char16_t* name;
+    const char16_t* fallback;
+    int capacity;
+    std::u16string expected;
+  } cases[] = {
+      {u"KX", u"KXJRENOTUSECURRENT", u"0", 2, u"1"},
+      {u"kx", u"kxjrenotusecurrent", u"0", 2, u"1"},
+      {u"KX", u"Path", u"", 64, u"/opt/with spaces"},
+      {u"Other", u"Path", u"", 64, u"other"},
+      {u"KX", u"Twice", u"", 64, u"first"},
+      {u"KX", u"Path", u"", 5, u"/opt"},  // cut to capacity - 1
+      {u"KX", u"Path", u"", 1, u""},
+      {u"KX", u"Missing", u"fallback", 64, u"fallback"},
+      {u"KX", u"Missing", u"fallback", 4, u"fal"},
+      {u"Nowhere", u"Path", u"0", 2, u"0"},
+      {u"KX", u"Missing", nullptr, 64, u""},
+      {nullptr, u"Path", u"fb", 64, u"fb"},
+  };
+  for (const Case& c : cases) {
+    int count = -1;
+    std::u16string value = Read(c.group, c.name, c.fallback, c.capacity, &count);
+    EXPECT_EQ(value, c.expected) << kx_test::ToUtf8(c.name) << " capacity " << c.capacity;
+    EXPECT_EQ(count, static_cast<int>(c.expected.size())) << kx_test::ToUtf8(c.name);
+  }
+}
+
+TEST_F(KxshrProductSettings, StoresNothingWithoutABuffer) {
+  Write("kx170.ini", kIni);
+  char16_t buffer[2] = {u'#', u'#'};
+  EXPECT_EQ(ReadProductSetting(u"KX", u"Path", u"x", buffer, 0), 0);
+  EXPECT_EQ(buffer[0], u'#');
+  EXPECT_EQ(ReadProductSetting(u"KX", u"Path", u"x", nullptr, 2), 0);
+}
+
+TEST_F(KxshrProductSettings, MissingFileGivesTheFallback) {
+  int count = -1;
+  EXPECT_EQ(Read(u"KX", u"KXJRENOTUSECURRENT", u"0", 2, &count), u"0");
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(SuppressJvmDetach(), 0);
+  EXPECT_EQ(UseJvmWebConfig(), 0);
+}
+
+TEST_F(KxshrProductSettings, SwitchesAreOnForANonZeroNumber) {
+  struct Case {
+    const char* value;
+    int expected;
+  } cases[] = {{"1", 1},  {"0", 0},   {"2", 1}, {" 1 ", 1},
+               {"-1", 1}, {"yes", 0}, {"", 0},  {"007", 1}};
+  int version = 0;
+  for (const Case& c : cases) {
+    // A different size each time: the file is read again.
+    std::string padding(static_cast<size_t>(++version), ';');
+    Write("kx170.ini",
+          padding + "\n[kx]\nsuppressjvmdetach=" + c.value + "\nUSEJVMWEBCONFIG=" + c.value + "\n");
+    EXPECT_EQ(SuppressJvmDetach(), c.expected) << c.value;
+    EXPECT_EQ(UseJvmWebConfig(), c.expected) << c.value;
+  }
+  unlink(File("kx170.ini").c_str());
+  EXPECT_EQ(SuppressJvmDetach(), 0);
+}
+
+}  // namespace
+}  // namespace kxshr_test
