@@ -5,7 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <vector>
 
 #include "os/posix/text.h"
 
@@ -26,11 +27,11 @@ class EnvironmentLock {
 
 namespace kx_os {
 
-bool GetEnvUtf8(const char* name, std::string* value) {
+bool GetEnvUtf8(const char* name, Text* value) {
   EnvironmentLock lock;
   const char* found = std::getenv(name);
   if (found == nullptr) return false;
-  value->assign(found);
+  *value = Text(found);
   return true;
 }
 
@@ -38,25 +39,25 @@ bool GetEnvUtf8(const char* name, std::string* value) {
 
 DWORD GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, DWORD capacity) {
   if (buffer == nullptr) capacity = 0;
-  std::u16string value;
+  std::vector<char16_t> value(1, u'\0');
   if (name != nullptr && name[0] != 0) {
-    std::string narrow;
+    kx_os::Text narrow;
     if (kx_os::GetEnvUtf8(kx_os::ToUtf8(name).c_str(), &narrow)) value = kx_os::ToUtf16(narrow.c_str());
   }
-  if (value.empty()) {
+  size_t length = value.size() - 1;
+  if (length == 0) {
     if (capacity > 0) buffer[0] = 0;
     return 0;
   }
-  if (value.size() >= capacity) return static_cast<DWORD>(value.size() + 1);
-  value.copy(buffer, value.size());
-  buffer[value.size()] = 0;
-  return static_cast<DWORD>(value.size());
+  if (length >= capacity) return static_cast<DWORD>(length + 1);
+  std::memcpy(buffer, value.data(), (length + 1) * sizeof(char16_t));
+  return static_cast<DWORD>(length);
 }
 
 BOOL SetEnvironmentVariableW(const char16_t* name, const char16_t* value) {
   if (name == nullptr || name[0] == 0) return FALSE;
-  std::string narrow_name = kx_os::ToUtf8(name);
-  if (narrow_name.find('=') != std::string::npos) return FALSE;
+  kx_os::Text narrow_name = kx_os::ToUtf8(name);
+  if (std::strchr(narrow_name.c_str(), '=') != nullptr) return FALSE;
   EnvironmentLock lock;
   if (value == nullptr) return unsetenv(narrow_name.c_str()) == 0 ? TRUE : FALSE;
   return setenv(narrow_name.c_str(), kx_os::ToUtf8(value).c_str(), 1) == 0 ? TRUE : FALSE;

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <string>
 
 #include "os/posix/text.h"
 
@@ -18,13 +17,13 @@ FILE* _wfopen(const char16_t* path, const char16_t* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
   // The mode is ASCII. Windows' text-mode letter "t" and the ",ccs=" encoding
   // suffix have no POSIX meaning; "e" makes the descriptor close-on-exec.
-  std::string narrow_mode;
+  kx_os::Text narrow_mode;
   for (const char16_t* p = mode; *p != 0 && *p != u','; ++p) {
     if (*p == u't' || *p == u' ') continue;
     if (*p > 0x7F) return nullptr;
-    narrow_mode.push_back(static_cast<char>(*p));
+    narrow_mode.Append(static_cast<char>(*p));
   }
   if (narrow_mode.empty()) return nullptr;
-  narrow_mode.push_back('e');
+  narrow_mode.Append('e');
   return std::fopen(kx_os::ToUtf8(path).c_str(), narrow_mode.c_str());
 }

@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "os/posix/text.h"
 
@@ -27,16 +26,16 @@ const char* BaseName(const char* path) {
   return slash == nullptr ? path : slash + 1;
 }
 
-std::string ExecutablePath() {
+kx_os::Text ExecutablePath() {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return std::string();
-  return std::string(path, static_cast<size_t>(length));
+  if (length <= 0) return kx_os::Text();
+  return kx_os::Text(path, static_cast<size_t>(length));
 }
 
 struct FindByName {
   const char* name;
-  std::string path;  // the name the loader recorded, when found
+  kx_os::Text path;  // the name the loader recorded, when found
   bool found = false;
 };
 
@@ -44,7 +43,7 @@ int VisitObject(struct dl_phdr_info* info, size_t /*size*/, void* data) {
   FindByName* search = static_cast<FindByName*>(data);
   if (info->dlpi_name == nullptr || info->dlpi_name[0] == 0) return 0;  // the executable
   if (std::strcmp(BaseName(info->dlpi_name), search->name) != 0) return 0;
-  search->path = info->dlpi_name;
+  search->path = kx_os::Text(info->dlpi_name);
   search->found = true;
   return 1;
 }
@@ -59,7 +58,7 @@ void* OpenLoaded(const char* name, int flags) {
     void* handle = dlopen(search.path.c_str(), flags | RTLD_NOLOAD);
     if (handle != nullptr) return handle;
   }
-  std::string executable = ExecutablePath();
+  kx_os::Text executable = ExecutablePath();
   if (!executable.empty() && std::strcmp(BaseName(executable.c_str()), name) == 0) {
     return dlopen(nullptr, RTLD_NOW);
   }
@@ -70,17 +69,18 @@ void* OpenLoaded(const char* name, int flags) {
 // entries are used: a relative entry ("." or "lib") would make the result
 // depend on the current directory, which is never searched.
 void* OpenFromPath(const char* name) {
-  std::string path;
+  kx_os::Text path;
   if (!kx_os::GetEnvUtf8("PATH", &path)) return nullptr;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string directory = path.substr(start, end - start);
-    start = end + 1;
-    if (directory.empty() || directory[0] != '/') continue;
-    if (directory.back() != '/') directory += '/';
-    std::string candidate = directory + name;
+  const char* entry = path.c_str();
+  const char* const end_of_path = entry + path.size();
+  while (entry <= end_of_path) {
+    const char* colon = std::strchr(entry, ':');
+    const char* end = colon == nullptr ? end_of_path : colon;
+    kx_os::Text candidate(entry, static_cast<size_t>(end - entry));
+    entry = end + 1;
+    if (candidate.empty() || candidate.c_str()[0] != '/') continue;
+    if (candidate.back() != '/') candidate.Append('/');
+    candidate.Append(name);
     if (access(candidate.c_str(), F_OK) != 0) continue;
     void* handle = dlopen(candidate.c_str(), kOpenFlags);
     if (handle != nullptr) return handle;
@@ -89,14 +89,14 @@ void* OpenFromPath(const char* name) {
 }
 
 // The file the loader mapped the object from, absolute when it can be made so.
-std::string FileOf(void* handle) {
+kx_os::Text FileOf(void* handle) {
   struct link_map* map = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return std::string();
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return kx_os::Text();
   if (map->l_name == nullptr || map->l_name[0] == 0) return ExecutablePath();
-  if (map->l_name[0] == '/') return map->l_name;
+  if (map->l_name[0] == '/') return kx_os::Text(map->l_name);
   char resolved[PATH_MAX];
-  if (realpath(map->l_name, resolved) != nullptr) return resolved;
-  return map->l_name;
+  if (realpath(map->l_name, resolved) != nullptr) return kx_os::Text(resolved);
+  return kx_os::Text(map->l_name);
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ HMODULE GetModuleHandleW(const char16_t* name) {
 
 DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD capacity) {
   if (buffer == nullptr || capacity == 0) return 0;
-  std::string path = module == nullptr ? ExecutablePath() : FileOf(ToHandle(module));
+  kx_os::Text path = module == nullptr ? ExecutablePath() : FileOf(ToHandle(module));
   if (path.empty()) {
     buffer[0] = 0;
     return 0;

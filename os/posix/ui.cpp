@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
 #include "os/posix/text.h"
 
@@ -42,12 +41,10 @@ int LoadStringW(HINSTANCE /*instance*/, UINT id, char16_t* buffer, int capacity)
 }
 
 int MessageBoxW(HWND /*owner*/, const char16_t* text, const char16_t* caption, UINT /*type*/) {
-  std::string line = kx_os::ToUtf8(caption);
-  line += ": ";
-  line += kx_os::ToUtf8(text);
-  line += '\n';
+  kx_os::Text line = kx_os::ToUtf8(caption);
+  line.Append(": ").Append(kx_os::ToUtf8(text)).Append('\n');
   // One write, so that lines of several threads do not interleave.
-  const char* data = line.data();
+  const char* data = line.c_str();
   size_t left = line.size();
   while (left > 0) {
     ssize_t written = write(STDERR_FILENO, data, left);

@@ -1,0 +1,107 @@
+// The example system.reg of the README (examples/config/system.reg) does what
+// the README says, for a deployed application and for a product tool.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/kxhost/json_check.h"
+#include "tests/kxhost/kxhost_process.h"
+#include "tests/support/test_support.h"
+
+namespace kxhost_test {
+namespace {
+
+constexpr char kExampleJdk[] = "/usr/lib/jvm/java-17-openjdk-amd64";
+constexpr char kExampleJar[] = "/opt/example/lib/example.jar";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The README's file in a fresh configuration directory, its JDK and jar
+// paths pointed at this machine's JDK and the test classes.
+class ExampleConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string example = kx_test::ReadFile(kx_test::RequiredEnv("KX_TEST_SOURCE_DIR") +
+                                            "/examples/config/system.reg");
+    ASSERT_NE(example.find(kExampleJar), std::string::npos);
+    example = Replace(example, kExampleJdk, kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
+    kx_test::WriteFile(config_ / "system.reg", Replace(example, kExampleJar, FixtureJar()));
+  }
+
+  ProcessResult Run(const std::string& program, const std::vector<std::string>& args) {
+    return kxhost_test::Run(program, args, {{"KX170_CONFIG_DIR", config_.path()}});
+  }
+
+  std::string Property(const std::string& program, const std::string& name) {
+    ProcessResult result =
+        Run(program, {"--module", ModulePath(), "call", "java.lang.System", "getProperty",
+                      "(Ljava/lang/String;)Ljava/lang/String;", name});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  }
+
+  // kxhost under a product tool's file name (the module reads the file
+  // name of the executable, not of a link to it).
+  std::string ToolCopy(const std::string& name) {
+    std::string copy = tools_ / name;
+    std::filesystem::copy_file(KxhostPath(), copy);
+    return copy;
+  }
+
+  kx_test::TempDir config_;
+  kx_test::TempDir tools_;
+};
+
+TEST_F(ExampleConfigTest, DeployedApplicationGetsTheOptionsAndProperties) {
+  EXPECT_EQ(Property(KxhostPath(), "example.option"), "from-KXJVMconfig\n");
+  EXPECT_EQ(Property(KxhostPath(), "example.property"), "from-KXJVMprops\n");
+}
+
+TEST_F(ExampleConfigTest, ProductToolFindsJavaAndTheClassPathEntry) {
+  std::string tool = ToolCopy("kx170");
+  EXPECT_EQ(Property(tool, "example.property"), "from-KXJVMprops\n");
+
+  // The jar named in KXSysclasspath is on the class path without --class-path.
+  ProcessResult call =
+      Run(tool, {"--module", ModulePath(), "call", "kxtest.Calls", "negate", "(I)I", "5"});
+  EXPECT_EQ(call.status, 0) << call.err;
+  EXPECT_EQ(call.out, "-5\n");
+
+  ProcessResult result = Run(tool, {"--module", ModulePath(), "info", "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  Json info;
+  std::string error;
+  ASSERT_TRUE(ParseJson(result.out, &info, &error)) << error;
+  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  EXPECT_EQ(info["host"]["kind"].text, "development host");
+  EXPECT_TRUE(info["host"]["development_host"].boolean);
+  EXPECT_EQ(info["jdk_location"].text, javaHome);
+  EXPECT_EQ(info["jre_bin_location"].text, javaHome + "/lib/server");
+  EXPECT_EQ(info["java_runtime"]["path_added"][0].text, javaHome + "/bin");
+  EXPECT_EQ(info["java_runtime"]["path_added"][1].text, javaHome + "/lib/server");
+  EXPECT_NE(info["java_runtime"]["found_through"].text.find("product registry"), std::string::npos);
+}
+
+// The same keys under the Lumisheet product: a Lumisheet tool reads those.
+TEST_F(ExampleConfigTest, LumisheetToolReadsItsOwnKey) {
+  std::string corvenna = kx_test::ReadFile(config_ / "system.reg");
+  kx_test::WriteFile(config_ / "system.reg", Replace(corvenna, "\\Corvenna\\", "\\Lumisheet\\"));
+  ProcessResult result = Run(ToolCopy("fj170"), {"--module", ModulePath(), "info", "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  Json info;
+  std::string error;
+  ASSERT_TRUE(ParseJson(result.out, &info, &error)) << error;
+  EXPECT_EQ(info["host"]["product_family"].text, "Lumisheet");
+  EXPECT_EQ(info["host"]["service_title"].text, "Lumisheet Java VM Service");
+  EXPECT_EQ(info["host"]["product_key"].text,
+            "HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Lumisheet\\17.0");
+  EXPECT_EQ(info["jdk_location"].text, kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
+}
+
+}  // namespace
+}  // namespace kxhost_test

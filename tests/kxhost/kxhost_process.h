@@ -1,0 +1,47 @@
+// Running the built kxhost the way a user does, with its two output streams
+// kept apart, and the checks that every case makes of the result.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kxhost_test {
+
+struct ProcessResult {
+  int status = -1;  // exit status; 128 + signal when killed; -1 when it did not run
+  std::string out;
+  std::string err;
+};
+
+// Name and value; a missing value removes the variable.
+using EnvChange = std::pair<std::string, std::optional<std::string>>;
+
+// Runs program with args. The child gets the test's environment with
+// JAVA_HOME set to the test JDK, then the changes.
+ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<EnvChange>& env = {});
+// Run() of the built kxhost.
+ProcessResult RunKxhost(const std::vector<std::string>& args,
+                        const std::vector<EnvChange>& env = {});
+
+std::string KxhostPath();
+std::string ModulePath();
+std::string FixtureJar();  // the kxtest.* classes
+
+std::vector<std::string> Lines(const std::string& text);
+// The one line of kxhost's own message: the last line of standard error.
+std::string LastLine(const std::string& text);
+
+// Names parameterised cases after their table entry's name field.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
+    return test.param.name;
+  }
+};
+
+}  // namespace kxhost_test

@@ -1,0 +1,146 @@
+// Wrong command lines and unusable modules: one line on standard error, a
+// non-zero status, never a signal. None of these may start a JVM.
+#include <gtest/gtest.h>
+
+#include "tests/kxhost/kxhost_process.h"
+#include "tests/support/test_support.h"
+
+namespace kxhost_test {
+namespace {
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;  // part of the one line
+};
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class UsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, GivesOneLineAndStatus2) {
+  const UsageCase& c = GetParam();
+  ProcessResult result = RunKxhost(c.args);
+  EXPECT_EQ(result.status, 2) << result.err;
+  ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
+  EXPECT_EQ(result.err.rfind("kxhost: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+const UsageCase kUsageCases[] = {
+    {"NoCommand", {}, "missing command"},
+    {"UnknownCommand", {"launch"}, "unknown command 'launch'"},
+    {"UnknownGlobalOption", {"--verbose", "info"}, "unknown option '--verbose'"},
+    {"UnknownRunOption", {"run", "--jar", "x.jar"}, "unknown option '--jar' for 'run'"},
+    {"JsonIsOnlyForInfo", {"run", "--json", "A"}, "unknown option '--json' for 'run'"},
+    {"ModuleWithoutValue", {"info", "--module"}, "option '--module' needs a value"},
+    {"ClassPathWithoutValue", {"run", "--class-path"}, "option '--class-path' needs a value"},
+    {"RunWithoutClass", {"run"}, "run: missing CLASS"},
+    {"RunEmptyClass", {"run", ""}, "run: CLASS is empty"},
+    {"CallWithoutAnything", {"call"}, "missing CLASS, METHOD and SIGNATURE"},
+    {"CallWithoutSignature", {"call", "A", "m"}, "missing SIGNATURE"},
+    {"InfoExtraArgument", {"info", "more"}, "unexpected argument 'more'"},
+    {"HelpOfUnknownCommand", {"help", "launch"}, "unknown command 'launch'"},
+    // Signatures that are not method signatures.
+    {"EmptySignature", {"call", "A", "m", ""}, "cannot parse signature"},
+    {"NoParenthesis", {"call", "A", "m", "I"}, "does not start with '('"},
+    {"UnclosedArguments", {"call", "A", "m", "(I"}, "')' is missing"},
+    {"UnknownType", {"call", "A", "m", "(Q)V"}, "unknown type 'Q'"},
+    {"VoidArgument", {"call", "A", "m", "(V)V"}, "unknown type 'V'"},
+    {"NoResult", {"call", "A", "m", "(I)"}, "the result type is missing"},
+    {"TwoResults", {"call", "A", "m", "(I)II"}, "unexpected text after the result type"},
+    {"UnterminatedClass", {"call", "A", "m", "(Ljava/lang/String)V"}, "does not end with ';'"},
+    {"DottedClassInSignature", {"call", "A", "m", "(Ljava.lang.String;)V"}, "is not a class name"},
+    {"EmptyArray", {"call", "A", "m", "([)V"}, "cannot parse signature"},
+    // Arguments that do not fit the signature.
+    {"TooFewArguments", {"call", "A", "m", "(II)V", "1"}, "takes 2 arguments, 1 given"},
+    {"TooManyArguments", {"call", "A", "m", "()V", "1"}, "takes 0 arguments, 1 given"},
+    {"IntNotANumber", {"call", "A", "m", "(I)V", "12x"}, "'12x' is not an int"},
+    {"IntTooLarge", {"call", "A", "m", "(I)V", "2147483648"}, "is not an int"},
+    {"IntTooSmall", {"call", "A", "m", "(I)V", "-2147483649"}, "is not an int"},
+    {"LongTooLarge", {"call", "A", "m", "(J)V", "9223372036854775808"}, "is not a long"},
+    {"ByteTooLarge", {"call", "A", "m", "(B)V", "128"}, "is not a byte"},
+    {"ShortTooSmall", {"call", "A", "m", "(S)V", "-32769"}, "is not a short"},
+    {"BooleanWord", {"call", "A", "m", "(Z)V", "yes"}, "is not a boolean"},
+    {"BooleanCase", {"call", "A", "m", "(Z)V", "True"}, "is not a boolean"},
+    {"CharTwoLetters", {"call", "A", "m", "(C)V", "ab"}, "is not a char"},
+    {"DoubleOverflow", {"call", "A", "m", "(D)V", "1e999"}, "is not a double"},
+    {"FloatOverflow", {"call", "A", "m", "(F)V", "1e39"}, "is not a float"},
+    {"NumberWithSpace", {"call", "A", "m", "(I)V", " 1"}, "is not an int"},
+    {"ObjectArgument", {"call", "A", "m", "(Ljava/util/List;)V", "x"}, "is not supported"},
+    {"ArrayArgument", {"call", "A", "m", "([I)V", "1"}, "is not supported"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kxhost, UsageErrorTest, ::testing::ValuesIn(kUsageCases), CaseName());
+
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* firstLine;
+};
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpTest : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpTest, PrintsUsageAndSucceeds) {
+  ProcessResult result = RunKxhost(GetParam().args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Lines(result.out).at(0), GetParam().firstLine);
+}
+
+const HelpCase kHelpCases[] = {
+    {"Global", {"--help"}, "Usage: kxhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]"},
+    {"HelpCommand", {"help"}, "Usage: kxhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]"},
+    {"HelpRun", {"help", "run"}, "Usage: kxhost run [--class-path CP] CLASS [ARGS...]"},
+    {"RunHelp", {"run", "--help"}, "Usage: kxhost run [--class-path CP] CLASS [ARGS...]"},
+    {"CallHelp",
+     {"call", "-h"},
+     "Usage: kxhost call [--class-path CP] CLASS METHOD SIGNATURE [ARGS...]"},
+    {"InfoHelp", {"info", "--help"}, "Usage: kxhost info [--class-path CP] [--json]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kxhost, HelpTest, ::testing::ValuesIn(kHelpCases), CaseName());
+
+TEST(KxhostHelp, CallHelpNamesTheJniEnvRoute) {
+  ProcessResult result = RunKxhost({"call", "--help"});
+  EXPECT_NE(result.out.find("GetJNIEnv"), std::string::npos);
+  EXPECT_NE(result.out.find("CallStatic<Type>MethodA"), std::string::npos);
+}
+
+// A module that cannot be used: status 1 and one line naming what was wrong.
+void ExpectModuleFailure(const ProcessResult& result, const std::string& message) {
+  EXPECT_EQ(result.status, 1) << result.err;
+  ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
+  EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+}
+
+TEST(KxhostModule, MissingModuleFileIsNamed) {
+  kx_test::TempDir dir;
+  std::string missing = dir / "libkxjvm170.so";
+  ExpectModuleFailure(RunKxhost({"--module", missing, "info"}),
+                      "cannot load the module " + missing);
+}
+
+TEST(KxhostModule, ModuleFromEnvironmentIsUsed) {
+  kx_test::TempDir dir;
+  std::string missing = dir / "elsewhere.so";
+  ExpectModuleFailure(
+      RunKxhost({"call", "java.lang.Math", "abs", "(I)I", "-1"}, {{"KX_MODULE", missing}}),
+      "cannot load the module " + missing);
+}
+
+TEST(KxhostModule, LibraryWithoutTheExportIsRefused) {
+  std::string library = kx_test::RequiredEnv("KXHOST_NO_EXPORT_MODULE");
+  ExpectModuleFailure(RunKxhost({"--module", library, "info"}),
+                      "the module " + library + " does not export KX_CreateJavaVM");
+}
+
+TEST(KxhostModule, NoJavaRuntimeGivesOneLine) {
+  kx_test::TempDir dir;
+  ProcessResult result = RunKxhost({"info"}, {{"JAVA_HOME", std::nullopt}, {"PATH", dir.path()}});
+  ExpectModuleFailure(result, "KX_CreateJavaVM failed with 0x80004005");
+}
+
+}  // namespace
+}  // namespace kxhost_test

@@ -1,0 +1,12 @@
+// The subcommands; each returns the process's exit status.
+#pragma once
+
+#include "tools/kxhost/command_line.h"
+
+namespace kxhost {
+
+int RunCommand(const CommandLine& line);
+int CallCommand(const CommandLine& line);
+int InfoCommand(const CommandLine& line);
+
+}  // namespace kxhost

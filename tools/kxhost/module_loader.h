@@ -1,0 +1,34 @@
+// Loading the module at run time, as the product's runtime does: dlopen, then
+// the exports by name. The module is never unloaded: the JVM it starts keeps
+// calling into it until the process ends.
+#pragma once
+
+#include <string>
+
+#include "bridge/ikx_javavm.h"
+
+namespace kxhost {
+
+using CreateJavaVMFn = decltype(&KX_CreateJavaVM);
+using SetJavaVMDebugModeFn = decltype(&KX_SetJavaVMDebugMode);
+
+struct LoadedModule {
+  std::string path;                             // the file the loader mapped
+  CreateJavaVMFn createJavaVM = nullptr;        // required
+  SetJavaVMDebugModeFn setDebugMode = nullptr;  // may be missing
+};
+
+// The module file to load when none is named: libkxjvm170.so beside the
+// executable, else in the installed library directory (../lib), else the
+// bare name for the library search path.
+std::string DefaultModulePath();
+
+// requested: --module, else $KX_MODULE, else DefaultModulePath(). On failure
+// *error names what was wrong, in one line.
+bool LoadModule(const std::string& requested, LoadedModule* module, std::string* error);
+
+// The directory of the running executable, from /proc/self/exe.
+std::string ExecutableDirectory();
+std::string ExecutablePath();
+
+}  // namespace kxhost
