@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "os/sync.h"
 #include "os/types.h"
 #include "platform/kxshr.h"
 
@@ -69,19 +70,37 @@ class CKX_JVMConfigInfo {
   uint8_t DevelopmentHost = 0;
   uint8_t CorvennaFamily = 1;
   std::atomic<uint8_t> HostInfoLoaded{0};
-  uint8_t PathEdited = 0;
+  // Set under BootstrapLock once PATH was replaced; read by the bridge's
+  // location queries on any thread.
+  std::atomic<uint8_t> PathEdited{0};
   uint8_t JavaHost = 0;
 
   // Stored by every KX_CreateJavaVM before the bootstrap.
   void* VfprintfHook = nullptr;
   void* ExitHook = nullptr;
 
+  // Written by every OpenProductKey; read and written under the object's own
+  // lock (any thread may open the product key through the bridge).
   char16_t ProductKeyPath[50] = {};
   char16_t ServiceTitle[30] = {};
   // Written by KX_SetJavaVMDebugMode from any thread; gates the JVM log.
   std::atomic<uint8_t> DebugMode{1};
 
  private:
+  // The status of opening the product key (E_OUTOFMEMORY apart from a
+  // missing key); the key is open only for 0.
+  HRESULT OpenProductKeyStatus(uintptr_t root, uint32_t access, IKX_RegKey** out);
+  // *outOfMemory (when given) tells a value that could not be read from one
+  // that is missing.
+  bool GetLocation(const char16_t* valueName, IKX_String** cache, IKX_String** out,
+                   bool* outOfMemory = nullptr);
+  void CopyProductKeyPath(char16_t* buffer, size_t capacity);
+
+  // Guards the three strings and ProductKeyPath, so that no reader sees a
+  // string that another thread released. Recursive; taken innermost (nothing
+  // that takes another module lock runs under it). Never deleted: JVM threads
+  // may still log while the process exits.
+  CRITICAL_SECTION FieldLock;
   IKX_String* JDKLocationCache = nullptr;
   IKX_String* JREBinLocationCache = nullptr;
   IKX_String* LogFileName = nullptr;

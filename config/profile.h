@@ -30,6 +30,19 @@ constexpr const char16_t* kBootCutMarker = u"\\BIN\\CLIENT";
 constexpr const char16_t* kBootLibDir = u"\\LIB";
 constexpr const char16_t* kHostSuffix = u".exe";
 constexpr const char16_t* kJavaHostNames[] = {u"javaw.exe", u"eclipse.exe"};
+// The items of the built-in system class path, relative to the module's
+// directory.
+constexpr const char16_t* kDefaultSystemJars[] = {
+    u"\\fop-0.20.5\\build\\fop.jar",
+    u"\\fop-0.20.5\\lib\\batik.jar",
+    u"\\fop-0.20.5\\lib\\xalan-2.4.1.jar",
+    u"\\fop-0.20.5\\lib\\xercesImpl-2.2.1.jar",
+    u"\\fop-0.20.5\\lib\\xml-apis.jar",
+    u"\\fop-0.20.5\\lib\\avalon-framework-cvs-20020806.jar",
+    u"\\fop-0.20.5\\lib\\logkit-1.0.jar",
+    u"\\fop-0.20.5\\lib\\jimi-1.0.jar",
+    u"\\kxejbclient170.jar",
+    u"\\kxjdbc12170.jar"};
 #else
 constexpr const char16_t* kOwnModuleName = u"libkxjvm170.so";
 constexpr const char16_t* kRuntimeLibraryName = u"libkxrth170.so";
@@ -54,6 +67,17 @@ constexpr const char16_t* kBootCutMarker = u"/lib/client";
 constexpr const char16_t* kBootLibDir = u"/lib";
 constexpr const char16_t* kHostSuffix = u"";
 constexpr const char16_t* kJavaHostNames[] = {u"java", u"eclipse"};
+constexpr const char16_t* kDefaultSystemJars[] = {
+    u"/fop-0.20.5/build/fop.jar",
+    u"/fop-0.20.5/lib/batik.jar",
+    u"/fop-0.20.5/lib/xalan-2.4.1.jar",
+    u"/fop-0.20.5/lib/xercesImpl-2.2.1.jar",
+    u"/fop-0.20.5/lib/xml-apis.jar",
+    u"/fop-0.20.5/lib/avalon-framework-cvs-20020806.jar",
+    u"/fop-0.20.5/lib/logkit-1.0.jar",
+    u"/fop-0.20.5/lib/jimi-1.0.jar",
+    u"/kxejbclient170.jar",
+    u"/kxjdbc12170.jar"};
 #endif
 
 // Host executables: code + kHostVersion + kHostSuffix.

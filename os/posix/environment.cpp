@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "os/posix/text.h"
 
@@ -32,33 +31,38 @@ bool GetEnvUtf8(const char* name, Text* value) {
   const char* found = std::getenv(name);
   if (found == nullptr) return false;
   *value = Text(found);
-  return true;
+  return !value->failed();
 }
 
 }  // namespace kx_os
 
+// Reads without allocating: the value goes from the environment straight into
+// the caller's buffer, under the lock.
 DWORD GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, DWORD capacity) {
   if (buffer == nullptr) capacity = 0;
-  std::vector<char16_t> value(1, u'\0');
-  if (name != nullptr && name[0] != 0) {
-    kx_os::Text narrow;
-    if (kx_os::GetEnvUtf8(kx_os::ToUtf8(name).c_str(), &narrow)) value = kx_os::ToUtf16(narrow.c_str());
-  }
-  size_t length = value.size() - 1;
-  if (length == 0) {
+  auto unset = [&]() -> DWORD {
     if (capacity > 0) buffer[0] = 0;
     return 0;
-  }
+  };
+  if (name == nullptr || name[0] == 0) return unset();
+  kx_os::Text narrow_name = kx_os::ToUtf8(name);
+  if (narrow_name.failed()) return unset();
+  EnvironmentLock lock;
+  const char* found = std::getenv(narrow_name.c_str());
+  if (found == nullptr || found[0] == 0) return unset();
+  size_t length = OsUtf8ToUtf16(found, nullptr, 0);
   if (length >= capacity) return static_cast<DWORD>(length + 1);
-  std::memcpy(buffer, value.data(), (length + 1) * sizeof(char16_t));
+  OsUtf8ToUtf16(found, buffer, capacity);
   return static_cast<DWORD>(length);
 }
 
 BOOL SetEnvironmentVariableW(const char16_t* name, const char16_t* value) {
   if (name == nullptr || name[0] == 0) return FALSE;
   kx_os::Text narrow_name = kx_os::ToUtf8(name);
-  if (std::strchr(narrow_name.c_str(), '=') != nullptr) return FALSE;
+  if (narrow_name.failed() || std::strchr(narrow_name.c_str(), '=') != nullptr) return FALSE;
+  kx_os::Text narrow_value = kx_os::ToUtf8(value);
+  if (narrow_value.failed()) return FALSE;
   EnvironmentLock lock;
   if (value == nullptr) return unsetenv(narrow_name.c_str()) == 0 ? TRUE : FALSE;
-  return setenv(narrow_name.c_str(), kx_os::ToUtf8(value).c_str(), 1) == 0 ? TRUE : FALSE;
+  return setenv(narrow_name.c_str(), narrow_value.c_str(), 1) == 0 ? TRUE : FALSE;
 }

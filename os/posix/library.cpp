@@ -54,7 +54,7 @@ void* OpenLoaded(const char* name, int flags) {
   FindByName search;
   search.name = name;
   dl_iterate_phdr(VisitObject, &search);
-  if (search.found) {
+  if (search.found && !search.path.empty()) {
     void* handle = dlopen(search.path.c_str(), flags | RTLD_NOLOAD);
     if (handle != nullptr) return handle;
   }
@@ -81,6 +81,7 @@ void* OpenFromPath(const char* name) {
     if (candidate.empty() || candidate.c_str()[0] != '/') continue;
     if (candidate.back() != '/') candidate.Append('/');
     candidate.Append(name);
+    if (candidate.failed()) return nullptr;
     if (access(candidate.c_str(), F_OK) != 0) continue;
     void* handle = dlopen(candidate.c_str(), kOpenFlags);
     if (handle != nullptr) return handle;
@@ -111,7 +112,9 @@ HMODULE LoadLibraryA(const char* name) {
 
 HMODULE LoadLibraryW(const char16_t* name) {
   if (name == nullptr || name[0] == 0) return nullptr;
-  return LoadLibraryA(kx_os::ToUtf8(name).c_str());
+  kx_os::Text narrow_name = kx_os::ToUtf8(name);
+  if (narrow_name.failed()) return nullptr;
+  return LoadLibraryA(narrow_name.c_str());
 }
 
 BOOL FreeLibrary(HMODULE module) {
@@ -134,7 +137,9 @@ HMODULE GetModuleHandleW(const char16_t* name) {
     handle = dlopen(nullptr, RTLD_NOW);
   } else {
     if (name[0] == 0) return nullptr;
-    handle = OpenLoaded(kx_os::ToUtf8(name).c_str(), RTLD_NOW);
+    kx_os::Text narrow_name = kx_os::ToUtf8(name);
+    if (narrow_name.failed()) return nullptr;
+    handle = OpenLoaded(narrow_name.c_str(), RTLD_NOW);
   }
   if (handle == nullptr) return nullptr;
   // As on Windows, the handle carries no reference of its own: the module

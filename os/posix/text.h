@@ -2,69 +2,109 @@
 // conversions and the process-wide environment lock.
 //
 // The layer is linked into the module, whose operator new and delete are its
-// own: std::string would be allocated by libstdc++'s out-of-line code with the
-// process's operator new and freed by the module's. Text keeps its characters
-// in a std::vector, whose code is instantiated here, so both ends use one heap.
+// own and may fail. Text therefore keeps its characters in a malloc'd block:
+// never std::string, whose out-of-line code would allocate with the process's
+// operator new while the module's would free, and nothing that throws. A text
+// whose allocation failed is "failed": it reads as empty and callers report
+// the failure.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "os/utf.h"
 
 namespace kx_os {
 
-// A growable, always terminated narrow text.
 class Text {
  public:
-  Text() : chars_(1, '\0') {}
-  explicit Text(const char* text) : Text() { Append(text); }
-  Text(const char* text, size_t length) : Text() { Append(text, length); }
+  Text() = default;
+  explicit Text(const char* text) { Append(text); }
+  Text(const char* text, size_t length) { Append(text, length); }
+  Text(Text&& other) noexcept { Take(other); }
+  Text& operator=(Text&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      Take(other);
+    }
+    return *this;
+  }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text() { std::free(data_); }
 
-  const char* c_str() const { return chars_.data(); }
-  char* data() { return chars_.data(); }
-  size_t size() const { return chars_.size() - 1; }
+  const char* c_str() const { return data_ != nullptr && !failed_ ? data_ : ""; }
+  char* data() { return data_; }
+  size_t size() const { return failed_ ? 0 : size_; }
   bool empty() const { return size() == 0; }
-  char back() const { return chars_[size() - 1]; }
+  bool failed() const { return failed_; }
+  char back() const { return size() == 0 ? '\0' : data_[size_ - 1]; }
 
   Text& Append(const char* text, size_t length) {
-    chars_.insert(chars_.end() - 1, text, text + length);
+    if (failed_ || !Reserve(size_ + length)) return *this;
+    if (length > 0) std::memcpy(data_ + size_, text, length);
+    size_ += length;
+    data_[size_] = '\0';
     return *this;
   }
   Text& Append(const char* text) { return text ? Append(text, std::strlen(text)) : *this; }
-  Text& Append(const Text& text) { return Append(text.c_str(), text.size()); }
+  Text& Append(const Text& text) {
+    if (text.failed()) failed_ = true;
+    return Append(text.c_str(), text.size());
+  }
   Text& Append(char c) { return Append(&c, 1); }
-  // Sets the length; new characters are zero.
-  void Resize(size_t length) {
-    chars_.resize(length + 1, '\0');
-    chars_[length] = '\0';
+  // Sets the length; new characters are zero. False when memory is short.
+  bool Resize(size_t length) {
+    if (failed_ || !Reserve(length)) return false;
+    if (length > size_) std::memset(data_ + size_, 0, length - size_);
+    size_ = length;
+    data_[size_] = '\0';
+    return true;
   }
 
  private:
-  std::vector<char> chars_;
+  bool Reserve(size_t length) {
+    if (data_ != nullptr && length < capacity_) return true;
+    if (length >= (static_cast<size_t>(-1) >> 1)) return Fail();
+    size_t capacity = capacity_ * 2 > length + 1 ? capacity_ * 2 : length + 1;
+    if (capacity < 32) capacity = 32;
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) return Fail();
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    return true;
+  }
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+  void Take(Text& other) {
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    failed_ = other.failed_;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+    other.failed_ = false;
+  }
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  bool failed_ = false;
 };
 
 inline Text ToUtf8(const char16_t* text) {
   Text result;
   if (text == nullptr) return result;
   size_t needed = OsUtf16ToUtf8(text, nullptr, 0);
-  result.Resize(needed);
-  OsUtf16ToUtf8(text, result.data(), needed + 1);
-  return result;
-}
-
-// Terminated UTF-16 text; size() - 1 is its length.
-inline std::vector<char16_t> ToUtf16(const char* text) {
-  std::vector<char16_t> result(1, u'\0');
-  if (text == nullptr) return result;
-  size_t needed = OsUtf8ToUtf16(text, nullptr, 0);
-  result.resize(needed + 1);
-  OsUtf8ToUtf16(text, result.data(), result.size());
+  if (result.Resize(needed)) OsUtf16ToUtf8(text, result.data(), needed + 1);
   return result;
 }
 
 // The value of an environment variable in UTF-8, read under the same lock
-// as GetEnvironmentVariableW and SetEnvironmentVariableW; false when unset.
+// as GetEnvironmentVariableW and SetEnvironmentVariableW; false when unset or
+// when memory is short.
 bool GetEnvUtf8(const char* name, Text* value);
 
 }  // namespace kx_os

@@ -1,0 +1,140 @@
+// Host detection: which executable loaded the module decides the host flags,
+// the service title and where the JVM's console output is logged.
+#include "config/config_internal.h"
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "module/module_state.h"
+#include "os/library.h"
+#include "os/ui.h"
+#include "os/wide.h"
+#include "platform/kxrth.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+using kx_cfg::kFileNameCapacity;
+using kx_cfg::kPathCapacity;
+
+struct HostCode {
+  const char16_t* code;
+  bool corvenna;
+};
+
+// The product executables: code + "170" (+ ".exe" on Windows).
+constexpr HostCode HostCodes[] = {
+    {u"kx", true}, {u"rw", true}, {u"gv", true}, {u"zh", true}, {u"fj", false}, {u"wq", false},
+};
+
+constexpr size_t kWebConfigExtraCapacity = 1024;
+
+bool IsJavaHost(const char16_t* fileName) {
+  for (const char16_t* name : kx_profile::kJavaHostNames) {
+    if (lstrcmpW(fileName, name) == 0) return true;
+  }
+  return false;
+}
+
+// The index in HostCodes of the product executable named fileName, or -1.
+int FindHostCode(const char16_t* fileName) {
+  int index = 0;
+  for (const HostCode& host : HostCodes) {
+    CKX_StringRef name;
+    name.Assign(host.code);
+    name.Append(CKX_StringRef(kx_profile::kHostVersion));
+    name.Append(CKX_StringRef(kx_profile::kHostSuffix));
+    if (name.Text() != nullptr && lstrcmpW(name.Text(), fileName) == 0) return index;
+    ++index;
+  }
+  return -1;
+}
+
+// The web configuration's log path from the runtime library, if it gives one.
+void ReadWebConfigLogPath(char16_t (&logPath)[kFileNameCapacity]) {
+  char16_t extra[kWebConfigExtraCapacity] = {};
+  char16_t libraryName[kPathCapacity] = {};
+  wcscpy_s(libraryName, kPathCapacity, kx_profile::kRuntimeLibraryName);
+  // Never freed: the module keeps using it for the life of the process.
+  HMODULE library = GetModuleHandleW(libraryName);
+  if (library == nullptr) library = LoadLibraryW(libraryName);
+  if (library == nullptr) return;
+  FARPROC address = GetProcAddress(library, KX_RTGetJvmWebConfigName);
+  if (address == nullptr) return;
+  auto getWebConfig = reinterpret_cast<KX_RTGetJvmWebConfigFn>(address);
+  getWebConfig(logPath, extra);
+  logPath[kFileNameCapacity - 1] = 0;
+}
+
+// folder + separator + "vm.out". Without a folder, or when the name would
+// not fit, "vm.out" alone: a log at the file system's root could not be
+// written, and a cut name would be some other file.
+void AppendDefaultLogFile(char16_t (&logPath)[kFileNameCapacity]) {
+  size_t needed =
+      wcslen(logPath) + wcslen(kx_profile::kPathSeparator) + wcslen(kx_profile::kDefaultLogFile);
+  if (logPath[0] == 0 || needed >= kFileNameCapacity) {
+    wcscpy_s(logPath, kFileNameCapacity, kx_profile::kDefaultLogFile);
+    return;
+  }
+  wcscat_s(logPath, kFileNameCapacity, kx_profile::kPathSeparator);
+  wcscat_s(logPath, kFileNameCapacity, kx_profile::kDefaultLogFile);
+}
+
+void ReadLogPath(char16_t (&logPath)[kFileNameCapacity]) {
+  for (char16_t& c : logPath) c = 0;
+  if (UseJvmWebConfig() != 0) {
+    ReadWebConfigLogPath(logPath);
+    if (logPath[0] == 0) wcscpy_s(logPath, kFileNameCapacity, kx_profile::kDefaultLogFile);
+    return;
+  }
+  if (GetSpecialFolder(KX_FOLDER_LOCAL_APPDATA, logPath, kPathCapacity, 1, 0) == 0) {
+    GetSpecialFolder(KX_FOLDER_LOCAL_APPDATA, logPath, kPathCapacity, 1, 1);
+  }
+  logPath[kPathCapacity - 1] = 0;
+  AppendDefaultLogFile(logPath);
+}
+
+}  // namespace
+
+bool CKX_JVMConfigInfo::LoadHostInfo() {
+  if (HostInfoLoaded.load(std::memory_order_acquire) != 0) return true;
+  kx_cfg::ScopedLock lock(ConfigLock);
+  if (HostInfoLoaded.load(std::memory_order_acquire) != 0) return true;
+
+  char16_t path[kPathCapacity] = {};
+  DWORD length = GetModuleFileNameW(nullptr, path, kPathCapacity);
+  if (length == 0 || length == kPathCapacity) return false;
+  CharLowerW(path);
+  char16_t fileName[kFileNameCapacity] = {};
+  GetPathFileName(path, fileName, kFileNameCapacity);
+
+  if (IsJavaHost(fileName)) {
+    DevelopmentHost = 1;
+    JavaHost = 1;
+    CorvennaFamily = 1;
+  } else {
+    int index = FindHostCode(fileName);
+    if (index >= 0) {
+      DevelopmentHost = 1;
+      CorvennaFamily = HostCodes[index].corvenna ? 1 : 0;
+    }
+  }
+  LoadStringW(ModuleInstance,
+              CorvennaFamily != 0 ? IDS_SERVICE_TITLE_CORVENNA : IDS_SERVICE_TITLE_LUMISHEET,
+              ServiceTitle, static_cast<int>(sizeof(ServiceTitle) / sizeof(ServiceTitle[0])));
+
+  char16_t logPath[kFileNameCapacity];
+  ReadLogPath(logPath);
+  IKX_String* logFile = nullptr;
+  if (FAILED(CreateString(logPath, &logFile))) logFile = nullptr;
+  {
+    kx_cfg::ScopedLock fields(&FieldLock);
+    // A name set before detection finished is the caller's choice and stays.
+    if (LogFileName == nullptr) {
+      LogFileName = logFile;
+      logFile = nullptr;
+    }
+  }
+  if (logFile != nullptr) logFile->Release();
+
+  HostInfoLoaded.store(1, std::memory_order_release);
+  return true;
+}

@@ -1,0 +1,62 @@
+// CKX_JVMConfigInfo: construction, destruction and the JVM log file name.
+#include "config/jvm_config_info.h"
+
+#include "config/config_internal.h"
+#include "config/profile.h"
+#include "os/wide.h"
+
+// Zero until the constructor runs (constant initialisation).
+char16_t OwnModuleName[32];
+
+using kx_cfg::ScopedLock;
+
+CKX_JVMConfigInfo::CKX_JVMConfigInfo() {
+  InitializeCriticalSection(&FieldLock);
+  wcscpy_s(OwnModuleName, sizeof(OwnModuleName) / sizeof(OwnModuleName[0]),
+           kx_profile::kOwnModuleName);
+}
+
+CKX_JVMConfigInfo::~CKX_JVMConfigInfo() {
+  IKX_String* jdk;
+  IKX_String* jreBin;
+  IKX_String* logFile;
+  {
+    // The fields are emptied first: a JVM thread that logs after this point
+    // finds no name and uses the default one.
+    ScopedLock lock(&FieldLock);
+    jdk = JDKLocationCache;
+    jreBin = JREBinLocationCache;
+    logFile = LogFileName;
+    JDKLocationCache = nullptr;
+    JREBinLocationCache = nullptr;
+    LogFileName = nullptr;
+  }
+  if (jdk != nullptr) jdk->Release();
+  if (jreBin != nullptr) jreBin->Release();
+  if (logFile != nullptr) logFile->Release();
+}
+
+void CKX_JVMConfigInfo::GetLogFileName(IKX_String** out) {
+  if (out == nullptr) return;
+  *out = nullptr;
+  ScopedLock lock(&FieldLock);
+  const char16_t* text = nullptr;
+  if (LogFileName != nullptr) LogFileName->GetText(&text);
+  if (text == nullptr) text = kx_profile::kDefaultLogFile;
+  if (FAILED(CreateString(text, out))) *out = nullptr;
+}
+
+void CKX_JVMConfigInfo::SetLogFileName(IKX_String* name) {
+  IKX_String* old;
+  {
+    ScopedLock lock(&FieldLock);
+    old = LogFileName;
+    LogFileName = name;
+  }
+  if (old != nullptr) old->Release();
+}
+
+void CKX_JVMConfigInfo::CopyProductKeyPath(char16_t* buffer, size_t capacity) {
+  ScopedLock lock(&FieldLock);
+  wcscpy_s(buffer, capacity, ProductKeyPath);
+}

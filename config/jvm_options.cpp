@@ -1,0 +1,253 @@
+// JVM option assembly: class path, boot class path additions, the output
+// hooks, the configured options and the "-D" properties, as narrow texts.
+#include <cstring>
+
+#include "config/config_internal.h"
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "module/module_registry.h"
+#include "module/module_state.h"
+#include "os/library.h"
+#include "os/wide.h"
+
+namespace {
+
+using kx_cfg::kPathCapacity;
+using kx_cfg::ScopedKey;
+using kx_cfg::TextBuilder;
+
+// The Java runtime's deployment jars, added to the boot class path.
+constexpr const char16_t* kDeploymentJars[] = {u"deploy.jar", u"javaws.jar", u"plugin.jar"};
+
+// The boot class path directory: the loaded runtime library's directory,
+// cut at the client marker, + the library folder. Empty when the library or
+// its directory is unknown, or the result does not fit.
+void ReadBootLibraryDirectory(char16_t (&directory)[kPathCapacity]) {
+  directory[0] = 0;
+  if (ModuleRegistry == nullptr) return;
+  HMODULE runtime = ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
+  if (runtime == nullptr) return;
+  char16_t path[kPathCapacity] = {};
+  DWORD length = GetModuleFileNameW(runtime, path, kPathCapacity);
+  if (length == 0 || length >= kPathCapacity) return;
+  if (GetPathDirectory(path, directory, kPathCapacity) == 0) {
+    directory[0] = 0;
+    return;
+  }
+  if (kx_profile::kBootDirUpperCase) _wcsupr(directory);
+  if (char16_t* cut = wcsstr(directory, kx_profile::kBootCutMarker)) *cut = 0;
+  if (wcscat_s(directory, kPathCapacity, kx_profile::kBootLibDir) != 0) directory[0] = 0;
+}
+
+// A narrow copy of text in a block of exactly its length + 1; null on failure.
+char* MakeNarrowOption(const char16_t* text) {
+  if (text == nullptr) return nullptr;
+  char* converted = ToNarrowString(text, 0);
+  if (converted == nullptr) return nullptr;
+  size_t size = std::strlen(converted) + 1;
+  auto* option = static_cast<char*>(SharedAlloc(size));
+  if (option != nullptr) std::memcpy(option, converted, size);
+  SharedFree(converted);
+  return option;
+}
+
+// The option records as they are made. Owns the block and every option
+// string until they are handed out in one block of the exact count.
+class OptionList {
+ public:
+  OptionList() = default;
+  ~OptionList() {
+    for (size_t i = 0; i < size_; ++i) SharedFree(items_[i].optionString);
+    SharedFree(items_);
+  }
+  OptionList(const OptionList&) = delete;
+  OptionList& operator=(const OptionList&) = delete;
+
+  bool Add(const char16_t* text, void* extraInfo) {
+    if (size_ == capacity_ && !Grow()) return false;
+    char* option = MakeNarrowOption(text);
+    if (option == nullptr) return false;
+    items_[size_].optionString = option;
+    items_[size_].extraInfo = extraInfo;
+    ++size_;
+    return true;
+  }
+
+  bool HandOut(JavaVMOption** options, int32_t* count) {
+    auto* block = static_cast<JavaVMOption*>(SharedAlloc(size_ * sizeof(JavaVMOption)));
+    if (block == nullptr) return false;
+    std::memcpy(block, items_, size_ * sizeof(JavaVMOption));
+    *options = block;
+    *count = static_cast<int32_t>(size_);
+    SharedFree(items_);
+    items_ = nullptr;
+    size_ = capacity_ = 0;
+    return true;
+  }
+
+ private:
+  // The list grows with the values actually read, so a "Count" far beyond
+  // them never sizes a block.
+  bool Grow() {
+    if (size_ >= static_cast<size_t>(INT32_MAX) / 2) return false;
+    size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
+    auto* items = static_cast<JavaVMOption*>(SharedAlloc(capacity * sizeof(JavaVMOption)));
+    if (items == nullptr) return false;
+    if (size_ > 0) std::memcpy(items, items_, size_ * sizeof(JavaVMOption));
+    SharedFree(items_);
+    items_ = items;
+    capacity_ = capacity;
+    return true;
+  }
+
+  JavaVMOption* items_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// The "-Dname=value" texts of ReadJVMProperties, freed with the list.
+struct PropertyList {
+  ~PropertyList() {
+    for (int32_t i = 0; i < count; ++i) SharedFree(texts[i]);
+    SharedFree(texts);
+  }
+  char16_t** texts = nullptr;
+  int32_t count = 0;
+};
+
+// The number of values of the key: EnumValue succeeds up to the last one.
+// False when a value could not be read (rather than a list cut short).
+bool CountValues(IKX_RegKey* key, int32_t* count) {
+  *count = 0;
+  CKX_StringRef name;
+  CKX_StringRef data;
+  while (*count < INT32_MAX) {
+    HRESULT hr = kx_cfg::EnumValue(key, *count, &name, &data);
+    if (hr == E_OUTOFMEMORY) return false;
+    if (FAILED(hr)) break;
+    ++*count;
+  }
+  return true;
+}
+
+// "-D" + name + "=" + value of the index-th value, in a block of exactly that
+// size; null when the value is gone or no block could be had.
+char16_t* MakeProperty(IKX_RegKey* key, int32_t index) {
+  CKX_StringRef name;
+  CKX_StringRef data;
+  if (FAILED(kx_cfg::EnumValue(key, index, &name, &data))) return nullptr;
+  const char16_t* nameText = name.Text() != nullptr ? name.Text() : u"";
+  const char16_t* dataText = data.Text() != nullptr ? data.Text() : u"";
+  size_t nameLength = wcslen(nameText);
+  size_t dataLength = wcslen(dataText);
+  size_t count = 2 + nameLength + 1 + dataLength + 1;
+  auto* text = static_cast<char16_t*>(SharedAlloc(count * sizeof(char16_t)));
+  if (text == nullptr) return nullptr;
+  char16_t* at = text;
+  *at++ = u'-';
+  *at++ = u'D';
+  std::memcpy(at, nameText, nameLength * sizeof(char16_t));
+  at += nameLength;
+  *at++ = u'=';
+  std::memcpy(at, dataText, dataLength * sizeof(char16_t));
+  at[dataLength] = 0;
+  return text;
+}
+
+// hostClassPath + ":" + classPath, or classPath alone for an empty host part.
+void JoinHostClassPath(const char16_t* hostClassPath, const CKX_StringRef& classPath,
+                       TextBuilder* joined) {
+  if (hostClassPath != nullptr && hostClassPath[0] != 0) {
+    joined->Add(hostClassPath).Add(kx_profile::kListSeparator);
+  }
+  joined->Add(classPath);
+}
+
+// Every value "0" .. count - 1 of the option key, each of which must exist.
+bool AddConfiguredOptions(IKX_RegKey* subkey, int32_t count, OptionList* options) {
+  for (int32_t i = 0; i < count; ++i) {
+    CKX_StringRef value;
+    if (kx_cfg::QueryIndexedValue(subkey, i, &value) != 0) return false;
+    if (!options->Add(value.Text() != nullptr ? value.Text() : u"", nullptr)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CKX_JVMConfigInfo::BuildBootClassPathOption(IKX_String** out) {
+  char16_t directoryBuffer[kPathCapacity];
+  ReadBootLibraryDirectory(directoryBuffer);
+  CKX_StringRef directory(directoryBuffer);
+  TextBuilder option(u"-Xbootclasspath/a:");
+  bool first = true;
+  for (const char16_t* jar : kDeploymentJars) {
+    if (!first) option.Add(kx_profile::kListSeparator);
+    option.Add(directory).Add(kx_profile::kPathSeparator).Add(jar);
+    first = false;
+  }
+  kx_cfg::HandOut(option.Result(), out);
+  return true;
+}
+
+bool CKX_JVMConfigInfo::ReadJVMProperties(char16_t*** properties, int32_t* count) {
+  *properties = nullptr;
+  *count = 0;
+  ScopedKey parent;
+  ScopedKey subkey;
+  if (!OpenConfigKey(u"KXJVMprops", false, parent.Out(), subkey.Out())) return false;
+  int32_t total = 0;
+  if (!CountValues(subkey.Get(), &total)) return false;
+  if (total == 0) return true;
+  PropertyList list;
+  list.texts = static_cast<char16_t**>(SharedAlloc(static_cast<size_t>(total) * sizeof(char16_t*)));
+  if (list.texts == nullptr) return false;
+  for (; list.count < total; ++list.count) {
+    char16_t* text = MakeProperty(subkey.Get(), list.count);
+    // A value that went away since it was counted: the key changed under us.
+    if (text == nullptr) return false;
+    list.texts[list.count] = text;
+  }
+  *properties = list.texts;
+  *count = list.count;
+  list.texts = nullptr;
+  list.count = 0;
+  return true;
+}
+
+bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* count,
+                                           const char16_t* hostClassPath) {
+  *options = nullptr;
+  *count = 0;
+  CKX_StringRef boot;
+  CKX_StringRef classPath;
+  BuildBootClassPathOption(boot.ReleaseForOutput());
+  if (!BuildClassPath(classPath.ReleaseForOutput())) return false;
+  TextBuilder fullClassPath;
+  JoinHostClassPath(hostClassPath, classPath, &fullClassPath);
+
+  PropertyList properties;
+  if (!ReadJVMProperties(&properties.texts, &properties.count)) return false;
+  ScopedKey parent;
+  ScopedKey subkey;
+  if (!OpenConfigKey(u"KXJVMconfig", true, parent.Out(), subkey.Out())) return false;
+  CKX_StringRef countText;
+  if (FAILED(kx_cfg::QueryValue(subkey.Get(), u"Count", &countText))) return false;
+  // A negative count would size the list below its fixed part: refused.
+  int32_t configured = kx_cfg::CountOf(countText);
+  if (configured < 0) return false;
+
+  TextBuilder classPathOption(u"-Djava.class.path=");
+  classPathOption.Add(fullClassPath.Result());
+  if (fullClassPath.Failed() || classPathOption.Failed() || boot.Get() == nullptr) return false;
+  OptionList list;
+  if (!list.Add(classPathOption.Text(), nullptr) || !list.Add(boot.Text(), nullptr) ||
+      !list.Add(u"vfprintf", VfprintfHook) || !list.Add(u"exit", ExitHook) ||
+      !AddConfiguredOptions(subkey.Get(), configured, &list)) {
+    return false;
+  }
+  for (int32_t j = 0; j < properties.count; ++j) {
+    if (!list.Add(properties.texts[j], nullptr)) return false;
+  }
+  return list.HandOut(options, count);
+}

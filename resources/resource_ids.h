@@ -1,0 +1,11 @@
+// Ids of the module's string table. Plain macros: the Windows resource
+// compiler reads this file too.
+#ifndef KX_RESOURCES_RESOURCE_IDS_H_
+#define KX_RESOURCES_RESOURCE_IDS_H_
+
+#define IDS_SERVICE_TITLE_CORVENNA 1000
+#define IDS_SERVICE_TITLE_LUMISHEET 1001
+#define IDS_ERROR_MISSING_KEY 1002
+#define IDS_ERROR_MISSING_VALUE 1003
+
+#endif  // KX_RESOURCES_RESOURCE_IDS_H_

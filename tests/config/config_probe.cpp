@@ -1,0 +1,100 @@
+// A host program for the configuration tests. The configuration looks at the
+// executable's own name and directory, so tests copy this program under the
+// name of the host they stand for and run it. It detects the host as the
+// module's start does and prints what the configuration decides, one
+// "key=value" line each, for the commands given as arguments:
+//   classpath        BuildClassPath
+//   options [cp]     BuildJavaVMOptions, with cp as the host's class path
+//   locate           LocateJavaRuntime, then PATH and the runtime library
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "module/module_registry.h"
+#include "module/module_state.h"
+#include "os/library.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+void Print(const std::string& key, const std::string& value) {
+  std::printf("%s=%s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+std::string Take(IKX_String* string) {
+  if (string == nullptr) return "<null>";
+  const char16_t* text = nullptr;
+  string->GetText(&text);
+  std::string result = kx_test::ToUtf8(text);
+  string->Release();
+  return result;
+}
+
+void PrintHost(CKX_JVMConfigInfo& config) {
+  Print("flags", "dev=" + std::to_string(config.DevelopmentHost) +
+                     " java=" + std::to_string(config.JavaHost) +
+                     " corvenna=" + std::to_string(config.CorvennaFamily));
+  Print("title", kx_test::ToUtf8(config.ServiceTitle));
+  IKX_String* log = nullptr;
+  config.GetLogFileName(&log);
+  Print("log", Take(log));
+}
+
+void PrintClassPath(CKX_JVMConfigInfo& config) {
+  IKX_String* path = nullptr;
+  Print("classpath", config.BuildClassPath(&path) ? Take(path) : "<failed>");
+}
+
+void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
+  std::u16string host = kx_test::ToUtf16(hostClassPath == nullptr ? "" : hostClassPath);
+  JavaVMOption* options = nullptr;
+  int32_t count = 0;
+  if (!config.BuildJavaVMOptions(&options, &count, hostClassPath ? host.c_str() : nullptr)) {
+    Print("options", "<failed>");
+    return;
+  }
+  Print("options", std::to_string(count));
+  for (int32_t i = 0; i < count; ++i) {
+    Print("option" + std::to_string(i), options[i].optionString);
+    SharedFree(options[i].optionString);
+  }
+  SharedFree(options);
+}
+
+void PrintLocate(CKX_JVMConfigInfo& config) {
+  Print("locate", config.LocateJavaRuntime() ? "1" : "0");
+  const char* path = std::getenv("PATH");
+  Print("path", path == nullptr ? "<unset>" : path);
+  HMODULE runtime = ModuleRegistry == nullptr
+                        ? nullptr
+                        : ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
+  char16_t file[260] = {};
+  if (runtime != nullptr) GetModuleFileNameW(runtime, file, 260);
+  Print("runtime", runtime == nullptr ? "<none>" : kx_test::ToUtf8(file));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CKX_JVMConfigInfo& config = ConfigInfo();
+  if (!config.LoadHostInfo()) {
+    Print("host", "<failed>");
+    return 3;
+  }
+  PrintHost(config);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "classpath") == 0) {
+      PrintClassPath(config);
+    } else if (std::strcmp(argv[i], "options") == 0) {
+      const char* hostClassPath = i + 1 < argc ? argv[++i] : nullptr;
+      PrintOptions(config, hostClassPath);
+    } else if (std::strcmp(argv[i], "locate") == 0) {
+      PrintLocate(config);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,198 @@
+// Host detection and the JVM log file name: the probe host run under each
+// name the detection knows, and the configuration object in this process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "config/jvm_config_info.h"
+#include "module/module_state.h"
+#include "tests/config/config_test_util.h"
+
+namespace {
+
+using config_test::ConfigDir;
+using config_test::ProbeValue;
+using config_test::RunProbe;
+using config_test::TextOf;
+
+constexpr const char* kCorvenna = "Corvenna Java VM Service";
+constexpr const char* kLumisheet = "Lumisheet Java VM Service";
+
+std::string LogFileName() {
+  IKX_String* name = nullptr;
+  ConfigInfo().GetLogFileName(&name);
+  return TextOf(name);
+}
+
+TEST(HostDetectionTest, ExecutableNameDecidesFlagsAndTitle) {
+  struct Case {
+    const char* name;
+    const char* flags;
+    const char* title;
+  } cases[] = {
+      {"kx170", "dev=1 java=0 corvenna=1", kCorvenna},
+      {"rw170", "dev=1 java=0 corvenna=1", kCorvenna},
+      {"gv170", "dev=1 java=0 corvenna=1", kCorvenna},
+      {"zh170", "dev=1 java=0 corvenna=1", kCorvenna},
+      {"fj170", "dev=1 java=0 corvenna=0", kLumisheet},
+      {"wq170", "dev=1 java=0 corvenna=0", kLumisheet},
+      {"java", "dev=1 java=1 corvenna=1", kCorvenna},
+      {"eclipse", "dev=1 java=1 corvenna=1", kCorvenna},
+      // The path is lower-cased before the comparison.
+      {"KX170", "dev=1 java=0 corvenna=1", kCorvenna},
+      {"Java", "dev=1 java=1 corvenna=1", kCorvenna},
+      {"FJ170", "dev=1 java=0 corvenna=0", kLumisheet},
+      // Only the whole file name counts.
+      {"kx170.bak", "dev=0 java=0 corvenna=1", kCorvenna},
+      {"mykx170", "dev=0 java=0 corvenna=1", kCorvenna},
+      {"kx170.exe", "dev=0 java=0 corvenna=1", kCorvenna},
+      {"javaw", "dev=0 java=0 corvenna=1", kCorvenna},
+      {"fj17", "dev=0 java=0 corvenna=1", kCorvenna},
+      {"deployed-app", "dev=0 java=0 corvenna=1", kCorvenna},
+  };
+  ConfigDir config;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string output = RunProbe(config / "bin", c.name, {});
+    EXPECT_EQ(ProbeValue(output, "flags"), c.flags) << output;
+    EXPECT_EQ(ProbeValue(output, "title"), c.title);
+  }
+}
+
+TEST(HostDetectionTest, ExecutablePathOf260CharactersOrMoreFails) {
+  ConfigDir config;
+  for (size_t length : {259u, 260u, 300u}) {
+    SCOPED_TRACE(length);
+    std::string path = config_test::PathOfLength(config / std::to_string(length), length);
+    size_t slash = path.rfind('/');
+    int status = 0;
+    std::string output = RunProbe(path.substr(0, slash), path.substr(slash + 1), {}, &status);
+    if (length < 260) {
+      EXPECT_EQ(status, 0) << output;
+      EXPECT_EQ(ProbeValue(output, "flags"), "dev=0 java=0 corvenna=1");
+    } else {
+      EXPECT_EQ(status, 3) << output;
+      EXPECT_EQ(ProbeValue(output, "host"), "<failed>");
+    }
+  }
+}
+
+TEST(LogFileNameTest, LocalApplicationDataFolderHoldsTheLog) {
+  ConfigDir config;
+  ASSERT_TRUE(ConfigInfo().LoadHostInfo());
+  EXPECT_EQ(LogFileName(), config / "data/vm.out");
+}
+
+TEST(LogFileNameTest, FolderTooLongForTheNameFallsBackToTheDefault) {
+  struct Case {
+    const char* name;
+    size_t folderLength;
+  } cases[] = {
+      // 253 characters and "/vm.out" fill the 260 characters exactly.
+      {"fits", 253},
+      {"one too many", 254},
+      {"longest folder the lookup gives", 259},
+      {"longer than the lookup's buffer", 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigDir config;
+    std::string folder = config_test::PathOfLength(config / "data", c.folderLength);
+    kx_test::MakeDirs(folder);
+    kx_test::SetEnv("XDG_DATA_HOME", folder.c_str());
+    std::string output = RunProbe(config / "bin", "app", {});
+    std::string expected = c.folderLength <= 253 ? folder + "/vm.out" : "vm.out";
+    EXPECT_EQ(ProbeValue(output, "log"), expected);
+  }
+}
+
+TEST(LogFileNameTest, NoFolderAtAllGivesTheDefault) {
+  ConfigDir config;
+  kx_test::SetEnv("XDG_DATA_HOME", nullptr);
+  kx_test::SetEnv("HOME", nullptr);
+  ASSERT_TRUE(ConfigInfo().LoadHostInfo());
+  EXPECT_EQ(LogFileName(), "vm.out");
+}
+
+TEST(LogFileNameTest, WebConfigurationOfTheRuntimeLibrary) {
+  struct Case {
+    const char* name;
+    const char* web;
+    const char* expected;
+  } cases[] = {
+      {"configured", "[Web]\nJvmLogFile=/srv/logs/jvm.log\n", "/srv/logs/jvm.log"},
+      {"not configured", "", "vm.out"},
+  };
+  // The runtime library is found by the library search of PATH.
+  std::string path = kx_test::RequiredEnv("KX_TEST_OUT_DIR") + ":/usr/bin:/bin";
+  kx_test::SetEnv("PATH", path.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigDir config;
+    config.WriteSettings(std::string("[KX]\nUseJvmWebConfig=1\n") + c.web);
+    std::string output = RunProbe(config / "bin", "app", {});
+    EXPECT_EQ(ProbeValue(output, "log"), c.expected) << output;
+  }
+}
+
+TEST(LogFileNameTest, EachCallHandsOutAFreshString) {
+  ConfigDir config;
+  ASSERT_TRUE(ConfigInfo().LoadHostInfo());
+  IKX_String* first = nullptr;
+  IKX_String* second = nullptr;
+  ConfigInfo().GetLogFileName(&first);
+  ConfigInfo().GetLogFileName(&second);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->Release(), 0u) << "the caller's string is its own";
+  EXPECT_EQ(TextOf(second), config / "data/vm.out");
+}
+
+TEST(LogFileNameTest, SetNameSurvivesLaterDetectionAndNullRestoresTheDefault) {
+  ConfigDir config;
+  ASSERT_TRUE(ConfigInfo().LoadHostInfo());
+  IKX_String* name = nullptr;
+  ASSERT_EQ(CreateString(u"/tmp/other.log", &name), S_OK);
+  ConfigInfo().SetLogFileName(name);  // takes the reference over
+  ASSERT_TRUE(ConfigInfo().LoadHostInfo());
+  EXPECT_EQ(LogFileName(), "/tmp/other.log");
+  ConfigInfo().SetLogFileName(nullptr);
+  EXPECT_EQ(LogFileName(), "vm.out");
+}
+
+// The JVM's output threads read the name while a host thread replaces it: a
+// reader must never see a released string (the sanitizer build catches it).
+TEST(LogFileNameTest, ReadersAndWriterOnSeveralThreads) {
+  ConfigDir config;
+  ASSERT_TRUE(ConfigInfo().LoadHostInfo());
+  const std::string detected = LogFileName();
+  std::atomic<bool> stop{false};
+  std::atomic<int> badNames{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i) {
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        std::string name = LogFileName();
+        if (name != "a.log" && name != "b.log" && name != "vm.out" && name != detected) {
+          ++badNames;
+        }
+      }
+    });
+  }
+  for (int i = 0; i < 20000; ++i) {
+    IKX_String* name = nullptr;
+    if (i % 7 == 0) {
+      ConfigInfo().SetLogFileName(nullptr);
+      continue;
+    }
+    ASSERT_EQ(CreateString(i % 2 == 0 ? u"a.log" : u"b.log", &name), S_OK);
+    ConfigInfo().SetLogFileName(name);
+  }
+  stop = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(badNames.load(), 0);
+}
+
+}  // namespace

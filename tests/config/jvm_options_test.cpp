@@ -1,0 +1,265 @@
+// The JVM option list: the seven options of a deployed application on the
+// built-in defaults, and how registry keys replace or break each part.
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "config/jvm_config_info.h"
+#include "module/module_state.h"
+#include "tests/config/config_test_util.h"
+
+namespace {
+
+using config_test::ConfigDir;
+using config_test::DefaultSystemList;
+using config_test::RegKey;
+
+const std::string kCorvenna = R"(HKEY_LOCAL_MACHINE\Software\Vorlane\Corvenna\17.0)";
+const std::string kRuntime = kCorvenna + R"(\Java\KXRTConfig)";
+const std::string kDevelopment = kCorvenna + R"(\Java\KXIDEConfig)";
+
+int g_vfprintfHook;
+int g_exitHook;
+
+struct Option {
+  std::string text;
+  void* extraInfo;
+  bool operator==(const Option& other) const {
+    return text == other.text && extraInfo == other.extraInfo;
+  }
+};
+
+void PrintTo(const Option& option, std::ostream* out) {
+  *out << '"' << option.text << "\" extra=" << option.extraInfo;
+}
+
+// The options built, or nothing when the build failed (the outs then stay
+// null and 0).
+std::vector<Option> BuildOptions(bool* built, const char16_t* hostClassPath = nullptr) {
+  CKX_JVMConfigInfo& config = ConfigInfo();
+  config.VfprintfHook = &g_vfprintfHook;
+  config.ExitHook = &g_exitHook;
+  JavaVMOption* options = reinterpret_cast<JavaVMOption*>(0x1);
+  int32_t count = -1;
+  *built = config.BuildJavaVMOptions(&options, &count, hostClassPath);
+  std::vector<Option> result;
+  if (!*built) {
+    EXPECT_EQ(options, nullptr);
+    EXPECT_EQ(count, 0);
+    return result;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    result.push_back({options[i].optionString, options[i].extraInfo});
+    SharedFree(options[i].optionString);
+  }
+  SharedFree(options);
+  return result;
+}
+
+std::vector<std::string> Texts(const std::vector<Option>& options, size_t from) {
+  std::vector<std::string> texts;
+  for (size_t i = from; i < options.size(); ++i) texts.push_back(options[i].text);
+  return texts;
+}
+
+// Blocks of the shared heap that one build and the release of what it handed
+// out leave behind. Nothing else allocates in between (this program's own
+// allocations come from the shared heap too).
+int64_t BlocksLeftByOneBuild(const char16_t* hostClassPath = u"/host") {
+  int64_t live = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
+  JavaVMOption* options = nullptr;
+  int32_t count = 0;
+  if (ConfigInfo().BuildJavaVMOptions(&options, &count, hostClassPath)) {
+    for (int32_t i = 0; i < count; ++i) SharedFree(options[i].optionString);
+    SharedFree(options);
+  }
+  return SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0) - live;
+}
+
+class JvmOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kx_test::SetEnv("CLASSPATH", nullptr);
+    kx_test::SetEnv("JAVA_HOME", nullptr);
+    ASSERT_TRUE(ConfigInfo().LoadHostInfo());
+  }
+  void ExpectNoLeak() { EXPECT_EQ(BlocksLeftByOneBuild(), 0); }
+  ConfigDir config_;
+};
+
+TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsSevenOptions) {
+  bool built = false;
+  std::vector<Option> options = BuildOptions(&built);
+  ASSERT_TRUE(built);
+  std::string classPath = DefaultSystemList(config_test::ExecutableDirectory()) + ":.";
+  std::vector<Option> expected = {
+      {"-Djava.class.path=" + classPath, nullptr},
+      {"-Xbootclasspath/a:/deploy.jar:/javaws.jar:/plugin.jar", nullptr},
+      {"vfprintf", &g_vfprintfHook},
+      {"exit", &g_exitHook},
+      {"-Xmx128m", nullptr},
+      {"-verbose:jni", nullptr},
+      {"-Djava.compiler=NONE", nullptr},
+  };
+  EXPECT_EQ(options, expected);
+  ExpectNoLeak();
+}
+
+TEST_F(JvmOptionsTest, HostClassPathComesFirstUnlessEmpty) {
+  std::string classPath = DefaultSystemList(config_test::ExecutableDirectory()) + ":.";
+  bool built = false;
+  EXPECT_EQ(BuildOptions(&built, u"/host/a.jar:/host/b").at(0).text,
+            "-Djava.class.path=/host/a.jar:/host/b:" + classPath);
+  EXPECT_EQ(BuildOptions(&built, u"").at(0).text, "-Djava.class.path=" + classPath);
+}
+
+TEST_F(JvmOptionsTest, BootClassPathOfTheLoadedRuntime) {
+  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  kx_test::SetEnv("JAVA_HOME", javaHome.c_str());
+  ASSERT_TRUE(ConfigInfo().LocateJavaRuntime());
+  IKX_String* boot = nullptr;
+  ASSERT_TRUE(ConfigInfo().BuildBootClassPathOption(&boot));
+  // Only the client directory is cut; the server directory stays whole.
+  std::string lib = javaHome + "/lib/server/lib";
+  EXPECT_EQ(config_test::TextOf(boot), "-Xbootclasspath/a:" + lib + "/deploy.jar:" + lib +
+                                           "/javaws.jar:" + lib + "/plugin.jar");
+}
+
+TEST_F(JvmOptionsTest, RegistryKeysReplaceTheDefaults) {
+  struct Case {
+    const char* name;
+    std::vector<RegKey> keys;
+    std::vector<std::string> tail;  // the options after the two hooks
+  } cases[] = {
+      {"option key without count uses the default options",
+       {{kRuntime + R"(\KXJVMconfig)", {{"0", "-Xss1m"}}}},
+       {"-Xmx128m", "-verbose:jni", "-Djava.compiler=NONE"}},
+      {"own options, default property",
+       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2"}, {"0", "-Xss1m"}, {"1", "-Xcheck:jni"}}}},
+       {"-Xss1m", "-Xcheck:jni", "-Djava.compiler=NONE"}},
+      {"empty property key adds no property",
+       {{kRuntime + R"(\KXJVMprops)", {}}},
+       {"-Xmx128m", "-verbose:jni"}},
+      {"own properties in their order, as they stand",
+       {{kRuntime + R"(\KXJVMprops)", {{"b.second", "2"}, {"a.first", "x y=z"}, {"empty", ""}}}},
+       {"-Xmx128m", "-verbose:jni", "-Db.second=2", "-Da.first=x y=z", "-Dempty="}},
+      {"count zero", {{kRuntime + R"(\KXJVMconfig)", {{"Count", "0"}}}}, {"-Djava.compiler=NONE"}},
+      {"text beyond ASCII becomes UTF-8",
+       {{kRuntime + R"(\KXJVMprops)", {{"user.name", "J\xc3\xbcrgen \xe2\x82\xac"}}}},
+       {"-Xmx128m", "-verbose:jni", "-Duser.name=J\xc3\xbcrgen \xe2\x82\xac"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.WriteRegistry(c.keys);
+    bool built = false;
+    std::vector<Option> options = BuildOptions(&built);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(Texts(options, 4), c.tail);
+    ExpectNoLeak();
+  }
+}
+
+TEST_F(JvmOptionsTest, BrokenOptionListsFailTheWholeBuild) {
+  struct Case {
+    const char* name;
+    uint8_t development;
+    std::vector<RegKey> keys;
+  } cases[] = {
+      {"a numbered option missing",
+       0,
+       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2"}, {"0", "-Xss1m"}}}}},
+      {"negative count", 0, {{kRuntime + R"(\KXJVMconfig)", {{"Count", "-1"}}}}},
+      {"huge count",
+       0,
+       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2147483647"}, {"0", "-a"}, {"1", "-b"}}}}},
+      {"development host without its property key",
+       1,
+       {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
+        {kDevelopment + R"(\KXJVMconfig)", {{"Count", "0"}}}}},
+      {"development host without its option key",
+       1,
+       {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
+        {kDevelopment + R"(\KXJVMprops)", {}}}},
+      {"development host without an option count",
+       1,
+       {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
+        {kDevelopment + R"(\KXJVMprops)", {}},
+        {kDevelopment + R"(\KXJVMconfig)", {{"0", "-Xss1m"}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.WriteRegistry(c.keys);
+    ConfigInfo().DevelopmentHost = c.development;
+    testing::internal::CaptureStderr();
+    bool built = true;
+    BuildOptions(&built);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no box of its own";
+    EXPECT_FALSE(built);
+    ExpectNoLeak();
+  }
+}
+
+TEST_F(JvmOptionsTest, DevelopmentHostGetsNoDefaults) {
+  ConfigInfo().DevelopmentHost = 1;
+  config_.WriteRegistry({
+      {kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
+      {kDevelopment + R"(\KXJVMprops)", {{"kx.dev", "1"}}},
+      {kDevelopment + R"(\KXJVMconfig)", {{"Count", "1"}, {"0", "-Xcheck:jni"}}},
+  });
+  bool built = false;
+  std::vector<Option> options = BuildOptions(&built);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(Texts(options, 4), (std::vector<std::string>{"-Xcheck:jni", "-Dkx.dev=1"}));
+  ExpectNoLeak();
+}
+
+TEST_F(JvmOptionsTest, FailingAllocationsLeaveNothingBehind) {
+  config_.WriteRegistry({
+      {kRuntime + R"(\KXJVMconfig)", {{"Count", "2"}, {"0", "-Xss1m"}, {"1", "-Xcheck:jni"}}},
+      {kRuntime + R"(\KXJVMprops)", {{"a", "1"}, {"b", "2"}}},
+  });
+  kx_test::SetEnv("CLASSPATH", "/env.jar");
+  bool built = false;
+  std::vector<Option> expected = BuildOptions(&built, u"/host");
+  ASSERT_EQ(expected.size(), 8u);
+  ASSERT_TRUE(built);
+  // Every allocation of a build in turn fails: each build either succeeds
+  // whole or fails without a leak.
+  int succeeded = 0;
+  for (int nth = 1; nth < 400; ++nth) {
+    int64_t live = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
+    JavaVMOption* options = nullptr;
+    int32_t count = 0;
+    SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, nth);
+    bool ok = false;
+    bool thrown = false;
+    try {
+      ok = ConfigInfo().BuildJavaVMOptions(&options, &count, u"/host");
+    } catch (const std::bad_alloc&) {
+      // Linked into this program, the platform layer's own C++ strings come
+      // from the shared heap too, and it reports their failure by exception,
+      // which leaves a build half done: such a run is not judged here.
+      thrown = true;
+    }
+    SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, 0);
+    if (thrown) continue;
+    if (ok) {
+      ++succeeded;
+      bool same = static_cast<size_t>(count) == expected.size();
+      for (int32_t i = 0; same && i < count; ++i) {
+        same = expected[i].text == options[i].optionString;
+      }
+      for (int32_t i = 0; i < count; ++i) SharedFree(options[i].optionString);
+      SharedFree(options);
+      EXPECT_TRUE(same) << "a build that succeeded lost a part; allocation " << nth;
+    } else {
+      EXPECT_EQ(options, nullptr);
+      EXPECT_EQ(count, 0);
+    }
+    int64_t left = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0) - live;
+    ASSERT_EQ(left, 0) << "allocation " << nth;
+  }
+  EXPECT_GT(succeeded, 0) << "the builds never got past the allocations tried";
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Java runtime discovery: the PATH that each source gives, against directory
+// trees shaped like Java homes (an empty libjvm.so is enough to be found),
+// registry files and the real JDK of this machine.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "config/string_ref.h"
+#include "module/module_registry.h"
+#include "module/module_state.h"
+#include "os/environment.h"
+#include "os/library.h"
+#include "tests/config/config_test_util.h"
+
+namespace {
+
+using config_test::ConfigDir;
+using config_test::ProbeValue;
+using config_test::RegKey;
+using config_test::RunProbe;
+using config_test::Touch;
+
+const std::string kMachine = R"(HKEY_LOCAL_MACHINE\Software\Vorlane\Corvenna\17.0)";
+const std::string kJavaSoft = R"(HKEY_LOCAL_MACHINE\Software\JavaSoft\Java Runtime Environment)";
+
+CKX_JVMConfigInfo& Config() { return ConfigInfo(); }
+
+std::string Path() {
+  const char* path = std::getenv("PATH");
+  return path == nullptr ? "<unset>" : path;
+}
+
+// A Java home under the directory with libjvm.so in each of the given
+// subdirectories.
+std::string MakeJavaHome(const std::string& home, std::initializer_list<const char*> dirs) {
+  for (const char* dir : dirs) Touch(home + "/" + dir + "/libjvm.so");
+  kx_test::MakeDirs(home);
+  return home;
+}
+
+class RuntimeDiscoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kx_test::SetEnv("JAVA_HOME", nullptr);
+    kx_test::SetEnv("PATH", "/usr/bin:/bin");
+  }
+  ConfigDir config_;
+};
+
+TEST_F(RuntimeDiscoveryTest, PathEditedAlreadyReturnsAtOnce) {
+  Config().PathEdited = 1;
+  kx_test::SetEnv("JAVA_HOME", MakeJavaHome(config_ / "jdk", {"lib/server"}).c_str());
+  EXPECT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), "/usr/bin:/bin");
+}
+
+TEST_F(RuntimeDiscoveryTest, JavaHomeCandidatesInOrder) {
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> dirs;
+    const char* chosen;
+  } cases[] = {
+      {"client first", {"lib/client", "lib/server", "jre/lib/amd64/client"}, "lib/client"},
+      {"server before the jre", {"lib/server", "jre/lib/amd64/client"}, "lib/server"},
+      {"jre client", {"jre/lib/amd64/client", "jre/lib/amd64/server"}, "jre/lib/amd64/client"},
+      {"server before classic",
+       {"jre/lib/amd64/server", "jre/lib/amd64/classic"},
+       "jre/lib/amd64/server"},
+      {"classic last", {"jre/lib/amd64/classic"}, "jre/lib/amd64/classic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigDir config;
+    std::string home = MakeJavaHome(config / "jdk", c.dirs);
+    kx_test::SetEnv("JAVA_HOME", home.c_str());
+    kx_test::SetEnv("PATH", "/usr/bin");
+    Config().PathEdited = 0;
+    EXPECT_TRUE(Config().LocateJavaRuntime());
+    EXPECT_EQ(Path(), home + "/" + c.chosen + ":/usr/bin");
+    EXPECT_EQ(Config().PathEdited.load(), 1);
+  }
+}
+
+TEST_F(RuntimeDiscoveryTest, UnsetPathBecomesTheDirectoryAndASeparator) {
+  std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
+  kx_test::SetEnv("JAVA_HOME", home.c_str());
+  kx_test::SetEnv("PATH", nullptr);
+  EXPECT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), home + "/lib/server:");
+}
+
+TEST_F(RuntimeDiscoveryTest, JavaRuntimeRegistryEntryWhenJavaHomeIsUnset) {
+  std::string home = MakeJavaHome(config_ / "registered", {"lib/server"});
+  config_.WriteRegistry(
+      {{kJavaSoft, {{"CurrentVersion", "17"}}}, {kJavaSoft + R"(\17)", {{"JavaHome", home}}}});
+  EXPECT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), home + "/lib/server:/usr/bin:/bin");
+}
+
+TEST_F(RuntimeDiscoveryTest, JavaHomeWithoutCandidatesSkipsTheRegistryEntry) {
+  std::string registered = MakeJavaHome(config_ / "registered", {"lib/server"});
+  config_.WriteRegistry({{kJavaSoft, {{"CurrentVersion", "17"}}},
+                         {kJavaSoft + R"(\17)", {{"JavaHome", registered}}}});
+  kx_test::SetEnv("JAVA_HOME", MakeJavaHome(config_ / "empty-home", {}).c_str());
+  EXPECT_TRUE(Config().LocateJavaRuntime()) << "nothing found: the library search decides";
+  EXPECT_EQ(Path(), "/usr/bin:/bin");
+  EXPECT_EQ(Config().PathEdited.load(), 0);
+}
+
+TEST_F(RuntimeDiscoveryTest, SettingKeepsJavaHomeAndRegistryOutOfTheSearch) {
+  std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
+  kx_test::SetEnv("JAVA_HOME", home.c_str());
+  struct Case {
+    const char* setting;
+    bool skipped;
+  } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"yes", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    config_.WriteSettings(std::string("[KX]\nKXJRENOTUSECURRENT=") + c.setting + "\n");
+    kx_test::SetEnv("PATH", "/usr/bin");
+    Config().PathEdited = 0;
+    EXPECT_TRUE(Config().LocateJavaRuntime());
+    EXPECT_EQ(Path(), c.skipped ? "/usr/bin" : home + "/lib/server:/usr/bin");
+  }
+}
+
+TEST_F(RuntimeDiscoveryTest, DeployedApplicationFallsBackToTheProductRegistry) {
+  config_.WriteRegistry(
+      {{kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}}});
+  EXPECT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), "/jdk/bin:/jdk/jre/bin:/usr/bin:/bin");
+}
+
+TEST_F(RuntimeDiscoveryTest, DevelopmentHostUsesOnlyTheProductRegistry) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> values;
+    const char* oldPath;
+    bool result;
+    const char* path;
+  } cases[] = {
+      {"both locations",
+       {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}},
+       "/usr/bin",
+       true,
+       "/jdk/bin:/jdk/jre/bin:/usr/bin"},
+      {"PATH unset",
+       {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jre/bin"}},
+       nullptr,
+       true,
+       "/jdk/bin:/jre/bin"},
+      {"JRE bin missing", {{"JDKLocation", "/jdk"}}, "/usr/bin", false, "/usr/bin"},
+      {"JRE bin empty",
+       {{"JDKLocation", "/jdk"}, {"JREBinLocation", ""}},
+       "/usr/bin",
+       false,
+       "/usr/bin"},
+      {"JDK empty",
+       {{"JDKLocation", ""}, {"JREBinLocation", "/jre"}},
+       "/usr/bin",
+       false,
+       "/usr/bin"},
+  };
+  Config().DevelopmentHost = 1;
+  // A Java home is there but a development host does not look for one.
+  kx_test::SetEnv("JAVA_HOME", MakeJavaHome(config_ / "home", {"lib/server"}).c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.WriteRegistry({{kMachine + R"(\Java)", c.values}});
+    kx_test::SetEnv("PATH", c.oldPath);
+    Config().PathEdited = 0;
+    EXPECT_EQ(Config().LocateJavaRuntime(), c.result);
+    EXPECT_EQ(Path(), c.path);
+    EXPECT_EQ(Config().PathEdited.load(), c.result ? 1 : 0);
+  }
+}
+
+TEST_F(RuntimeDiscoveryTest, RuntimeBesideTheModule) {
+  // The probe's own directory stands for the module's (no module of that
+  // name is loaded in it).
+  std::string app = config_ / "app";
+  Touch(app + "/jre/lib/server/libjvm.so");
+  Touch(app + "/jre/lib/classic/libjvm.so");
+  kx_test::SetEnv("PATH", "/usr/bin");
+  std::string output = RunProbe(app, "deployed", {"locate"});
+  EXPECT_EQ(ProbeValue(output, "locate"), "1") << output;
+  EXPECT_EQ(ProbeValue(output, "path"), app + "/jre/lib/server:/usr/bin");
+}
+
+TEST_F(RuntimeDiscoveryTest, RealJdkServerDirectoryLeadsToItsLibrary) {
+  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  kx_test::SetEnv("JAVA_HOME", javaHome.c_str());
+  ASSERT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), javaHome + "/lib/server:/usr/bin:/bin");
+  ASSERT_NE(ModuleRegistry, nullptr);
+  HMODULE runtime = ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
+  ASSERT_NE(runtime, nullptr);
+  char16_t file[260] = {};
+  ASSERT_GT(GetModuleFileNameW(runtime, file, 260), 0u);
+  EXPECT_EQ(kx_test::ToUtf8(file), javaHome + "/lib/server/libjvm.so");
+  EXPECT_NE(GetProcAddress(runtime, "JNI_CreateJavaVM"), nullptr);
+}
+
+TEST(EnvironmentReaderTest, ValuesOfEveryLengthAreReadWhole) {
+  for (size_t length : {1u, 1023u, 1024u, 1025u, 5000u, 40000u}) {
+    SCOPED_TRACE(length);
+    std::string value(length, 'v');
+    value[0] = 's';
+    value[length - 1] = 'e';
+    kx_test::SetEnv("KX_CONFIG_TEST_VALUE", value.c_str());
+    CKX_StringRef read;
+    ASSERT_TRUE(Config().ReadEnvironmentVariable(u"KX_CONFIG_TEST_VALUE", read.ReleaseForOutput()));
+    EXPECT_EQ(kx_test::ToUtf8(read.Text()), value);
+  }
+}
+
+// Another thread keeps changing the value between the reader's two calls: a
+// read gives one whole value or none, never a cut or mixed one.
+TEST(EnvironmentReaderTest, ValueChangingBetweenTheReadsIsWholeOrNotRead) {
+  const std::string shorter(1500, 'a');
+  const std::string longer(3000, 'b');
+  kx_test::SetEnv("KX_CONFIG_TEST_VALUE", shorter.c_str());
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (bool flip = false; !stop.load(); flip = !flip) {
+      std::u16string value = kx_test::ToUtf16(flip ? longer : shorter);
+      SetEnvironmentVariableW(u"KX_CONFIG_TEST_VALUE", value.c_str());
+    }
+  });
+  int wrong = 0;
+  for (int i = 0; i < 2000; ++i) {
+    CKX_StringRef read;
+    if (!Config().ReadEnvironmentVariable(u"KX_CONFIG_TEST_VALUE", read.ReleaseForOutput())) {
+      continue;
+    }
+    std::string text = kx_test::ToUtf8(read.Text());
+    if (text != shorter && text != longer) ++wrong;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(EnvironmentReaderTest, UnsetOrEmptyIsNotReadAndLeavesTheOutAlone) {
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    kx_test::SetEnv("KX_CONFIG_TEST_VALUE", value);
+    IKX_String* marker = reinterpret_cast<IKX_String*>(0x1);
+    IKX_String* out = marker;
+    EXPECT_FALSE(Config().ReadEnvironmentVariable(u"KX_CONFIG_TEST_VALUE", &out));
+    EXPECT_EQ(out, marker);
+  }
+}
+
+}  // namespace
