@@ -28,11 +28,21 @@ class CKX_JNIInitializer : public CKX_JavaInitializer {
   // none runs. S_OK, E_FAIL with a new record in *error (code 0), or
   // E_INVALIDARG when error is null.
   virtual HRESULT Initialize(DWORD threadId, KX_ErrorInfo** error);
-  // Detaches the calling thread if this object attached it (unless
-  // SuppressJvmDetach or a Java host says otherwise); clears both pointers.
+  // Detaches the calling thread if this object attached it and it is the
+  // thread served (unless SuppressJvmDetach or a Java host says otherwise, or
+  // the JVM is exiting); clears both pointers. Makes no JVM call on any other
+  // thread, so process detach may drop the initializers of running threads.
   virtual void Terminate();
 
  private:
+  HRESULT Join(JavaVM* vm, KX_ErrorInfo** error);
+  HRESULT Create(KX_ErrorInfo** error);
+  void Fail(const char16_t* text, KX_ErrorInfo** error);
+  bool ShouldDetach() const;
+
   JNIEnv* Env = nullptr;
   JavaVM* Vm = nullptr;
+  // False when the thread was attached already before Initialize (then some
+  // other party owns that attachment and Terminate leaves it alone).
+  bool AttachedHere = false;
 };

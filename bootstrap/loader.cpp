@@ -1,0 +1,114 @@
+// BootstrapJavaVM: loads the Java runtime library once and lets the calling
+// thread create or join the JVM.
+//
+// Steps 1 and 15 read the flags and entry points without BootstrapLock. They
+// are written (release) before BootstrapCount is raised, and a reader that
+// sees the count (acquire) sees them too.
+#include "bootstrap/loader.h"
+
+#include <cstring>
+#include <new>
+
+#include "bootstrap/jni_initializer.h"
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "module/module_registry.h"
+#include "module/module_state.h"
+#include "os/library.h"
+#include "os/sync.h"
+#include "platform/kxshr.h"
+
+namespace {
+
+constexpr size_t kFallbackNameSize = 512;
+
+bool EntryPointsFound() {
+  return JniGetCreatedJavaVMs.load(std::memory_order_acquire) != nullptr &&
+         JniGetDefaultJavaVMInitArgs.load(std::memory_order_acquire) != nullptr &&
+         JniCreateJavaVM.load(std::memory_order_acquire) != nullptr;
+}
+
+bool JvmAvailable() {
+  return JvmCreatedHere.load(std::memory_order_acquire) != 0 ||
+         JvmJoined.load(std::memory_order_acquire) != 0;
+}
+
+template <typename Function>
+Function LookUp(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(GetProcAddress(library, name));
+}
+
+// "client/" + name in a zero-filled buffer; a name that does not fit is not
+// tried (the buffer always keeps its terminator).
+HMODULE LoadFallbackLibrary(const char* libraryName) {
+  char name[kFallbackNameSize] = {};
+  size_t prefix = std::strlen(kx_profile::kJvmFallbackPrefix);
+  size_t length = std::strlen(libraryName);
+  if (prefix + length >= sizeof(name)) return nullptr;
+  std::memcpy(name, kx_profile::kJvmFallbackPrefix, prefix);
+  std::memcpy(name + prefix, libraryName, length);
+  return ModuleRegistry->LoadCachedLibrary(name);
+}
+
+// Step 3: find, load and look into the Java runtime library. False when the
+// bootstrap must fail now.
+bool LoadJvmLibrary(const char* libraryName) {
+  if (!ConfigInfo().JavaHost && !ConfigInfo().LocateJavaRuntime()) return false;
+  HMODULE library = ModuleRegistry->LoadCachedLibrary(libraryName);
+  if (library == nullptr) library = LoadFallbackLibrary(libraryName);
+  if (library == nullptr) return false;
+  JniGetCreatedJavaVMs.store(LookUp<KX_GetCreatedJavaVMsFn>(library, "JNI_GetCreatedJavaVMs"),
+                             std::memory_order_release);
+  JniGetDefaultJavaVMInitArgs.store(
+      LookUp<KX_GetDefaultJavaVMInitArgsFn>(library, "JNI_GetDefaultJavaVMInitArgs"),
+      std::memory_order_release);
+  JniCreateJavaVM.store(LookUp<KX_CreateJavaVMFn>(library, "JNI_CreateJavaVM"),
+                        std::memory_order_release);
+  return true;
+}
+
+// Steps 6 to 12: attach the calling thread, creating the JVM when none runs.
+void AttachBootstrapThread(const char16_t* classPath) {
+  DWORD threadId = GetCurrentThreadId();
+  if (classPath != nullptr) ModuleRegistry->SetThreadClassPath(threadId, classPath);
+  CKX_JNIInitializer* initializer = new (std::nothrow) CKX_JNIInitializer();
+  if (initializer == nullptr) return;
+  KX_ErrorInfo* error = nullptr;
+  HRESULT result = initializer->Initialize(threadId, &error);
+  if (result >= 0 && initializer->GetAttachedEnv() != nullptr) {
+    ModuleRegistry->AddThreadInitializer(initializer);
+    if (JvmCreatedHere.load(std::memory_order_acquire) == 0) {
+      JvmJoined.store(1, std::memory_order_release);
+    }
+  } else {
+    delete initializer;
+  }
+  // The caller learns only E_FAIL; the text reaches nobody.
+  if (error != nullptr) SharedFree(error);
+}
+
+// Steps 2 to 14, under BootstrapLock.
+bool RunBootstrap(const char* libraryName, const char16_t* classPath) {
+  if (BootstrapCount.load(std::memory_order_acquire) != 0) return true;
+  if (JvmLibraryReady.load(std::memory_order_acquire) == 0) {
+    if (!LoadJvmLibrary(libraryName)) return false;
+  }
+  JvmLibraryReady.store(1, std::memory_order_release);
+  if (!EntryPointsFound()) return false;
+  AttachBootstrapThread(classPath);
+  if (JvmAvailable()) BootstrapCount.fetch_add(1, std::memory_order_acq_rel);
+  return true;
+}
+
+}  // namespace
+
+HRESULT BootstrapJavaVM(const char* libraryName, const char16_t* classPath) {
+  if (BootstrapCount.load(std::memory_order_acquire) == 0) {
+    if (libraryName == nullptr || ModuleRegistry == nullptr) return E_FAIL;
+    EnterCriticalSection(BootstrapLock);
+    bool proceed = RunBootstrap(libraryName, classPath);
+    LeaveCriticalSection(BootstrapLock);
+    if (!proceed) return E_FAIL;
+  }
+  return EntryPointsFound() && JvmAvailable() ? S_OK : E_FAIL;
+}

@@ -1,0 +1,52 @@
+// The module's four exports.
+#include "bootstrap/loader.h"
+#include "bootstrap/output_hooks.h"
+#include "bridge/bridge_factory.h"
+#include "bridge/ikx_javavm.h"
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "module/module_state.h"
+#include "os/sync.h"
+#include "os/types.h"
+
+#define KX_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+// Returned on success when the caller's class path came too late: this module
+// had already created the JVM before the call began.
+constexpr HRESULT kClassPathIgnored = 8;
+
+// The option builder reads both fields under BootstrapLock, so they are
+// written under it too. Once a bootstrap has succeeded no options are built
+// again and the fields already hold these values.
+void StoreOutputHooks(CKX_JVMConfigInfo& config) {
+  if (BootstrapCount.load(std::memory_order_acquire) != 0) return;
+  EnterCriticalSection(BootstrapLock);
+  config.VfprintfHook = reinterpret_cast<void*>(&JvmVfprintfHook);
+  config.ExitHook = reinterpret_cast<void*>(&JvmExitHook);
+  LeaveCriticalSection(BootstrapLock);
+}
+
+}  // namespace
+
+extern "C" KX_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* classPath) {
+  if (out == nullptr) return E_INVALIDARG;
+  const int32_t createdBefore = JvmCreatedHere.load(std::memory_order_acquire);
+  CKX_JVMConfigInfo& config = ConfigInfo();
+  if (!config.LoadHostInfo()) return E_FAIL;
+  StoreOutputHooks(config);
+  if (BootstrapJavaVM(kx_profile::kJvmLibraryName, classPath) < 0) return E_FAIL;
+  IKX_JavaVM* bridge = NewBridgeObject();
+  *out = bridge;
+  if (bridge == nullptr) return E_OUTOFMEMORY;
+  return classPath != nullptr && createdBefore != 0 ? kClassPathIgnored : S_OK;
+}
+
+extern "C" KX_EXPORT HRESULT DllRegisterServer(void) { return S_OK; }
+
+extern "C" KX_EXPORT HRESULT DllUnregisterServer(void) { return S_OK; }
+
+extern "C" KX_EXPORT void KX_SetJavaVMDebugMode(unsigned char mode) {
+  ConfigInfo().DebugMode.store(mode, std::memory_order_release);
+}

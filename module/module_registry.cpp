@@ -1,0 +1,273 @@
+// CKX_ModuleRegistry (see module/module_registry.h).
+//
+// The registry lock guards the three lists and is held only for list work:
+// never while a library loads and never while an initializer detaches its
+// thread from the JVM. Thread detach runs under the system's loader lock, and
+// once the JVM has exited its DetachCurrentThread never returns, so neither
+// may make another thread wait for the registry lock. Library loads are
+// serialised by a lock of their own, taken before the registry lock.
+#include "module/module_registry.h"
+
+#include <cstring>
+#include <new>
+
+#include "bootstrap/jni_initializer.h"
+#include "module/pointer_list.h"
+#include "os/dll_entry.h"
+#include "os/library.h"
+#include "os/sync.h"
+#include "os/wide.h"
+
+namespace {
+
+struct LibraryEntry {
+  char* Name;      // private copy, length + 1 bytes
+  HMODULE Handle;  // null when the name did not load
+};
+
+struct ThreadClassPath {
+  DWORD ThreadId;
+  char16_t* ClassPath;  // private copy, (length + 1) * 2 bytes
+};
+
+char* CopyName(const char* name) {
+  size_t size = std::strlen(name) + 1;
+  char* copy = new (std::nothrow) char[size];
+  if (copy != nullptr) std::memcpy(copy, name, size);
+  return copy;
+}
+
+char16_t* CopyText(const char16_t* text) {
+  size_t size = wcslen(text) + 1;
+  char16_t* copy = new (std::nothrow) char16_t[size];
+  if (copy != nullptr) std::memcpy(copy, text, size * sizeof(char16_t));
+  return copy;
+}
+
+void FreeLibraryEntry(LibraryEntry* entry) {
+  delete[] entry->Name;
+  delete entry;
+}
+
+void FreeClassPath(ThreadClassPath* record) {
+  delete[] record->ClassPath;
+  delete record;
+}
+
+// A thread that leaves a record asks to hear of its end.
+void ArmIfCallingThread(DWORD threadId) {
+  if (threadId == GetCurrentThreadId()) OsArmThreadDetach();
+}
+
+class RegistryLock {
+ public:
+  explicit RegistryLock(CRITICAL_SECTION* lock) : lock_(lock) { EnterCriticalSection(lock_); }
+  ~RegistryLock() { LeaveCriticalSection(lock_); }
+  RegistryLock(const RegistryLock&) = delete;
+  RegistryLock& operator=(const RegistryLock&) = delete;
+
+ private:
+  CRITICAL_SECTION* lock_;
+};
+
+}  // namespace
+
+struct CKX_ModuleRegistry::Impl {
+  CRITICAL_SECTION Lock;      // guards the three lists
+  CRITICAL_SECTION LoadLock;  // one library load at a time; taken before Lock
+  // Null once the registry is being destroyed.
+  PointerList* Initializers = nullptr;  // CKX_JNIInitializer*, owned
+  PointerList* Libraries = nullptr;     // LibraryEntry*
+  PointerList* ClassPaths = nullptr;    // ThreadClassPath*
+
+  bool FindLibrary(const char* name, HMODULE* handle);
+  HMODULE LoadAndCache(const char* name);
+};
+
+bool CKX_ModuleRegistry::Impl::FindLibrary(const char* name, HMODULE* handle) {
+  RegistryLock guard(&Lock);
+  if (Libraries == nullptr) {
+    *handle = nullptr;
+    return true;
+  }
+  PointerNode* node = FindFirstNode(Libraries, [name](void* item) {
+    return std::strcmp(static_cast<LibraryEntry*>(item)->Name, name) == 0;
+  });
+  if (node == nullptr) return false;
+  *handle = static_cast<LibraryEntry*>(node->Item)->Handle;
+  return true;
+}
+
+// Called with LoadLock held and the registry lock free. The entry is made
+// before the load, so that a name is never loaded without being cached.
+HMODULE CKX_ModuleRegistry::Impl::LoadAndCache(const char* name) {
+  LibraryEntry* entry = new (std::nothrow) LibraryEntry{CopyName(name), nullptr};
+  if (entry == nullptr || entry->Name == nullptr) {
+    if (entry != nullptr) FreeLibraryEntry(entry);
+    return nullptr;
+  }
+  entry->Handle = LoadLibraryA(name);
+  HMODULE handle = entry->Handle;
+  bool cached;
+  {
+    RegistryLock guard(&Lock);
+    cached = Libraries != nullptr && AppendItem(Libraries, entry);
+  }
+  // Without a cache entry the library simply stays loaded.
+  if (!cached) FreeLibraryEntry(entry);
+  return handle;
+}
+
+HMODULE CKX_ModuleRegistry::LoadCachedLibrary(const char* name) {
+  if (name == nullptr) return nullptr;
+  HMODULE handle = nullptr;
+  if (impl_->FindLibrary(name, &handle)) return handle;
+  EnterCriticalSection(&impl_->LoadLock);
+  // Another thread may have loaded the name while this one waited.
+  if (!impl_->FindLibrary(name, &handle)) handle = impl_->LoadAndCache(name);
+  LeaveCriticalSection(&impl_->LoadLock);
+  return handle;
+}
+
+JNIEnv* CKX_ModuleRegistry::FindThreadInitializer(DWORD threadId) {
+  RegistryLock guard(&impl_->Lock);
+  if (impl_->Initializers == nullptr) return nullptr;
+  PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
+    return static_cast<CKX_JNIInitializer*>(item)->ThreadId == threadId;
+  });
+  return node ? static_cast<CKX_JNIInitializer*>(node->Item)->GetAttachedEnv() : nullptr;
+}
+
+void CKX_ModuleRegistry::AddThreadInitializer(CKX_JNIInitializer* initializer) {
+  if (initializer == nullptr) return;
+  ArmIfCallingThread(initializer->ThreadId);
+  bool added;
+  {
+    RegistryLock guard(&impl_->Lock);
+    added = impl_->Initializers != nullptr && AppendItem(impl_->Initializers, initializer);
+  }
+  // The registry owns it either way; one it cannot keep goes at once.
+  if (!added) delete initializer;
+}
+
+void CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* classPath) {
+  if (classPath == nullptr) return;
+  ThreadClassPath* record = new (std::nothrow) ThreadClassPath{threadId, CopyText(classPath)};
+  if (record == nullptr || record->ClassPath == nullptr) {
+    if (record != nullptr) FreeClassPath(record);
+    return;
+  }
+  ArmIfCallingThread(threadId);
+  bool added;
+  {
+    RegistryLock guard(&impl_->Lock);
+    added = impl_->ClassPaths != nullptr && AppendItem(impl_->ClassPaths, record);
+  }
+  if (!added) FreeClassPath(record);
+}
+
+const char16_t* CKX_ModuleRegistry::GetThreadClassPath(DWORD threadId) {
+  RegistryLock guard(&impl_->Lock);
+  if (impl_->ClassPaths == nullptr) return nullptr;
+  PointerNode* node = FindFirstNode(impl_->ClassPaths, [threadId](void* item) {
+    return static_cast<ThreadClassPath*>(item)->ThreadId == threadId;
+  });
+  return node ? static_cast<ThreadClassPath*>(node->Item)->ClassPath : nullptr;
+}
+
+void CKX_ModuleRegistry::ReleaseCurrentThread() {
+  DWORD threadId = GetCurrentThreadId();
+  CKX_JNIInitializer* initializer = nullptr;
+  ThreadClassPath* record = nullptr;
+  {
+    RegistryLock guard(&impl_->Lock);
+    if (impl_->Initializers == nullptr) return;
+    PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
+      return static_cast<CKX_JNIInitializer*>(item)->ThreadId == threadId;
+    });
+    if (node) initializer = static_cast<CKX_JNIInitializer*>(UnlinkNode(impl_->Initializers, node));
+    node = FindFirstNode(impl_->ClassPaths, [threadId](void* item) {
+      return static_cast<ThreadClassPath*>(item)->ThreadId == threadId;
+    });
+    if (node) record = static_cast<ThreadClassPath*>(UnlinkNode(impl_->ClassPaths, node));
+  }
+  // Unlinked, both are this thread's alone: the detach from the JVM runs
+  // without the registry lock.
+  delete initializer;
+  if (record != nullptr) FreeClassPath(record);
+}
+
+CKX_ModuleRegistry* CKX_ModuleRegistry::Create() {
+  CKX_ModuleRegistry* registry = new (std::nothrow) CKX_ModuleRegistry();
+  Impl* impl = new (std::nothrow) Impl();
+  PointerList* initializers = NewPointerList();
+  PointerList* libraries = NewPointerList();
+  PointerList* classPaths = NewPointerList();
+  if (!registry || !impl || !initializers || !libraries || !classPaths) {
+    FreePointerList(classPaths);
+    FreePointerList(libraries);
+    FreePointerList(initializers);
+    delete impl;
+    delete registry;
+    return nullptr;
+  }
+  InitializeCriticalSection(&impl->Lock);
+  InitializeCriticalSection(&impl->LoadLock);
+  impl->Initializers = initializers;
+  impl->Libraries = libraries;
+  impl->ClassPaths = classPaths;
+  registry->impl_ = impl;
+  return registry;
+}
+
+namespace {
+
+// Each initializer's destructor runs Terminate on the destroying thread.
+void ReleaseInitializers(PointerList* list) {
+  while (list->First != nullptr)
+    delete static_cast<CKX_JNIInitializer*>(UnlinkNode(list, list->First));
+  FreePointerList(list);
+}
+
+void ReleaseLibraries(PointerList* list) {
+  while (list->First != nullptr) {
+    LibraryEntry* entry = static_cast<LibraryEntry*>(UnlinkNode(list, list->First));
+    if (entry->Handle != nullptr) FreeLibrary(entry->Handle);
+    FreeLibraryEntry(entry);
+  }
+  FreePointerList(list);
+}
+
+void ReleaseClassPaths(PointerList* list) {
+  while (list->First != nullptr)
+    FreeClassPath(static_cast<ThreadClassPath*>(UnlinkNode(list, list->First)));
+  FreePointerList(list);
+}
+
+}  // namespace
+
+void CKX_ModuleRegistry::Destroy(CKX_ModuleRegistry* registry) {
+  if (registry == nullptr) return;
+  Impl* impl = registry->impl_;
+  PointerList* initializers;
+  PointerList* libraries;
+  PointerList* classPaths;
+  // Other threads may still run here (on POSIX they are not stopped before
+  // process detach): the lists are taken out under the locks, so that a late
+  // registry call finds them gone rather than half released.
+  EnterCriticalSection(&impl->LoadLock);
+  EnterCriticalSection(&impl->Lock);
+  initializers = impl->Initializers;
+  libraries = impl->Libraries;
+  classPaths = impl->ClassPaths;
+  impl->Initializers = impl->Libraries = impl->ClassPaths = nullptr;
+  LeaveCriticalSection(&impl->Lock);
+  LeaveCriticalSection(&impl->LoadLock);
+  ReleaseInitializers(initializers);
+  ReleaseLibraries(libraries);
+  ReleaseClassPaths(classPaths);
+  DeleteCriticalSection(&impl->LoadLock);
+  DeleteCriticalSection(&impl->Lock);
+  delete impl;
+  delete registry;
+}

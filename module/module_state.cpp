@@ -1,0 +1,65 @@
+// The module's process-wide variables.
+//
+// The two locks and the configuration object are made during static
+// initialisation, in this order and before every other static object of the
+// module (init_priority), because DllMain's process attach runs as part of
+// the library's initialisation and every export relies on them.
+#include "module/module_state.h"
+
+#include <new>
+
+#include "config/jvm_config_info.h"
+#include "platform/kxshr.h"
+
+namespace {
+
+// A lock for the life of the process: a block from the shared heap, or, when
+// that cannot be had, static storage. Never deleted, so that no thread can
+// find it gone while the process exits.
+CRITICAL_SECTION* NewProcessLock(CRITICAL_SECTION* fallback) {
+  void* block = SharedAlloc(sizeof(CRITICAL_SECTION));
+  CRITICAL_SECTION* lock = block ? static_cast<CRITICAL_SECTION*>(block) : fallback;
+  InitializeCriticalSection(lock);
+  return lock;
+}
+
+CRITICAL_SECTION g_bootstrapFallback;
+CRITICAL_SECTION g_configFallback;
+
+struct ProcessLockInit {
+  ProcessLockInit(CRITICAL_SECTION** slot, CRITICAL_SECTION* fallback) {
+    *slot = NewProcessLock(fallback);
+  }
+};
+
+}  // namespace
+
+CRITICAL_SECTION* BootstrapLock = nullptr;
+CRITICAL_SECTION* ConfigLock = nullptr;
+HINSTANCE ModuleInstance = nullptr;
+CKX_ModuleRegistry* ModuleRegistry = nullptr;
+
+std::atomic<int32_t> BootstrapCount{0};
+std::atomic<int32_t> JvmLibraryReady{0};
+std::atomic<int32_t> JvmCreatedHere{0};
+std::atomic<int32_t> JvmJoined{0};
+
+std::atomic<KX_GetCreatedJavaVMsFn> JniGetCreatedJavaVMs{nullptr};
+std::atomic<KX_GetDefaultJavaVMInitArgsFn> JniGetDefaultJavaVMInitArgs{nullptr};
+std::atomic<KX_CreateJavaVMFn> JniCreateJavaVM{nullptr};
+
+std::atomic<int32_t> LoggingEnabled{1};
+std::atomic<uint8_t> LogStarted{0};
+
+namespace {
+
+ProcessLockInit g_bootstrapLockInit
+    __attribute__((init_priority(101))) (&BootstrapLock, &g_bootstrapFallback);
+// Destroyed by the static destruction, after DllMain's process detach.
+CKX_JVMConfigInfo g_configInfo __attribute__((init_priority(102)));
+ProcessLockInit g_configLockInit
+    __attribute__((init_priority(103))) (&ConfigLock, &g_configFallback);
+
+}  // namespace
+
+CKX_JVMConfigInfo& ConfigInfo() { return g_configInfo; }

@@ -1,0 +1,119 @@
+// The fake Java runtime library (see fake_jvm.h).
+#include "tests/bootstrap/fake_jvm.h"
+
+#include <jni.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+KxFakeJvmStats g_stats;
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) KxFakeJvmStats* KxFakeJvmGetStats() {
+  return &g_stats;
+}
+
+#ifdef KX_FAKE_JVM_ENTRY_POINTS
+namespace {
+
+bool g_created = false;
+thread_local bool t_attached = false;
+JNINativeInterface_ g_envTable;
+JNIEnv_ g_env;
+
+bool Mode(const char* name) {
+  const char* mode = std::getenv("KX_FAKE_JVM");
+  return std::strcmp(mode ? mode : "ok", name) == 0;
+}
+
+jint JNICALL DestroyJavaVM(JavaVM*) { return JNI_ERR; }
+
+jint JNICALL AttachCurrentThread(JavaVM*, void** env, void*) {
+  ++g_stats.attachCalls;
+  if (Mode("attach-fails")) return JNI_ERR;
+  t_attached = true;
+  *env = &g_env;
+  return JNI_OK;
+}
+
+jint JNICALL DetachCurrentThread(JavaVM*) {
+  ++g_stats.detachCalls;
+  t_attached = false;
+  return JNI_OK;
+}
+
+jint JNICALL GetEnv(JavaVM*, void** env, jint) {
+  if (!t_attached) return JNI_EDETACHED;
+  *env = &g_env;
+  return JNI_OK;
+}
+
+JNIInvokeInterface_ g_vmTable = {nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 DestroyJavaVM,
+                                 AttachCurrentThread,
+                                 DetachCurrentThread,
+                                 GetEnv,
+                                 AttachCurrentThread};
+JavaVM_ g_vm{&g_vmTable};
+
+void RecordOptions(const JavaVMInitArgs* args) {
+  g_stats.optionCount = args->nOptions;
+  g_stats.version = args->version;
+  g_stats.ignoreUnrecognized = args->ignoreUnrecognized;
+  g_stats.hooksWithExtraInfo = g_stats.otherExtraInfo = 0;
+  g_stats.classPathOption[0] = 0;
+  for (jint i = 0; i < args->nOptions; ++i) {
+    const JavaVMOption& option = args->options[i];
+    bool hook = std::strcmp(option.optionString, "vfprintf") == 0 ||
+                std::strcmp(option.optionString, "exit") == 0;
+    if (option.extraInfo != nullptr) ++(hook ? g_stats.hooksWithExtraInfo : g_stats.otherExtraInfo);
+    if (std::strncmp(option.optionString, "-Djava.class.path=", 18) == 0) {
+      std::strncpy(g_stats.classPathOption, option.optionString,
+                   sizeof(g_stats.classPathOption) - 1);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) jint JNICALL JNI_GetCreatedJavaVMs(JavaVM** vms, jsize,
+                                                                          jsize* count) {
+  bool running = g_created || Mode("running") || Mode("attach-fails") || Mode("null-vm");
+  *count = running ? 1 : 0;
+  if (running) vms[0] = Mode("null-vm") ? nullptr : &g_vm;
+  return JNI_OK;
+}
+
+#ifndef KX_FAKE_JVM_NO_DEFAULT_ARGS
+__attribute__((visibility("default"))) jint JNICALL JNI_GetDefaultJavaVMInitArgs(void*) {
+  return JNI_ERR;  // never called by the module
+}
+#endif
+
+__attribute__((visibility("default"))) jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env,
+                                                                     void* args) {
+  ++g_stats.createCalls;
+  RecordOptions(static_cast<JavaVMInitArgs*>(args));
+  if (Mode("throw")) throw std::runtime_error("fake JVM refuses to start");
+  if (Mode("refuse")) return JNI_EINVAL;
+  g_created = true;
+  t_attached = true;
+  *vm = &g_vm;
+  *env = &g_env;
+  return JNI_OK;
+}
+
+}  // extern "C"
+
+namespace {
+struct EnvInit {
+  EnvInit() { g_env.functions = &g_envTable; }
+} g_envInit;
+}  // namespace
+#endif  // KX_FAKE_JVM_ENTRY_POINTS

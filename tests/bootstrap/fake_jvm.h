@@ -1,0 +1,28 @@
+// A stand-in for the Java runtime library, built as lib/server/libjvm.so of a
+// fake Java home. Its behaviour is chosen per call by the environment variable
+// KX_FAKE_JVM:
+//   "ok" (or unset)  no JVM runs until JNI_CreateJavaVM, which succeeds
+//   "refuse"         JNI_CreateJavaVM returns JNI_EINVAL
+//   "throw"          JNI_CreateJavaVM throws a C++ exception
+//   "running"        a JVM runs already (made by someone else)
+//   "null-vm"        JNI_GetCreatedJavaVMs reports one JVM with a null pointer
+//   "attach-fails"   a JVM runs, but AttachCurrentThread fails
+// Built without KX_FAKE_JVM_ENTRY_POINTS it has no JNI entry points at all;
+// with KX_FAKE_JVM_NO_DEFAULT_ARGS it lacks JNI_GetDefaultJavaVMInitArgs.
+#pragma once
+
+struct KxFakeJvmStats {
+  int createCalls;
+  int attachCalls;
+  int detachCalls;
+  int optionCount;             // of the last JNI_CreateJavaVM
+  int version;                 // of the last JNI_CreateJavaVM
+  int ignoreUnrecognized;      // of the last JNI_CreateJavaVM
+  int hooksWithExtraInfo;      // "vfprintf" and "exit" options with a non-null extraInfo
+  int otherExtraInfo;          // other options with a non-null extraInfo
+  char classPathOption[1024];  // the "-Djava.class.path=" option, cut to fit
+};
+
+// Looked up by name in the loaded fake.
+using KxFakeJvmStatsFn = KxFakeJvmStats* (*)();
+constexpr const char* kFakeJvmStatsName = "KxFakeJvmGetStats";

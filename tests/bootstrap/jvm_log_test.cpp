@@ -1,0 +1,80 @@
+// The JVM's own output in the log file, and KX_SetJavaVMDebugMode.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "bridge/ikx_javavm.h"
+#include "os/types.h"
+#include "tests/bootstrap/jvm_test_support.h"
+#include "tests/module/module_test_support.h"
+
+namespace {
+
+using kx_module_test::TestHome;
+
+constexpr const char* kBanner = "*** Starting JVM Logging ***\n\n";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Natives that the JVM links only when first called; -verbose:jni reports
+// each link by name.
+constexpr const char* kSinLine = "java.lang.StrictMath.sin";
+constexpr const char* kCosLine = "java.lang.StrictMath.cos";
+void LinkSin(JNIEnv* env) {
+  kx_module_test::LinkNativeMethod(env, "java/lang/StrictMath", "sin", "(D)D");
+}
+void LinkCos(JNIEnv* env) {
+  kx_module_test::LinkNativeMethod(env, "java/lang/StrictMath", "cos", "(D)D");
+}
+
+TEST(JvmLog, BeginsWithTheBannerAndHoldsTheJvmOutput) {
+  TestHome home;
+  IKX_JavaVM* vm = nullptr;
+  ASSERT_EQ(KX_CreateJavaVM(&vm, nullptr), S_OK);
+  LinkSin(kx_bootstrap_test::RegisteredEnv());
+  std::string log = kx_test::ReadFile(home.LogFile());
+  EXPECT_EQ(log.rfind(kBanner, 0), 0u) << log.substr(0, 200);
+  EXPECT_EQ(Count(log, "*** Starting JVM Logging ***"), 1u);
+  EXPECT_NE(log.find(kSinLine), std::string::npos)
+      << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  vm->Release();
+}
+
+TEST(JvmLog, DebugModeStopsAndResumesTheLog) {
+  TestHome home;
+  IKX_JavaVM* vm = nullptr;
+  ASSERT_EQ(KX_CreateJavaVM(&vm, nullptr), S_OK);
+  JNIEnv* env = kx_bootstrap_test::RegisteredEnv();
+  KX_SetJavaVMDebugMode(0);
+  std::string before = kx_test::ReadFile(home.LogFile());
+  LinkCos(env);
+  EXPECT_EQ(kx_test::ReadFile(home.LogFile()), before);
+  KX_SetJavaVMDebugMode(2);
+  LinkSin(env);
+  std::string after = kx_test::ReadFile(home.LogFile());
+  EXPECT_EQ(after.rfind(before, 0), 0u) << "appended to the same log";
+  EXPECT_NE(after.find(kSinLine), std::string::npos);
+  EXPECT_EQ(after.find(kCosLine), std::string::npos);
+  vm->Release();
+}
+
+TEST(JvmLog, DebugModeOffFromTheStart) {
+  TestHome home;
+  KX_SetJavaVMDebugMode(0);
+  IKX_JavaVM* vm = nullptr;
+  ASSERT_EQ(KX_CreateJavaVM(&vm, nullptr), S_OK);
+  EXPECT_FALSE(std::ifstream(home.LogFile()).good());
+  KX_SetJavaVMDebugMode(1);
+  LinkSin(kx_bootstrap_test::RegisteredEnv());
+  std::string log = kx_test::ReadFile(home.LogFile());
+  EXPECT_EQ(log.rfind(kBanner, 0), 0u);
+  EXPECT_NE(log.find(kSinLine), std::string::npos);
+  vm->Release();
+}
+
+}  // namespace

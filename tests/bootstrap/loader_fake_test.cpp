@@ -1,0 +1,224 @@
+// BootstrapJavaVM step by step, against the fake Java runtime library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bootstrap/loader.h"
+#include "bridge/ikx_javavm.h"
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "module/module_registry.h"
+#include "module/module_state.h"
+#include "os/library.h"
+#include "os/sync.h"
+#include "tests/bootstrap/fake_jvm.h"
+#include "tests/module/module_test_support.h"
+
+namespace {
+
+using kx_module_test::LiveBlocks;
+using kx_module_test::TestHome;
+
+const char* const kJvm = kx_profile::kJvmLibraryName;
+
+KxFakeJvmStats* FakeStats() {
+  HMODULE library = ModuleRegistry->LoadCachedLibrary(kJvm);
+  auto stats = reinterpret_cast<KxFakeJvmStatsFn>(GetProcAddress(library, kFakeJvmStatsName));
+  return stats ? stats() : nullptr;
+}
+
+void SetFakeMode(const char* mode) { kx_test::SetEnv("KX_FAKE_JVM", mode); }
+
+HRESULT CreateAndRelease(const char16_t* classPath) {
+  IKX_JavaVM* vm = nullptr;
+  HRESULT result = KX_CreateJavaVM(&vm, classPath);
+  if (vm != nullptr) vm->Release();
+  return result;
+}
+
+struct Flags {
+  int32_t count, ready, created, joined;
+};
+
+Flags CurrentFlags() {
+  return {BootstrapCount.load(), JvmLibraryReady.load(), JvmCreatedHere.load(), JvmJoined.load()};
+}
+
+TEST(LoaderFake, CreatesTheJvmOnce) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+  ASSERT_EQ(CreateAndRelease(u"/host/classes"), S_OK);
+  Flags flags = CurrentFlags();
+  EXPECT_EQ(flags.count, 1);
+  EXPECT_EQ(flags.ready, 1);
+  EXPECT_EQ(flags.created, 1);
+  EXPECT_EQ(flags.joined, 0);
+  KxFakeJvmStats* stats = FakeStats();
+  ASSERT_NE(stats, nullptr);
+  EXPECT_EQ(stats->createCalls, 1);
+  EXPECT_EQ(stats->version, JNI_VERSION_1_2);
+  EXPECT_EQ(stats->ignoreUnrecognized, JNI_FALSE);
+  EXPECT_EQ(stats->optionCount, 7);
+  EXPECT_EQ(stats->hooksWithExtraInfo, 2);
+  EXPECT_EQ(stats->otherExtraInfo, 0);
+  EXPECT_EQ(std::string(stats->classPathOption).rfind("-Djava.class.path=/host/classes:", 0), 0u)
+      << stats->classPathOption;
+  const DWORD self = GetCurrentThreadId();
+  EXPECT_NE(ModuleRegistry->FindThreadInitializer(self), nullptr);
+  EXPECT_EQ(kx_test::ToUtf8(ModuleRegistry->GetThreadClassPath(self)), "/host/classes");
+
+  // Later calls do nothing but check: no record, no initializer, no creation.
+  int64_t before = LiveBlocks();
+  EXPECT_EQ(BootstrapJavaVM(kJvm, u"/other/classes"), S_OK);
+  EXPECT_EQ(LiveBlocks(), before);
+  EXPECT_EQ(stats->createCalls, 1);
+  EXPECT_EQ(CurrentFlags().count, 1);
+}
+
+// A refused creation leaves the library loaded; the next call goes straight
+// to the initializer and leaks nothing on the way.
+TEST(LoaderFake, RefusedCreationIsTriedAgain) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+  SetFakeMode("refuse");
+  EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+  Flags flags = CurrentFlags();
+  EXPECT_EQ(flags.ready, 1);
+  EXPECT_EQ(flags.created, 0);
+  EXPECT_EQ(flags.count, 0);
+  EXPECT_EQ(ModuleRegistry->FindThreadInitializer(GetCurrentThreadId()), nullptr);
+  const std::string path = std::getenv("PATH");
+
+  int64_t before = LiveBlocks();
+  EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+  EXPECT_EQ(LiveBlocks(), before);
+  EXPECT_EQ(FakeStats()->createCalls, 2);
+
+  SetFakeMode("ok");
+  EXPECT_EQ(CreateAndRelease(nullptr), S_OK);
+  EXPECT_EQ(FakeStats()->createCalls, 3);
+  EXPECT_EQ(std::getenv("PATH"), path) << "the runtime is not searched again";
+}
+
+TEST(LoaderFake, ClassPathOfAFailedAttemptStays) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+  SetFakeMode("throw");
+  EXPECT_EQ(BootstrapJavaVM(kJvm, u"/first"), E_FAIL);
+  SetFakeMode("ok");
+  EXPECT_EQ(BootstrapJavaVM(kJvm, u"/second"), S_OK);
+  // The oldest record of the thread is the one the creation used.
+  EXPECT_EQ(std::string(FakeStats()->classPathOption).rfind("-Djava.class.path=/first:", 0), 0u)
+      << FakeStats()->classPathOption;
+}
+
+// A library without the entry points stays loaded and looked at once: every
+// later call fails at once, and no initializer is ever made.
+TEST(LoaderFake, LibraryWithoutEntryPointsFailsForGood) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_BARE_JDK"));
+  EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+  EXPECT_EQ(JvmLibraryReady.load(), 1);
+  EXPECT_EQ(JniCreateJavaVM.load(), nullptr);
+  int64_t before = LiveBlocks();
+  EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+  EXPECT_EQ(LiveBlocks(), before);
+  EXPECT_EQ(ModuleRegistry->FindThreadInitializer(GetCurrentThreadId()), nullptr);
+}
+
+TEST(LoaderFake, MissingDefaultArgsEntryPointFails) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_PARTIAL_JDK"));
+  EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+  EXPECT_EQ(JvmLibraryReady.load(), 1);
+  EXPECT_NE(JniGetCreatedJavaVMs.load(), nullptr);
+  EXPECT_EQ(JniGetDefaultJavaVMInitArgs.load(), nullptr);
+  EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+  EXPECT_EQ(FakeStats()->createCalls, 0);
+}
+
+// Nothing found by name; the "client/" name (relative to the current
+// directory on this platform) loads.
+TEST(LoaderFake, FallbackNameIsUsed) {
+  TestHome home("");
+  kx_test::SetEnv("PATH", "/usr/bin:/bin");
+  kx_test::MakeDirs(home.path() + "/cwd/client");
+  std::filesystem::copy_file(kx_test::RequiredEnv("KX_TEST_FAKE_JDK") + "/lib/server/libjvm.so",
+                             home.path() + "/cwd/client/libjvm.so");
+  std::filesystem::current_path(home.path() + "/cwd");
+  EXPECT_EQ(CreateAndRelease(nullptr), S_OK);
+  EXPECT_EQ(ModuleRegistry->LoadCachedLibrary(kJvm), nullptr);
+  EXPECT_NE(ModuleRegistry->LoadCachedLibrary("client/libjvm.so"), nullptr);
+}
+
+// A Java host never searches for the runtime: the library must be found as
+// the process stands.
+TEST(LoaderFake, JavaHostSkipsTheRuntimeSearch) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+  kx_test::SetEnv("PATH", "/usr/bin:/bin");
+  ConfigInfo().JavaHost = 1;
+  EXPECT_EQ(BootstrapJavaVM(kJvm, nullptr), E_FAIL);
+  EXPECT_STREQ(std::getenv("PATH"), "/usr/bin:/bin");
+}
+
+// A JVM already runs: the thread joins it, and no option is built (the
+// registry here would make building them fail).
+TEST(LoaderFake, JoinsARunningJvm) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+  home.WriteSystemRegistry(
+      {{kx_module_test::kRuntimeOptionsKey, {{"Count", "2"}, {"0", "-Xmx64m"}}}});
+  SetFakeMode("running");
+  EXPECT_EQ(CreateAndRelease(u"/host/classes"), S_OK);
+  Flags flags = CurrentFlags();
+  EXPECT_EQ(flags.joined, 1);
+  EXPECT_EQ(flags.created, 0);
+  EXPECT_EQ(flags.count, 1);
+  EXPECT_EQ(FakeStats()->createCalls, 0);
+  EXPECT_EQ(FakeStats()->attachCalls, 1);
+  // Joined, not created here: a later class path earns no notice.
+  EXPECT_EQ(CreateAndRelease(u"/later/classes"), S_OK);
+}
+
+TEST(LoaderFake, FailedJoinLeavesNoInitializer) {
+  for (const char* mode : {"null-vm", "attach-fails"}) {
+    SCOPED_TRACE(mode);
+    TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+    SetFakeMode(mode);
+    EXPECT_EQ(BootstrapJavaVM(kJvm, nullptr), E_FAIL);
+    EXPECT_EQ(ModuleRegistry->FindThreadInitializer(GetCurrentThreadId()), nullptr);
+    EXPECT_EQ(CurrentFlags().count, 0);
+    EXPECT_EQ(CurrentFlags().joined, 0);
+  }
+}
+
+TEST(LoaderFake, ConcurrentCallsCreateOnce) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+  constexpr int kThreads = 16;
+  std::atomic<int> ready{0};
+  std::atomic<int> failures{0};
+  std::atomic<int> withInitializer{0};
+  std::atomic<int> withClassPath{0};
+  std::atomic<int> done{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      if (BootstrapJavaVM(kJvm, u"/host/classes") != S_OK) failures.fetch_add(1);
+      DWORD self = GetCurrentThreadId();
+      if (ModuleRegistry->FindThreadInitializer(self) != nullptr) withInitializer.fetch_add(1);
+      if (ModuleRegistry->GetThreadClassPath(self) != nullptr) withClassPath.fetch_add(1);
+      // Stay alive until all have looked: thread ids are reused.
+      done.fetch_add(1);
+      while (done.load() < kThreads) std::this_thread::yield();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(withInitializer.load(), 1);
+  EXPECT_EQ(withClassPath.load(), 1);
+  EXPECT_EQ(FakeStats()->createCalls, 1);
+  EXPECT_EQ(BootstrapCount.load(), 1);
+}
+
+}  // namespace

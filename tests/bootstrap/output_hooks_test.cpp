@@ -1,0 +1,122 @@
+// The JVM's output hook and exit hook, called as the JVM calls them.
+#include "bootstrap/output_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bootstrap/vm_exit.h"
+#include "bridge/ikx_javavm.h"
+#include "config/jvm_config_info.h"
+#include "module/module_state.h"
+#include "platform/kxshr.h"
+#include "tests/module/module_test_support.h"
+
+namespace {
+
+using kx_module_test::TestHome;
+
+constexpr const char* kBanner = "*** Starting JVM Logging ***\n\n";
+
+jint Print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  jint result = JvmVfprintfHook(stderr, format, args);
+  va_end(args);
+  return result;
+}
+
+class OutputHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ConfigInfo().LoadHostInfo()); }
+  std::string Log() const { return kx_test::ReadFile(home_.LogFile()); }
+
+  TestHome home_;
+};
+
+TEST_F(OutputHookTest, FirstMessageStartsTheLogAndLaterOnesAppend) {
+  EXPECT_EQ(Print("hello %d\n", 1), 8);
+  EXPECT_EQ(LogStarted.load(), 1);
+  EXPECT_EQ(Print("%s\n", "second"), 7);
+  EXPECT_EQ(Log(), std::string(kBanner) + "hello 1\nsecond\n");
+}
+
+TEST_F(OutputHookTest, SwitchedOffMessagesAreDropped) {
+  ASSERT_EQ(Print("kept\n"), 5);
+  KX_SetJavaVMDebugMode(0);
+  EXPECT_EQ(Print("dropped by debug mode\n"), 1);
+  KX_SetJavaVMDebugMode(2);
+  LoggingEnabled = 0;
+  EXPECT_EQ(Print("dropped by logging\n"), 1);
+  LoggingEnabled = 1;
+  EXPECT_EQ(Print("again\n"), 6);
+  EXPECT_EQ(Log(), std::string(kBanner) + "kept\nagain\n");
+}
+
+// What the bridge's SetLogFileName does: a new log, even under the old name.
+TEST_F(OutputHookTest, RestartedLogIsTruncated) {
+  ASSERT_EQ(Print("old\n"), 4);
+  LogStarted = 0;
+  EXPECT_EQ(Print("new\n"), 4);
+  EXPECT_EQ(Log(), std::string(kBanner) + "new\n");
+}
+
+TEST_F(OutputHookTest, LogThatCannotOpenLosesTheMessage) {
+  IKX_String* name = nullptr;
+  ASSERT_GE(CreateString(u"/nonexistent-kx-dir/sub/vm.out", &name), 0);
+  ConfigInfo().SetLogFileName(name);
+  EXPECT_EQ(Print("lost\n"), -1);
+  EXPECT_EQ(Print("lost too\n"), -1);
+  EXPECT_EQ(LogStarted.load(), 0);
+}
+
+// Messages of many JVM threads at once: every line arrives whole.
+TEST_F(OutputHookTest, ConcurrentMessagesStayWhole) {
+  constexpr int kThreads = 8;
+  constexpr int kLines = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int line = 0; line < kLines; ++line) Print("thread %d line %d %s\n", t, line, "tail");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::string log = Log();
+  ASSERT_EQ(log.rfind(kBanner, 0), 0u);
+  std::istringstream lines(log.substr(std::string(kBanner).size()));
+  std::set<std::string> seen;
+  for (std::string line; std::getline(lines, line);) {
+    int t = -1, n = -1;
+    char tail[8] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d %7s", &t, &n, tail), 3) << line;
+    EXPECT_STREQ(tail, "tail") << line;
+    seen.insert(line);
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
+}
+
+TEST_F(OutputHookTest, ExitHookOnlyTakesNote) {
+  ASSERT_EQ(Print("before\n"), 7);
+  JvmExitHook(3);
+  EXPECT_TRUE(JvmExiting());
+  EXPECT_EQ(LoggingEnabled.load(), 1);
+  EXPECT_EQ(LogStarted.load(), 1);
+  EXPECT_EQ(JvmCreatedHere.load(), 0);
+  EXPECT_EQ(Print("after\n"), 6) << "the log still works";
+}
+
+// At process detach the hook lets go of the configuration, which the static
+// destruction removes next.
+TEST_F(OutputHookTest, StoppedHookWritesNothing) {
+  ASSERT_EQ(Print("before\n"), 7);
+  StopJvmOutputHooks();
+  EXPECT_EQ(Print("after\n"), 1);
+  EXPECT_EQ(Log(), std::string(kBanner) + "before\n");
+}
+
+}  // namespace

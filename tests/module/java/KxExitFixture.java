@@ -1,0 +1,31 @@
+// Java side of the process-exit tests: JVM threads that stay busy while the
+// host exits, and an exit that comes from a thread of the JVM's own.
+public final class KxExitFixture {
+  private static volatile byte[] sink;
+
+  private KxExitFixture() {}
+
+  // A non-daemon thread that allocates until the process ends, so that the
+  // JVM collects (and prints, with -Xlog:gc) while the host goes down.
+  public static void startChurn() {
+    Thread churn = new Thread(() -> {
+      while (true) {
+        sink = new byte[64 * 1024];
+      }
+    }, "kx-churn");
+    churn.start();
+  }
+
+  // System.exit from a Java thread after a short delay.
+  public static void exitLater(int code, long delayMillis) {
+    Thread exiter = new Thread(() -> {
+      try {
+        Thread.sleep(delayMillis);
+      } catch (InterruptedException ignored) {
+        Thread.currentThread().interrupt();
+      }
+      System.exit(code);
+    }, "kx-exiter");
+    exiter.start();
+  }
+}
