@@ -1,0 +1,59 @@
+#include "bench/bench_home.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace kx_bench {
+namespace {
+
+struct Home {
+  std::string path;
+  Home() {
+    char pattern[] = "/tmp/kxbench.XXXXXX";
+    path = mkdtemp(pattern);
+    std::filesystem::create_directories(path + "/config");
+    std::filesystem::create_directories(path + "/data");
+    std::ofstream reg(path + "/config/system.reg", std::ios::binary);
+    reg << "Windows Registry Editor Version 5.00\r\n\r\n"
+           "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\"
+           "KXJVMconfig]\r\n\"Count\"=\"1\"\r\n\"0\"=\"-Xmx128m\"\r\n";
+    setenv("KX170_CONFIG_DIR", (path + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
+    setenv("JAVA_HOME", KX_BENCH_JAVA_HOME, 1);
+    unsetenv("CLASSPATH");
+  }
+  ~Home() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
+const std::string& PrepareHome() {
+  static Home home;
+  return home.path;
+}
+
+CreateJavaVMFn LoadModule() {
+  void* module = dlopen(KX_BENCH_MODULE, RTLD_NOW | RTLD_LOCAL);
+  void* create = module != nullptr ? dlsym(module, "KX_CreateJavaVM") : nullptr;
+  if (create == nullptr) {
+    std::fprintf(stderr, "cannot load %s: %s\n", KX_BENCH_MODULE, dlerror());
+    std::abort();
+  }
+  return reinterpret_cast<CreateJavaVMFn>(create);
+}
+
+std::u16string JarClassPath() {
+  const std::string jar = KX_BENCH_JAR;
+  return std::u16string(jar.begin(), jar.end());
+}
+
+}  // namespace kx_bench

@@ -1,0 +1,21 @@
+package kxbench;
+
+// The work both sides of the call benchmark do: a trivial instance method.
+public class Target {
+    private int value = 1;
+
+    public int value() { return value; }
+
+    // The JVM's option strings, hooks left out, with its class path.
+    public static String inputArguments() {
+        StringBuilder options = new StringBuilder();
+        for (String option :
+                java.lang.management.ManagementFactory.getRuntimeMXBean().getInputArguments()) {
+            if (!option.equals("vfprintf") && !option.equals("exit")) {
+                options.append(option).append('\n');
+            }
+        }
+        return options.append("-Djava.class.path=")
+            .append(System.getProperty("java.class.path")).toString();
+    }
+}

@@ -1,0 +1,128 @@
+// CKX_JNIVMManager: the thread environment, Java exception text, and the
+// frame that the call, field and array methods share.
+#include <new>
+
+#include "bootstrap/jni_initializer.h"
+#include "bridge/jni_vm_manager.h"
+#include "bridge/thread_env_cache.h"
+#include "module/module_registry.h"
+#include "module/module_state.h"
+#include "os/sync.h"
+
+namespace {
+
+constexpr char16_t kInitializationError[] = u"Java VM initialization error. Cannot proceed!!";
+constexpr char16_t kNoEnvironment[] = u"KXJava Exception JNI Environment not available";
+constexpr char16_t kUnknownException[] = u"KXJava Unknown Exception";
+constexpr char16_t kInternalException[] = u"KXJava Internal Exception";
+
+}  // namespace
+
+JNIEnv* CKX_JNIVMManager::GetThreadEnv() {
+  CKX_ModuleRegistry* registry = ModuleRegistry;
+  if (JNIEnv* cached = CachedThreadEnv(registry)) return cached;
+  if (registry == nullptr) return nullptr;
+
+  const DWORD threadId = GetCurrentThreadId();
+  if (JNIEnv* env = registry->FindThreadInitializer(threadId)) {
+    RememberThreadEnv(registry, env);
+    return env;
+  }
+
+  // First use on this thread: attach it.
+  DiscardLastError();
+  auto* initializer = new (std::nothrow) CKX_JNIInitializer();
+  if (initializer == nullptr) return nullptr;
+  if (FAILED(initializer->Initialize(threadId, &LastError))) {
+    delete initializer;
+    return nullptr;
+  }
+  JNIEnv* env = initializer->GetAttachedEnv();
+  if (env == nullptr) {
+    delete initializer;
+    SetLastError(kInitializationError, 0);
+    return nullptr;
+  }
+  registry->AddThreadInitializer(initializer);
+  RememberThreadEnv(registry, env);
+  return env;
+}
+
+void CKX_JNIVMManager::ClearException(JNIEnv* env) {
+  if (env != nullptr) env->ExceptionClear();
+}
+
+int32_t CKX_JNIVMManager::CheckJavaException(KX_ErrorInfo** out, JNIEnv* env) {
+  PutRecord(out, nullptr);
+  if (env == nullptr) {
+    PutRecord(out, MakeErrorInfo(kNoEnvironment, 0));
+    return 1;
+  }
+  jthrowable exception = env->ExceptionOccurred();
+  if (exception == nullptr) return 0;
+  env->ExceptionDescribe();
+
+  char16_t text[512];
+  const bool haveText = ReadThrowableText(env, exception, text);
+  PutRecord(out, MakeErrorInfo(haveText ? text : kUnknownException, 0));
+  ClearException(env);
+  env->DeleteLocalRef(exception);
+  return 1;
+}
+
+bool CKX_JNIVMManager::ReadThrowableText(JNIEnv* env, jthrowable exception, char16_t (&text)[512]) {
+  // FindClass reports its own failures through CheckJavaException; a failure
+  // met while already reading a text must not go round again.
+  if (ReadingExceptionText) return false;
+  ReadingExceptionText = true;
+  bool haveText = false;
+  jclass throwable = nullptr;
+  if (SUCCEEDED(FindClass(&throwable, "java/lang/Throwable")) && throwable != nullptr) {
+    jmethodID toString = env->GetMethodID(throwable, "toString", "()Ljava/lang/String;");
+    if (toString != nullptr) {
+      auto string = static_cast<jstring>(env->CallObjectMethod(exception, toString));
+      // A toString that threw gives no text; the caller clears its exception.
+      if (env->ExceptionCheck()) {
+        if (string != nullptr) env->DeleteLocalRef(string);
+        string = nullptr;
+      }
+      if (string != nullptr) {
+        int32_t capacity = 512;
+        haveText = CopyStringChars(text, &capacity, string) == S_OK;
+        env->DeleteLocalRef(string);
+      }
+    }
+    env->DeleteLocalRef(throwable);
+  }
+  ReadingExceptionText = false;
+  return haveText;
+}
+
+HRESULT CKX_JNIVMManager::GetJNIEnv(JNIEnv** out) {
+  if (out == nullptr) return E_INVALIDARG;
+  JNIEnv* env = GetThreadEnv();
+  *out = env;
+  if (env == nullptr) return E_FAIL;
+  if (env->ExceptionCheck() == JNI_TRUE) env->ExceptionClear();
+  return S_OK;
+}
+
+JNIEnv* CKX_JNIVMManager::BeginJavaCall() {
+  JNIEnv* env = GetThreadEnv();
+  if (LastError != nullptr) {
+    DiscardLastError();
+    ClearException(env);
+  }
+  return env;
+}
+
+HRESULT CKX_JNIVMManager::FailInternal() {
+  SetLastError(kInternalException, KX_ERROR_CODE_JAVA);
+  return E_FAIL;
+}
+
+HRESULT CKX_JNIVMManager::FinishJavaCall(JNIEnv* env) {
+  if (CheckJavaException(&LastError, env) != 1) return S_OK;
+  if (LastError != nullptr) LastError->Code = KX_ERROR_CODE_JAVA;
+  return E_FAIL;
+}

@@ -1,0 +1,107 @@
+// CKX_JNIVMManager: static fields, string and byte arrays. They share the
+// frame of the call family: an earlier record is discarded at the start, and
+// every record they leave carries -1001.
+#include <cstring>
+
+#include "bridge/jni_vm_manager.h"
+
+namespace {
+
+constexpr char16_t kByteCountOutOfRange[] =
+    u"KXJava Byte count is negative or exceeds the array length";
+
+}  // namespace
+
+template <typename Out, typename Result, Result (JNIEnv::*Get)(jclass, jfieldID)>
+HRESULT CKX_JNIVMManager::GetStaticField(Out* out, jclass cls, const char* name,
+                                         const char* signature) {
+  JNIEnv* env = BeginJavaCall();
+  if (env == nullptr || out == nullptr || cls == nullptr || name == nullptr) {
+    return FailInternal();
+  }
+  jfieldID field = env->GetStaticFieldID(cls, name, signature);
+  if (field != nullptr) *out = static_cast<Out>((env->*Get)(cls, field));
+  return FinishJavaCall(env);
+}
+
+HRESULT CKX_JNIVMManager::GetStaticIntField(int32_t* out, jclass cls, const char* name) {
+  return GetStaticField<int32_t, jint, &JNIEnv::GetStaticIntField>(out, cls, name, "I");
+}
+
+HRESULT CKX_JNIVMManager::GetStaticShortField(int16_t* out, jclass cls, const char* name) {
+  return GetStaticField<int16_t, jshort, &JNIEnv::GetStaticShortField>(out, cls, name, "S");
+}
+
+HRESULT CKX_JNIVMManager::NewStringArray(jobjectArray* out, int32_t length) {
+  JNIEnv* env = BeginJavaCall();
+  if (env == nullptr || out == nullptr) return FailInternal();
+  jclass stringClass = nullptr;
+  if (FAILED(FindClass(&stringClass, "java/lang/String"))) return E_FAIL;
+  jstring empty = nullptr;
+  if (FAILED(NewString(&empty, u""))) {
+    DeleteLocalRef(stringClass);
+    return E_FAIL;
+  }
+  // Java exceptions are left to the caller here: a negative length gives a
+  // null array with the JVM's exception pending.
+  *out = env->NewObjectArray(length, stringClass, empty);
+  DeleteLocalRef(empty);
+  DeleteLocalRef(stringClass);
+  return S_OK;
+}
+
+HRESULT CKX_JNIVMManager::SetObjectArrayElement(jobjectArray array, int32_t index, jobject value) {
+  JNIEnv* env = BeginJavaCall();
+  if (env == nullptr || array == nullptr) return FailInternal();
+  env->SetObjectArrayElement(array, index, value);
+  return FinishJavaCall(env);
+}
+
+HRESULT CKX_JNIVMManager::NewByteArray(jbyteArray* out, int32_t length) {
+  JNIEnv* env = BeginJavaCall();
+  if (env == nullptr || out == nullptr) return FailInternal();
+  *out = env->NewByteArray(length);
+  return FinishJavaCall(env);
+}
+
+HRESULT CKX_JNIVMManager::ReadByteArray(jobject array, int32_t /*unused*/, int32_t count,
+                                        void* destination) {
+  JNIEnv* env = BeginJavaCall();
+  if (env == nullptr || array == nullptr || (destination == nullptr && count != 0)) {
+    return FailInternal();
+  }
+  jobject handle = nullptr;
+  CastRef(&handle, array);
+  auto bytes = static_cast<jbyteArray>(handle);
+  if (count < 0 || count > env->GetArrayLength(bytes)) {
+    SetLastError(kByteCountOutOfRange, KX_ERROR_CODE_JAVA);
+    return E_FAIL;
+  }
+  jbyte* elements = env->GetByteArrayElements(bytes, nullptr);
+  if (FAILED(FinishJavaCall(env))) return E_FAIL;
+  if (elements == nullptr) return FailInternal();
+  if (count > 0) std::memcpy(destination, elements, static_cast<size_t>(count));
+  env->ReleaseByteArrayElements(bytes, elements, JNI_ABORT);
+  return FinishJavaCall(env);
+}
+
+HRESULT CKX_JNIVMManager::WriteByteArray(jobject array, int32_t /*unused*/, const void* source,
+                                         int32_t count) {
+  JNIEnv* env = BeginJavaCall();
+  if (env == nullptr || array == nullptr || (source == nullptr && count != 0)) {
+    return FailInternal();
+  }
+  jobject handle = nullptr;
+  CastRef(&handle, array);
+  auto bytes = static_cast<jbyteArray>(handle);
+  if (count < 0 || count > env->GetArrayLength(bytes)) {
+    SetLastError(kByteCountOutOfRange, KX_ERROR_CODE_JAVA);
+    return E_FAIL;
+  }
+  jbyte* elements = env->GetByteArrayElements(bytes, nullptr);
+  if (FAILED(FinishJavaCall(env))) return E_FAIL;
+  if (elements == nullptr) return FailInternal();
+  if (count > 0) std::memcpy(elements, source, static_cast<size_t>(count));
+  env->ReleaseByteArrayElements(bytes, elements, 0);
+  return FinishJavaCall(env);
+}

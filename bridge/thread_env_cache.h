@@ -1,0 +1,33 @@
+// The calling thread's JNIEnv as the module registry last gave it, kept in
+// thread-local storage so that a bridge call does not take the registry lock.
+//
+// The registry drops a thread's initializer only when the thread ends (or the
+// registry itself goes). The cache is emptied by a thread-exit hook of its own
+// that is set up after the thread's registry record exists, so it runs before
+// the registry's thread detach; from then on the thread is served by the
+// registry alone. A cached value also counts only for the registry it came
+// from.
+#pragma once
+
+#include <jni.h>
+
+class CKX_ModuleRegistry;
+
+// Trivial and constant-initialised, so it may be read at any time of the
+// thread's life, also while its thread-exit hooks run, and is read without a
+// wrapper call on every bridge call.
+struct KX_ThreadEnvCache {
+  const CKX_ModuleRegistry* registry;
+  JNIEnv* env;
+  bool ending;  // the thread's exit hooks have begun: use the registry only
+};
+inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, false};
+
+// The cached environment for the current registry, or null.
+inline JNIEnv* CachedThreadEnv(const CKX_ModuleRegistry* registry) {
+  const KX_ThreadEnvCache& cache = ThreadEnvCacheSlot;
+  return cache.registry == registry ? cache.env : nullptr;
+}
+
+// Remembers env, which the registry holds for the calling thread.
+void RememberThreadEnv(const CKX_ModuleRegistry* registry, JNIEnv* env);

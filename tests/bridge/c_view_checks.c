@@ -1,0 +1,199 @@
+/* Calls every slot of IKX_JavaVM through the C view, by position, and checks
+ * what each gives back. Compiled as C11. */
+#include <stdio.h>
+#include <string.h>
+
+#include "bridge/ikx_javavm.h"
+
+const char* KxCheckCView(IKX_JavaVM* vm, char* message, size_t capacity);
+
+#define KX_S_OK 0
+#define KX_E_FAIL ((HRESULT)0x80004005u)
+#define CHECK(condition)                                                        \
+  do {                                                                          \
+    if (!(condition)) {                                                         \
+      snprintf(message, capacity, "%s:%d: %s", __FILE__, __LINE__, #condition); \
+      return message;                                                           \
+    }                                                                           \
+  } while (0)
+
+static int SameText(IKX_String* text, const char16_t* expected) {
+  const char16_t* chars = NULL;
+  int same = 0;
+  if (text != NULL && text->lpVtbl->GetText(text, &chars) == KX_S_OK && chars != NULL) {
+    size_t i = 0;
+    while (chars[i] != 0 && chars[i] == expected[i]) ++i;
+    same = chars[i] == 0 && expected[i] == 0;
+  }
+  if (text != NULL) text->lpVtbl->Release(text);
+  return same;
+}
+
+static int StartsWithText(IKX_String* text, const char16_t* prefix) {
+  const char16_t* chars = NULL;
+  int starts = 0;
+  if (text != NULL && text->lpVtbl->GetText(text, &chars) == KX_S_OK && chars != NULL) {
+    size_t i = 0;
+    while (prefix[i] != 0 && chars[i] == prefix[i]) ++i;
+    starts = prefix[i] == 0;
+  }
+  if (text != NULL) text->lpVtbl->Release(text);
+  return starts;
+}
+
+static const char* CheckLifetime(IKX_JavaVM* vm, char* message, size_t capacity) {
+  const IKX_JavaVMVtbl* v = vm->lpVtbl;
+  void* out = NULL;
+  CHECK(v->QueryInterface(vm, &IID_IKX_JavaVM, &out) == KX_S_OK && out == vm);
+  CHECK(v->AddRef(vm) == 3);
+  CHECK(v->Release(vm) == 2);
+  CHECK(v->Release(vm) == 1);
+  IKX_JavaVM* held = NULL;
+  CHECK(v->AcquireInstance(vm, &held) == KX_S_OK && held == vm);
+  CHECK(v->AcquireInstance(vm, &held) == KX_S_OK);
+  CHECK(v->ReleaseInstance(vm, &held) == KX_S_OK && held == NULL);
+  return NULL;
+}
+
+static const char* CheckClassesAndStrings(IKX_JavaVM* vm, char* message, size_t capacity) {
+  const IKX_JavaVMVtbl* v = vm->lpVtbl;
+  jclass cls = NULL;
+  CHECK(v->FindClass(vm, &cls, "kxtest/Missing") == KX_E_FAIL);
+  int32_t code = 7;
+  CHECK(v->GetLastErrorCode(vm, &code) == KX_S_OK && code == 0);
+  IKX_String* text = NULL;
+  CHECK(v->GetLastErrorText(vm, &text) == KX_S_OK);
+  CHECK(SameText(text, u"java.lang.NoClassDefFoundError: kxtest/Missing"));
+
+  CHECK(v->FindClass(vm, &cls, "kxtest/Fixture") == KX_S_OK && cls != NULL);
+  jobject object = NULL;
+  CHECK(v->NewDefaultObject(vm, &object, cls) == KX_S_OK && object != NULL);
+  jobject made = NULL;
+  CHECK(v->NewObject(vm, &made, cls, "(I)", 9) == KX_S_OK && made != NULL);
+  jobject copy = NULL;
+  CHECK(v->CastRef(vm, &copy, made) == KX_S_OK && copy == made);
+  jobject global = NULL;
+  CHECK(v->NewGlobalRef(vm, &global, made) == KX_S_OK && global != NULL);
+  CHECK(v->DeleteGlobalRef(vm, global) == KX_S_OK);
+
+  jstring string = NULL;
+  CHECK(v->NewString(vm, &string, u"x\U0001F600y") == KX_S_OK && string != NULL);
+  int32_t length = 0;
+  CHECK(v->GetStringLength(vm, &length, string) == KX_S_OK && length == 4);
+  char16_t buffer[8];
+  int32_t bufferCapacity = 3;
+  CHECK(v->CopyStringChars(vm, buffer, &bufferCapacity, string) == KX_S_OK);
+  CHECK(buffer[0] == u'x' && buffer[1] == 0xD83D && buffer[2] == 0);
+  IKX_String* back = NULL;
+  CHECK(v->GetString(vm, &back, string) == KX_S_OK);
+  CHECK(SameText(back, u"x\U0001F600y"));
+
+  CHECK(v->DeleteLocalRef(vm, string) == KX_S_OK);
+  CHECK(v->DeleteLocalRef2(vm, made) == KX_S_OK);
+  CHECK(v->DeleteLocalRef3(vm, object) == KX_S_OK);
+  CHECK(v->DeleteLocalRef(vm, cls) == KX_S_OK);
+  return NULL;
+}
+
+static const char* CheckCalls(IKX_JavaVM* vm, char* message, size_t capacity) {
+  const IKX_JavaVMVtbl* v = vm->lpVtbl;
+  jclass cls = NULL;
+  CHECK(v->FindClass(vm, &cls, "kxtest/Fixture") == KX_S_OK);
+  jobject o = NULL;
+  CHECK(v->NewObject(vm, &o, cls, "(I)", 4) == KX_S_OK);
+
+  int32_t i = 0;
+  CHECK(v->CallIntMethod(vm, &i, cls, o, "getInt", "()I") == KX_S_OK && i == 5);
+  CHECK(v->CallIntMethod2(vm, &i, cls, o, "sumInts", "(IJD)I", 1, (jlong)2, 3.0) == KX_S_OK &&
+        i == 6);
+  int16_t s = 0;
+  CHECK(v->CallShortMethod(vm, &s, cls, o, "getShort", "()S") == KX_S_OK && s == -12345);
+  CHECK(v->CallShortMethod2(vm, &s, cls, o, "getShort", "()S") == KX_S_OK && s == -12345);
+  float f = 0;
+  CHECK(v->CallFloatMethod(vm, &f, cls, o, "getFloat", "()F") == KX_S_OK && f == 1.5f);
+  CHECK(v->CallFloatMethod2(vm, &f, cls, o, "getFloat", "()F") == KX_S_OK && f == 1.5f);
+  double d = 0;
+  CHECK(v->CallDoubleMethod(vm, &d, cls, o, "getDouble", "()D") == KX_S_OK && d == -2.25e100);
+  CHECK(v->CallDoubleMethod2(vm, &d, cls, o, "getDouble", "()D") == KX_S_OK && d == -2.25e100);
+  int8_t b = 0;
+  CHECK(v->CallByteMethod(vm, &b, cls, o, "getByte", "()B") == KX_S_OK && b == -5);
+  CHECK(v->CallByteMethod2(vm, &b, cls, o, "getByte", "()B") == KX_S_OK && b == -5);
+  CHECK(v->CallVoidMethod(vm, cls, o, "setValue", "(I)V", 10) == KX_S_OK);
+  CHECK(v->CallVoidMethod2(vm, cls, o, "setValue", "(I)V", 20) == KX_S_OK);
+  CHECK(v->CallIntMethod(vm, &i, cls, o, "getInt", "()I") == KX_S_OK && i == 21);
+  jobject r = NULL;
+  CHECK(v->CallObjectMethod(vm, &r, cls, o, "getObject", "()Ljava/lang/Object;") == KX_S_OK);
+  CHECK(r != NULL && v->DeleteLocalRef(vm, r) == KX_S_OK);
+  CHECK(v->CallObjectMethod2(vm, &r, cls, o, "getObject", "()Ljava/lang/Object;") == KX_S_OK);
+  CHECK(r != NULL && v->DeleteLocalRef(vm, r) == KX_S_OK);
+  int32_t z = 9;
+  CHECK(v->CallBooleanMethod(vm, &z, cls, o, "getTrue", "()Z") == KX_S_OK && z == 1);
+  CHECK(v->CallBooleanMethod2(vm, &z, cls, o, "getFalse", "()Z") == KX_S_OK && z == 0);
+  int64_t l = 0;
+  CHECK(v->CallLongMethod(vm, &l, cls, o, "getLong", "()J") == KX_S_OK && l == 0x123456789ABCDEFLL);
+  CHECK(v->CallLongMethod2(vm, &l, cls, o, "getLong", "()J") == KX_S_OK &&
+        l == 0x123456789ABCDEFLL);
+  CHECK(v->CallStaticBooleanMethod(vm, &z, cls, "staticTrue", "()Z") == KX_S_OK && z == 1);
+  CHECK(v->CallStaticObjectMethod(vm, &r, cls, "staticObject", "(I)Ljava/lang/Object;", 3) ==
+        KX_S_OK);
+  CHECK(r != NULL && v->DeleteLocalRef(vm, r) == KX_S_OK);
+  CHECK(v->CallStaticVoidMethod(vm, cls, "staticVoid", "()V") == KX_S_OK);
+  CHECK(v->CallIntMethod(vm, &i, cls, o, "failInt", "()I") == KX_E_FAIL);
+  int32_t code = 0;
+  CHECK(v->GetLastErrorCode(vm, &code) == KX_S_OK && code == -1001);
+
+  CHECK(v->GetStaticIntField(vm, &i, cls, "staticInt") == KX_S_OK && i == 42);
+  CHECK(v->GetStaticShortField(vm, &s, cls, "staticShort") == KX_S_OK && s == -1234);
+  CHECK(v->DeleteLocalRef(vm, o) == KX_S_OK);
+  CHECK(v->DeleteLocalRef(vm, cls) == KX_S_OK);
+  return NULL;
+}
+
+static const char* CheckArraysAndService(IKX_JavaVM* vm, char* message, size_t capacity) {
+  const IKX_JavaVMVtbl* v = vm->lpVtbl;
+  jobjectArray strings = NULL;
+  CHECK(v->NewStringArray(vm, &strings, 2) == KX_S_OK && strings != NULL);
+  jstring element = NULL;
+  CHECK(v->NewString(vm, &element, u"e") == KX_S_OK);
+  CHECK(v->SetObjectArrayElement(vm, strings, 1, element) == KX_S_OK);
+  CHECK(v->SetObjectArrayElement(vm, strings, 2, element) == KX_E_FAIL);
+  jbyteArray bytes = NULL;
+  CHECK(v->NewByteArray(vm, &bytes, 4) == KX_S_OK && bytes != NULL);
+  const unsigned char source[4] = {1, 2, 3, 4};
+  unsigned char destination[4] = {0, 0, 0, 0};
+  CHECK(v->WriteByteArray(vm, bytes, 0, source, 4) == KX_S_OK);
+  CHECK(v->ReadByteArray(vm, bytes, 0, 4, destination) == KX_S_OK);
+  CHECK(memcmp(source, destination, 4) == 0);
+
+  JNIEnv* env = NULL;
+  CHECK(v->GetJNIEnv(vm, &env) == KX_S_OK && env != NULL);
+  CHECK((*env)->GetArrayLength(env, bytes) == 4);
+
+  IKX_String* text = NULL;
+  CHECK(v->GetJDKLocation(vm, &text) == KX_S_OK);
+  CHECK(SameText(text, u"/opt/kx-test-jdk"));
+  CHECK(v->GetJREBinLocation(vm, &text) == KX_S_OK);
+  CHECK(SameText(text, u"/opt/kx-test-jdk/jre/bin"));
+  CHECK(v->SetLogFileName(vm, u"/nonexistent/c-view.out") == KX_S_OK);
+  CHECK(v->GetLogFileName(vm, &text) == KX_S_OK);
+  CHECK(SameText(text, u"/nonexistent/c-view.out"));
+  CHECK(v->SetLogging(vm, 0) == KX_S_OK);
+  int32_t created = 0;
+  CHECK(v->IsJVMCreatedHere(vm, &created) == KX_S_OK && created == 1);
+  CHECK(v->GetClassPath(vm, &text) == KX_S_OK && text != NULL);
+  text->lpVtbl->Release(text);
+  CHECK(v->GetJavaVersion(vm, &text) == KX_S_OK);
+  CHECK(StartsWithText(text, u"17"));
+  CHECK(v->DeleteLocalRef(vm, bytes) == KX_S_OK);
+  CHECK(v->DeleteLocalRef(vm, element) == KX_S_OK);
+  CHECK(v->DeleteLocalRef(vm, strings) == KX_S_OK);
+  return NULL;
+}
+
+const char* KxCheckCView(IKX_JavaVM* vm, char* message, size_t capacity) {
+  const char* failure = CheckLifetime(vm, message, capacity);
+  if (failure == NULL) failure = CheckClassesAndStrings(vm, message, capacity);
+  if (failure == NULL) failure = CheckCalls(vm, message, capacity);
+  if (failure == NULL) failure = CheckArraysAndService(vm, message, capacity);
+  return failure;
+}

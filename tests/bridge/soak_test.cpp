@@ -1,0 +1,76 @@
+// One host thread, a million failing and a million successful calls: the
+// JVM's heap and the process's resident memory end where they were after the
+// first ten thousand. Local references that the module leaves behind on a
+// native thread would keep objects alive and fill the local reference table.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/bridge/bridge_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace kx_bridge_test {
+namespace {
+
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0;
+  int64_t resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+class SoakTest : public BridgeTest {
+ protected:
+  // Without -Xcheck:jni: its checks would dominate the run.
+  void SetUp() override {
+    PrepareHome(false);
+    BridgeTest::SetUp();
+  }
+  int64_t UsedHeap() {
+    jmethodID method = env->GetStaticMethodID(fixture, "usedHeap", "()J");
+    return env->CallStaticLongMethod(fixture, method);
+  }
+  void Round(int calls) {
+    for (int i = 0; i < calls; ++i) {
+      int32_t out = 0;
+      ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failFast", "()I"), E_FAIL);
+      ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "getInt", "()I"), S_OK);
+      if (i % 10 == 0) {
+        IKX_String* version = nullptr;
+        ASSERT_EQ(vm->GetJavaVersion(&version), S_OK);
+        version->Release();
+        jobjectArray array = nullptr;
+        ASSERT_EQ(vm->NewStringArray(&array, 2), S_OK);
+        vm->DeleteLocalRef(array);
+      }
+    }
+  }
+};
+
+TEST_F(SoakTest, MillionCallsKeepMemoryFlat) {
+  // Each failure prints its exception: into the log (switched off) and on
+  // the JVM's error stream (silenced).
+  ASSERT_EQ(vm->SetLogging(0), S_OK);
+  ASSERT_EQ(vm->CallStaticVoidMethod(fixture, "silenceErrors", "()V"), S_OK);
+  Round(10000);
+  const int64_t heap = UsedHeap();
+  const int64_t resident = ResidentBytes();
+  Round(990000);
+  const int64_t heapGrowth = UsedHeap() - heap;
+  const int64_t residentGrowth = ResidentBytes() - resident;
+  std::printf("heap growth %lld bytes, resident growth %lld bytes\n",
+              static_cast<long long>(heapGrowth), static_cast<long long>(residentGrowth));
+  EXPECT_LT(heapGrowth, 4 << 20);
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's quarantine keeps freed blocks resident: only the JVM's
+  // heap tells here.
+  (void)residentGrowth;
+#else
+  EXPECT_LT(residentGrowth, 24 << 20);
+#endif
+}
+
+}  // namespace
+}  // namespace kx_bridge_test
