@@ -49,18 +49,23 @@ ${asan_hook}" @ONLY)
 endfunction()
 
 # kx_add_gtest(<target> SOURCES ... [LIBS ...] [JVM] [ENV NAME=VALUE ...]
-#              [LABELS ...] [TIMEOUT seconds])
+#              [LABELS label] [TIMEOUT seconds])
+#   LABELS replaces the default label, jvm or unit.
 #   Every test case becomes a CTest test of its own (its own process).
 function(kx_add_gtest target)
   cmake_parse_arguments(arg "JVM" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${target} ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE ${arg_LIBS} kx_test_support GTest::gtest GTest::gmock)
+  # One label: a list would be split like the environment is.
   if(arg_JVM)
     kx_test_environment(${target} JVM ${KX_TEST_ENV} ${arg_ENV})
-    set(labels jvm ${arg_LABELS})
+    set(labels jvm)
   else()
     kx_test_environment(${target} ${KX_TEST_ENV} ${arg_ENV})
-    set(labels unit ${arg_LABELS})
+    set(labels unit)
+  endif()
+  if(arg_LABELS)
+    set(labels ${arg_LABELS})
   endif()
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)

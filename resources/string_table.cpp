@@ -13,7 +13,7 @@ namespace {
 
 #define KX_STRING(id, text) {id, u"" text},
 const OsStringResource kStringTable[] = {
-#include "resources/string_table.h"
+#include "resources/string_table.inc"
 };
 #undef KX_STRING
 

@@ -1,49 +1,13 @@
+// Decoding of configuration files read by the platform's reader
+// (kxshr/posix/config_files.cpp, kxshr/windows/config_files.cpp).
 #include "kxshr/config_text/config_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace kx_config {
 namespace {
 
 constexpr char16_t kLineFeed = u'\n';
-
-// Closes the descriptor on every way out.
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
-  ~ScopedFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Reads at most limit + 1 bytes, so that an over-long file is noticed even
-// when it grew after fstat.
-bool ReadAll(int fd, size_t limit, std::string* bytes, int* error) {
-  char chunk[65536];
-  while (bytes->size() <= limit) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) return true;  // nothing more without blocking
-      *error = errno;
-      return false;
-    }
-    bytes->append(chunk, static_cast<size_t>(n));
-  }
-  return true;
-}
 
 // Strict UTF-8: overlong forms, surrogates, values above U+10FFFF and
 // truncated sequences are rejected.
@@ -181,22 +145,8 @@ bool Usable(const ConfigLine& line, const ConfigDiagnostics& diagnostics) {
 
 bool FileStamp::operator==(const FileStamp& other) const {
   return error == other.error && device == other.device && inode == other.inode &&
-         size == other.size && modified.tv_sec == other.modified.tv_sec &&
-         modified.tv_nsec == other.modified.tv_nsec;
-}
-
-FileStamp StampOf(const std::string& path) {
-  FileStamp stamp;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    stamp.error = errno;
-    return stamp;
-  }
-  stamp.device = info.st_dev;
-  stamp.inode = info.st_ino;
-  stamp.size = info.st_size;
-  stamp.modified = info.st_mtim;
-  return stamp;
+         size == other.size && modifiedSeconds == other.modifiedSeconds &&
+         modifiedNanoseconds == other.modifiedNanoseconds;
 }
 
 std::vector<ConfigLine> DecodeConfigText(const std::string& bytes,
@@ -212,36 +162,6 @@ std::vector<ConfigLine> DecodeConfigText(const std::string& bytes,
     return {};
   }
   return SplitUtf8(bytes, 0);
-}
-
-std::vector<ConfigLine> ReadConfigLines(const std::string& path,
-                                        const ConfigDiagnostics& diagnostics) {
-  // O_NONBLOCK: a FIFO or device in place of the file must not block the reader.
-  ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) diagnostics.ReportFileError("cannot open", errno);
-    return {};
-  }
-  struct stat info;
-  if (fstat(fd.get(), &info) != 0) {
-    diagnostics.ReportFileError("cannot examine", errno);
-    return {};
-  }
-  if (!S_ISREG(info.st_mode)) {
-    diagnostics.ReportFile("not a regular file; ignored");
-    return {};
-  }
-  std::string bytes;
-  int error = 0;
-  if (!ReadAll(fd.get(), kMaxConfigFileSize, &bytes, &error)) {
-    diagnostics.ReportFileError("cannot read", error);
-    return {};
-  }
-  if (bytes.size() > kMaxConfigFileSize) {
-    diagnostics.ReportFile("file larger than 16 MiB; ignored");
-    return {};
-  }
-  return DecodeConfigText(bytes, diagnostics);
 }
 
 }  // namespace kx_config

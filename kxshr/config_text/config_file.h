@@ -9,10 +9,8 @@
 // Special files never block the reader.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,11 +31,12 @@ bool Usable(const ConfigLine& line, const ConfigDiagnostics& diagnostics);
 
 // What identifies one version of a file: a changed stamp means read it again.
 struct FileStamp {
-  int error = 0;  // errno of stat, 0 when the file exists
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified = {};
+  int error = 0;  // the system's error code when the file cannot be examined, else 0
+  uint64_t device = 0;
+  uint64_t inode = 0;  // the file's id on its device
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
 
   bool operator==(const FileStamp& other) const;
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
@@ -45,10 +44,12 @@ struct FileStamp {
 
 FileStamp StampOf(const std::string& path);
 
+// The platform's reader (kxshr/posix/config_files.cpp,
+// kxshr/windows/config_files.cpp); the path is UTF-8.
 std::vector<ConfigLine> ReadConfigLines(const std::string& path,
                                         const ConfigDiagnostics& diagnostics);
 
-// Splitting and decoding of bytes already read (exposed for the reader above).
+// Splitting and decoding of bytes already read (used by the readers).
 std::vector<ConfigLine> DecodeConfigText(const std::string& bytes,
                                          const ConfigDiagnostics& diagnostics);
 

@@ -1,9 +1,13 @@
 // Where the product's configuration files live.
 //
-// With KX170_CONFIG_DIR set (and not empty), all three files are in that
-// directory. Otherwise system.reg and kx170.ini are machine-wide, in
+// POSIX: with KX170_CONFIG_DIR set (and not empty), all three files are in
+// that directory. Otherwise system.reg and kx170.ini are machine-wide, in
 // /etc/kx170, and user.reg is $XDG_CONFIG_HOME/kx170/user.reg (default
-// $HOME/.config). An empty result means there is no such file to read.
+// $HOME/.config).
+// Windows: the registry is the system's, so there are no .reg files (both
+// results are empty); kx170.ini is in KX170_CONFIG_DIR when it is set, else
+// beside the library that reads it.
+// An empty result means there is no such file to read. Paths are UTF-8.
 #pragma once
 
 #include <string>

@@ -1,16 +1,9 @@
 #include "kxshr/config_text/diagnostics.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace kx_config {
 namespace {
-
-// strerror_r has two signatures (XSI returns int, GNU returns the text).
-[[maybe_unused]] const char* PickErrorText(int result, const char* buffer) {
-  return result == 0 ? buffer : "unknown error";
-}
-[[maybe_unused]] const char* PickErrorText(const char* result, const char*) { return result; }
 
 // One write per diagnostic, so that lines from several threads do not mix.
 void WriteLine(const std::string& line) {
@@ -29,9 +22,7 @@ void ConfigDiagnostics::ReportFile(const std::string& message) const {
 }
 
 void ConfigDiagnostics::ReportFileError(const std::string& message, int error) const {
-  char buffer[128] = {};
-  const char* text = PickErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
-  WriteLine(file_ + ": " + message + ": " + text + "\n");
+  WriteLine(file_ + ": " + message + ": " + SystemErrorText(error) + "\n");
 }
 
 }  // namespace kx_config

@@ -13,7 +13,8 @@ class ConfigDiagnostics {
 
   void Report(int line, const std::string& message) const;
   void ReportFile(const std::string& message) const;
-  // The message followed by ": " and the text of the system error code.
+  // The message followed by ": " and the text of the system error code
+  // (errno on POSIX, a Win32 error code on Windows).
   void ReportFileError(const std::string& message, int error) const;
 
   const std::string& file() const { return file_; }
@@ -21,5 +22,9 @@ class ConfigDiagnostics {
  private:
   std::string file_;
 };
+
+// The system's text for an error code of the platform's file reader
+// (kxshr/posix/config_files.cpp, kxshr/windows/config_files.cpp).
+std::string SystemErrorText(int error);
 
 }  // namespace kx_config

@@ -2,9 +2,16 @@
 KX_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev googletest
              libbenchmark-dev openjdk-17-jdk-headless)
 
+# The Windows cross-build and its tests under Wine (scripts/windows-test).
+KX_WINDOWS_PACKAGES=(cmake make openjdk-17-jdk-headless googletest
+                     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+                     wine wine64)
+
+# kx_require_packages [package...]: the given packages, else KX_PACKAGES.
 kx_require_packages() {
-  local missing=() pkg
-  for pkg in "${KX_PACKAGES[@]}"; do
+  local missing=() pkg wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${KX_PACKAGES[@]}")
+  for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -20,7 +20,11 @@ const std::string& PrepareHome(bool checkJni) {
       "Windows Registry Editor Version 5.00\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMconfig]\r\n";
   reg += checkJni ? "\"Count\"=\"2\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xcheck:jni\"\r\n"
-                  : "\"Count\"=\"1\"\r\n\"0\"=\"-Xmx128m\"\r\n";
+                  // The whole heap committed and touched at start, so that the
+                  // process's resident size measures the module, not the JVM
+                  // filling its young generation.
+                  : "\"Count\"=\"3\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xms128m\"\r\n"
+                    "\"2\"=\"-XX:+AlwaysPreTouch\"\r\n";
   reg += "\r\n[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java]\r\n";
   reg += "\"JDKLocation\"=\"" + kx_test::ToUtf8(kJdkLocation) + "\"\r\n";
   reg += "\"JREBinLocation\"=\"" + kx_test::ToUtf8(kJreBinLocation) + "\"\r\n";

@@ -68,7 +68,7 @@ TEST_F(SoakTest, MillionCallsKeepMemoryFlat) {
   // heap tells here.
   (void)residentGrowth;
 #else
-  EXPECT_LT(residentGrowth, 24 << 20);
+  EXPECT_LT(residentGrowth, 8 << 20);
 #endif
 }
 

@@ -1,0 +1,109 @@
+// Reading configuration files on POSIX: a regular file, at most
+// kMaxConfigFileSize bytes, opened so that no special file can block the
+// reader (see kxshr/config_text/config_file.h).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "kxshr/config_text/config_file.h"
+#include "kxshr/config_text/diagnostics.h"
+
+namespace kx_config {
+namespace {
+
+// Closes the descriptor on every way out.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads at most limit + 1 bytes, so that an over-long file is noticed even
+// when it grew after fstat.
+bool ReadAll(int fd, size_t limit, std::string* bytes, int* error) {
+  char chunk[65536];
+  while (bytes->size() <= limit) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return true;  // nothing more without blocking
+      *error = errno;
+      return false;
+    }
+    bytes->append(chunk, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// strerror_r has two signatures (XSI returns int, GNU returns the text).
+[[maybe_unused]] const char* PickErrorText(int result, const char* buffer) {
+  return result == 0 ? buffer : "unknown error";
+}
+[[maybe_unused]] const char* PickErrorText(const char* result, const char*) { return result; }
+
+}  // namespace
+
+std::string SystemErrorText(int error) {
+  char buffer[128] = {};
+  return PickErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    stamp.error = errno;
+    return stamp;
+  }
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.modifiedSeconds = info.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  return stamp;
+}
+
+std::vector<ConfigLine> ReadConfigLines(const std::string& path,
+                                        const ConfigDiagnostics& diagnostics) {
+  // O_NONBLOCK: a FIFO or device in place of the file must not block the reader.
+  ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) diagnostics.ReportFileError("cannot open", errno);
+    return {};
+  }
+  struct stat info;
+  if (fstat(fd.get(), &info) != 0) {
+    diagnostics.ReportFileError("cannot examine", errno);
+    return {};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    diagnostics.ReportFile("not a regular file; ignored");
+    return {};
+  }
+  std::string bytes;
+  int error = 0;
+  if (!ReadAll(fd.get(), kMaxConfigFileSize, &bytes, &error)) {
+    diagnostics.ReportFileError("cannot read", error);
+    return {};
+  }
+  if (bytes.size() > kMaxConfigFileSize) {
+    diagnostics.ReportFile("file larger than 16 MiB; ignored");
+    return {};
+  }
+  return DecodeConfigText(bytes, diagnostics);
+}
+
+}  // namespace kx_config

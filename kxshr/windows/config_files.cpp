@@ -1,0 +1,128 @@
+// Reading configuration files on Windows: a regular file, at most
+// kMaxConfigFileSize bytes, opened for reading with every kind of sharing so
+// that a writer is never locked out (see kxshr/config_text/config_file.h).
+#include <string>
+#include <vector>
+
+#include "kxshr/config_text/config_file.h"
+#include "kxshr/config_text/diagnostics.h"
+#include "os/types.h"
+#include "os/utf.h"
+
+namespace kx_config {
+namespace {
+
+std::vector<wchar_t> WidePath(const std::string& path) {
+  std::vector<wchar_t> wide(OsUtf8ToUtf16(path.c_str(), nullptr, 0) + 1);
+  OsUtf8ToUtf16(path.c_str(), reinterpret_cast<char16_t*>(wide.data()), wide.size());
+  return wide;
+}
+
+// Closes the handle on every way out.
+class ScopedHandle {
+ public:
+  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+  ~ScopedHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE OpenForReading(const std::string& path) {
+  if (path.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(WidePath(path).data(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Reads at most limit + 1 bytes, so that an over-long file is noticed even
+// when it grew after it was examined.
+bool ReadAll(HANDLE file, size_t limit, std::string* bytes, DWORD* error) {
+  std::vector<char> chunk(65536);
+  while (bytes->size() <= limit) {
+    DWORD n = 0;
+    if (!ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) {
+      *error = GetLastError();
+      return false;
+    }
+    if (n == 0) return true;
+    bytes->append(chunk.data(), n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SystemErrorText(int error) {
+  char buffer[256] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                static_cast<DWORD>(error), 0, buffer, sizeof buffer, nullptr);
+  while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n' ||
+                        buffer[length - 1] == ' ' || buffer[length - 1] == '.')) {
+    --length;
+  }
+  if (length == 0) return "error " + std::to_string(error);
+  return std::string(buffer, length);
+}
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  ScopedHandle file(OpenForReading(path));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid()) {
+    stamp.error = path.empty() ? static_cast<int>(ERROR_FILE_NOT_FOUND)
+                               : static_cast<int>(GetLastError());
+    return stamp;
+  }
+  if (!GetFileInformationByHandle(file.get(), &info)) {
+    stamp.error = static_cast<int>(GetLastError());
+    return stamp;
+  }
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
+                                    info.nFileSizeLow);
+  // 100-nanosecond intervals.
+  uint64_t written = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     info.ftLastWriteTime.dwLowDateTime;
+  stamp.modifiedSeconds = static_cast<int64_t>(written / 10000000u);
+  stamp.modifiedNanoseconds = static_cast<int64_t>(written % 10000000u) * 100;
+  return stamp;
+}
+
+std::vector<ConfigLine> ReadConfigLines(const std::string& path,
+                                        const ConfigDiagnostics& diagnostics) {
+  if (path.empty()) return {};
+  ScopedHandle file(OpenForReading(path));
+  if (!file.valid()) {
+    DWORD error = GetLastError();
+    if (!IsMissing(error)) diagnostics.ReportFileError("cannot open", static_cast<int>(error));
+    return {};
+  }
+  // A directory cannot be opened this way; a device or pipe has another type.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    diagnostics.ReportFile("not a regular file; ignored");
+    return {};
+  }
+  std::string bytes;
+  DWORD error = 0;
+  if (!ReadAll(file.get(), kMaxConfigFileSize, &bytes, &error)) {
+    diagnostics.ReportFileError("cannot read", static_cast<int>(error));
+    return {};
+  }
+  if (bytes.size() > kMaxConfigFileSize) {
+    diagnostics.ReportFile("file larger than 16 MiB; ignored");
+    return {};
+  }
+  return DecodeConfigText(bytes, diagnostics);
+}
+
+}  // namespace kx_config

@@ -1,0 +1,120 @@
+// A Windows host program for the configuration tests. The configuration looks
+// at the executable's own name, so tests copy this program under the name of
+// the host they stand for and run it. It prints what the configuration
+// decides, one "key=value" line each, for the commands given as arguments:
+//   classpath        BuildClassPath
+//   options [cp]     LocateJavaRuntime, then BuildJavaVMOptions with cp as
+//                    the host's class path ("-" for none)
+//   locate           LocateJavaRuntime, then PATH and the runtime library
+// Message boxes are printed as "box=caption|text" (line feeds as "\n").
+// The module's parts are linked in; DllMain's process attach is called here,
+// as the loader would call it for the DLL.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/jvm_config_info.h"
+#include "config/profile.h"
+#include "module/module_registry.h"
+#include "module/module_state.h"
+#include "os/dll_entry.h"
+#include "os/environment.h"
+#include "os/library.h"
+#include "os/windows/message_box_hook.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+void Print(const std::string& key, const std::string& value) {
+  std::printf("%s=%s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+std::string Take(IKX_String* string) {
+  if (string == nullptr) return "<null>";
+  const char16_t* text = nullptr;
+  string->GetText(&text);
+  std::string result = kx_test::ToUtf8(text);
+  string->Release();
+  return result;
+}
+
+int PrintBox(HWND, const char16_t* text, const char16_t* caption, UINT) {
+  std::string line = kx_test::ToUtf8(caption) + "|";
+  for (char c : kx_test::ToUtf8(text)) {
+    if (c == '\n') {
+      line += "\\n";
+    } else {
+      line.push_back(c);
+    }
+  }
+  Print("box", line);
+  return IDOK;
+}
+
+std::string Environment(const char16_t* name) {
+  char16_t value[8192] = {};
+  DWORD n = GetEnvironmentVariableW(name, value, 8192);
+  return n == 0 || n >= 8192 ? "<unset>" : kx_test::ToUtf8(value);
+}
+
+void PrintLocate(CKX_JVMConfigInfo& config) {
+  Print("locate", config.LocateJavaRuntime() ? "1" : "0");
+  Print("path", Environment(u"PATH"));
+  HMODULE runtime = ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
+  char16_t file[260] = {};
+  if (runtime != nullptr) GetModuleFileNameW(runtime, file, 260);
+  Print("runtime", runtime == nullptr ? "<none>" : kx_test::ToUtf8(file));
+}
+
+void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
+  config.LocateJavaRuntime();
+  std::u16string host = kx_test::ToUtf16(hostClassPath == nullptr ? "" : hostClassPath);
+  JavaVMOption* options = nullptr;
+  int32_t count = 0;
+  if (!config.BuildJavaVMOptions(&options, &count, hostClassPath ? host.c_str() : nullptr)) {
+    Print("options", "<failed>");
+    return;
+  }
+  Print("options", std::to_string(count));
+  for (int32_t i = 0; i < count; ++i) {
+    Print("option" + std::to_string(i), options[i].optionString);
+    Print("extra" + std::to_string(i), options[i].extraInfo != nullptr ? "set" : "null");
+    SharedFree(options[i].optionString);
+  }
+  SharedFree(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DllMain(GetModuleHandleW(static_cast<const char16_t*>(nullptr)), DLL_PROCESS_ATTACH, nullptr);
+  OsSetMessageBoxHook(&PrintBox);
+  CKX_JVMConfigInfo& config = ConfigInfo();
+  config.VfprintfHook = reinterpret_cast<void*>(&PrintBox);
+  config.ExitHook = reinterpret_cast<void*>(&Print);
+  if (!config.LoadHostInfo()) {
+    Print("host", "<failed>");
+    return 3;
+  }
+  Print("flags", "dev=" + std::to_string(config.DevelopmentHost) +
+                     " java=" + std::to_string(config.JavaHost) +
+                     " corvenna=" + std::to_string(config.CorvennaFamily));
+  Print("title", kx_test::ToUtf8(config.ServiceTitle));
+  IKX_String* log = nullptr;
+  config.GetLogFileName(&log);
+  Print("log", Take(log));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "classpath") == 0) {
+      IKX_String* path = nullptr;
+      Print("classpath", config.BuildClassPath(&path) ? Take(path) : "<failed>");
+    } else if (std::strcmp(argv[i], "options") == 0) {
+      const char* hostClassPath = i + 1 < argc ? argv[++i] : nullptr;
+      if (hostClassPath != nullptr && std::strcmp(hostClassPath, "-") == 0) hostClassPath = nullptr;
+      PrintOptions(config, hostClassPath);
+    } else if (std::strcmp(argv[i], "locate") == 0) {
+      PrintLocate(config);
+    }
+  }
+  return 0;
+}
