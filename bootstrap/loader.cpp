@@ -33,11 +33,6 @@ bool JvmAvailable() {
          JvmJoined.load(std::memory_order_acquire) != 0;
 }
 
-template <typename Function>
-Function LookUp(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(GetProcAddress(library, name));
-}
-
 // "client/" + name in a zero-filled buffer; a name that does not fit is not
 // tried (the buffer always keeps its terminator).
 HMODULE LoadFallbackLibrary(const char* libraryName) {
@@ -57,12 +52,13 @@ bool LoadJvmLibrary(const char* libraryName) {
   HMODULE library = ModuleRegistry->LoadCachedLibrary(libraryName);
   if (library == nullptr) library = LoadFallbackLibrary(libraryName);
   if (library == nullptr) return false;
-  JniGetCreatedJavaVMs.store(LookUp<KX_GetCreatedJavaVMsFn>(library, "JNI_GetCreatedJavaVMs"),
-                             std::memory_order_release);
-  JniGetDefaultJavaVMInitArgs.store(
-      LookUp<KX_GetDefaultJavaVMInitArgsFn>(library, "JNI_GetDefaultJavaVMInitArgs"),
+  JniGetCreatedJavaVMs.store(
+      GetProcAddressAs<KX_GetCreatedJavaVMsFn>(library, "JNI_GetCreatedJavaVMs"),
       std::memory_order_release);
-  JniCreateJavaVM.store(LookUp<KX_CreateJavaVMFn>(library, "JNI_CreateJavaVM"),
+  JniGetDefaultJavaVMInitArgs.store(
+      GetProcAddressAs<KX_GetDefaultJavaVMInitArgsFn>(library, "JNI_GetDefaultJavaVMInitArgs"),
+      std::memory_order_release);
+  JniCreateJavaVM.store(GetProcAddressAs<KX_CreateJavaVMFn>(library, "JNI_CreateJavaVM"),
                         std::memory_order_release);
   return true;
 }

@@ -20,11 +20,9 @@ set(CMAKE_SHARED_LIBRARY_PREFIX "")
 set(CMAKE_IMPORT_LIBRARY_PREFIX "")
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# Two warnings that Win32 code cannot meet: COM interfaces (IUnknown and
-# everything derived from it) have no virtual destructor by design, and
-# GetProcAddress returns FARPROC, INT_PTR (*)(), which every caller casts to
-# the entry's real type.
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-non-virtual-dtor> -Wno-cast-function-type)
+# COM interfaces (IUnknown and everything derived from it) have no virtual
+# destructor by design.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-non-virtual-dtor>)
 
 get_filename_component(kx_mingw_bin "${CMAKE_CXX_COMPILER}" DIRECTORY)
 find_program(KX_WINDRES NAMES x86_64-w64-mingw32-windres HINTS "${kx_mingw_bin}" REQUIRED)

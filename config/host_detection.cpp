@@ -57,9 +57,8 @@ void ReadWebConfigLogPath(char16_t (&logPath)[kFileNameCapacity]) {
   HMODULE library = GetModuleHandleW(libraryName);
   if (library == nullptr) library = LoadLibraryW(libraryName);
   if (library == nullptr) return;
-  FARPROC address = GetProcAddress(library, KX_RTGetJvmWebConfigName);
-  if (address == nullptr) return;
-  auto getWebConfig = reinterpret_cast<KX_RTGetJvmWebConfigFn>(address);
+  auto getWebConfig = GetProcAddressAs<KX_RTGetJvmWebConfigFn>(library, KX_RTGetJvmWebConfigName);
+  if (getWebConfig == nullptr) return;
   getWebConfig(logPath, extra);
   logPath[kFileNameCapacity - 1] = 0;
 }

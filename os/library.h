@@ -30,5 +30,12 @@ HMODULE LoadLibraryW(const char16_t* name);
 HMODULE GetModuleHandleW(const char16_t* name);
 DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD capacity);
 
+// GetProcAddress with the entry's own function type. (FARPROC differs per
+// platform; a cast through void (*)() is the one every compiler accepts.)
+template <typename Function>
+Function GetProcAddressAs(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 // The module that contains the given code or data address (null if none).
 HMODULE OsModuleFromAddress(const void* address);

@@ -317,7 +317,8 @@ TEST(WinExports, ByOrdinalAndByName) {
     EXPECT_NE(nullptr, by_ordinal) << e.name;
     EXPECT_EQ(by_ordinal, GetProcAddress(shared, e.name)) << e.name;
   }
-  EXPECT_EQ(reinterpret_cast<FARPROC>(&SharedAlloc), GetProcAddress(shared, MAKEINTRESOURCEA(961)))
+  EXPECT_EQ(reinterpret_cast<void*>(&SharedAlloc),
+            reinterpret_cast<void*>(GetProcAddress(shared, MAKEINTRESOURCEA(961))))
       << "the program's import of SharedAlloc is ordinal 961";
 }
 
