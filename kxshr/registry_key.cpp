@@ -4,37 +4,16 @@
 #include <new>
 
 #include "kxshr/results.h"
+#include "kxshr/shared_object.h"
 #include "kxshr/string_object.h"
 
 namespace kx_shr {
 namespace {
 
-class RegistryKey final : public IKX_RegKey {
+class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
  public:
   RegistryKey(std::shared_ptr<const RegHive> hive, const RegNode* node)
       : hive_(std::move(hive)), node_(node) {}
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return kNullPointer;
-    if (!IsEqualGuid(iid, kUnknownId)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *out = this;
-    return S_OK;
-  }
-
-  uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-  uint32_t Release() override {
-    uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
-      this->~RegistryKey();
-      SharedFree(this);
-    }
-    return left;
-  }
 
   HRESULT Reserved3() override { return kNotImplemented; }
   HRESULT Reserved5() override { return kNotImplemented; }
@@ -83,9 +62,9 @@ class RegistryKey final : public IKX_RegKey {
   }
 
  private:
+  friend class SharedObject<IKX_RegKey, RegistryKey>;  // destroys it at the last Release
   ~RegistryKey() = default;
 
-  std::atomic<uint32_t> refs_{1};
   std::shared_ptr<const RegHive> hive_;  // keeps node_ alive
   const RegNode* node_;
 };

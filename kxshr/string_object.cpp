@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kxshr/results.h"
+#include "kxshr/shared_object.h"
 
 namespace kx_shr {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // GetLength reports the count with the terminator as a 32-bit number.
 constexpr size_t kMaxLength = INT32_MAX - 1;
 
-class StringObject final : public IKX_String {
+class StringObject final : public SharedObject<IKX_String, StringObject> {
  public:
   static HRESULT Create(std::u16string_view first, std::u16string_view second, IKX_String** out) {
     *out = nullptr;
@@ -28,28 +29,6 @@ class StringObject final : public IKX_String {
     text[length] = 0;
     *out = string;
     return S_OK;
-  }
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return kNullPointer;
-    if (!IsEqualGuid(iid, kUnknownId)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *out = this;
-    return S_OK;
-  }
-
-  uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-  uint32_t Release() override {
-    uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
-      this->~StringObject();
-      SharedFree(this);
-    }
-    return left;
   }
 
   HRESULT Reserved3() override { return kNotImplemented; }
@@ -75,13 +54,13 @@ class StringObject final : public IKX_String {
   }
 
  private:
+  friend class SharedObject<IKX_String, StringObject>;  // destroys it at the last Release
   explicit StringObject(int32_t length) : length_(length) {}
   ~StringObject() = default;
 
   // The characters follow the object in the same block.
   char16_t* Text() { return reinterpret_cast<char16_t*>(this + 1); }
 
-  std::atomic<uint32_t> refs_{1};
   int32_t length_;  // without the terminator
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kxshr/results.h"
+#include "kxshr/shared_object.h"
 #include "kxshr/string_object.h"
 #include "platform/kxshr.h"
 
@@ -63,31 +64,9 @@ std::u16string StringData(const std::vector<BYTE>& bytes, DWORD size) {
 
 HRESULT NewKey(HKEY key, IKX_RegKey** out);
 
-class RegistryKey final : public IKX_RegKey {
+class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
  public:
   explicit RegistryKey(HKEY key) : key_(key) {}
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return kNullPointer;
-    if (!IsEqualGuid(iid, kUnknownId)) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *out = this;
-    return S_OK;
-  }
-
-  uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-  uint32_t Release() override {
-    uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
-      this->~RegistryKey();
-      SharedFree(this);
-    }
-    return left;
-  }
 
   HRESULT Reserved3() override { return kNotImplemented; }
   HRESULT Reserved5() override { return kNotImplemented; }
@@ -141,6 +120,7 @@ class RegistryKey final : public IKX_RegKey {
   }
 
  private:
+  friend class SharedObject<IKX_RegKey, RegistryKey>;  // destroys it at the last Release
   ~RegistryKey() { RegCloseKey(key_); }
 
   // The index-th value of type REG_SZ, counted in the system's order.
@@ -181,7 +161,6 @@ class RegistryKey final : public IKX_RegKey {
     }
   }
 
-  std::atomic<uint32_t> refs_{1};
   HKEY key_;
 };
 
