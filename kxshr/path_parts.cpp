@@ -1,19 +1,24 @@
-// Splitting a file path into its directory and its file name. Windows takes
-// "\" and "/" alike as separators.
+// Splitting a file path into its directory and its file name.
 //
-// The directory has no trailing separator: the directory of "C:\x" is "C:",
-// to which callers append "\..." again. Only a path whose one separator is
-// its first character keeps it ("\x" gives "\"). Both functions store an
-// empty text and return 0 when the part does not fit the buffer; they never
-// write past capacity.
+// The directory has no trailing separator, except when the path's only
+// separator is its first character: the directory of "/x" is "/" (of "\x" on
+// Windows "\"), of "C:\x" it is "C:", to which callers append "\..." again.
+// Both functions store an empty text and return 0 when the part does not fit
+// the buffer; they never write past capacity.
 #include <string_view>
 
 #include "platform/kxshr.h"
 
 namespace {
 
+// Windows takes "\" and "/" alike.
+#ifdef _WIN32
 constexpr char16_t kSeparators[] = u"\\/";
+#else
+constexpr char16_t kSeparators[] = u"/";
+#endif
 
+// Stores part and a terminator when they fit; non-zero on success.
 int StorePart(std::u16string_view part, char16_t* buffer, int capacity) {
   if (part.size() >= static_cast<size_t>(capacity)) {
     buffer[0] = 0;
@@ -39,7 +44,7 @@ extern "C" KXSHR_API int GetPathDirectory(const char16_t* path, char16_t* buffer
     buffer[0] = 0;
     return 0;
   }
-  size_t end = text.find_last_not_of(kSeparators, last);  // "C:\a\\b" -> "C:\a"
+  size_t end = text.find_last_not_of(kSeparators, last);  // "/a//b" -> "/a"
   return StorePart(end == std::u16string_view::npos ? text.substr(0, 1) : text.substr(0, end + 1),
                    buffer, capacity);
 }
