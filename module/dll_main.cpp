@@ -28,7 +28,9 @@ void OnProcessDetach() {
   // The configuration object goes with the static destruction that follows;
   // JVM threads that still print must not reach it.
   StopJvmOutputHooks();
-  if (ModuleRegistry != nullptr) CKX_ModuleRegistry::Destroy(ModuleRegistry);
+  // Host threads may still call the bridge while the process exits: the
+  // registry keeps its (now empty) lists' locks for them.
+  if (ModuleRegistry != nullptr) CKX_ModuleRegistry::ReleaseContents(ModuleRegistry);
 }
 
 }  // namespace

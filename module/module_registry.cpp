@@ -246,7 +246,7 @@ void ReleaseClassPaths(PointerList* list) {
 
 }  // namespace
 
-void CKX_ModuleRegistry::Destroy(CKX_ModuleRegistry* registry) {
+void CKX_ModuleRegistry::ReleaseContents(CKX_ModuleRegistry* registry) {
   if (registry == nullptr) return;
   Impl* impl = registry->impl_;
   PointerList* initializers;
@@ -266,6 +266,12 @@ void CKX_ModuleRegistry::Destroy(CKX_ModuleRegistry* registry) {
   ReleaseInitializers(initializers);
   ReleaseLibraries(libraries);
   ReleaseClassPaths(classPaths);
+}
+
+void CKX_ModuleRegistry::Destroy(CKX_ModuleRegistry* registry) {
+  if (registry == nullptr) return;
+  ReleaseContents(registry);
+  Impl* impl = registry->impl_;
   DeleteCriticalSection(&impl->LoadLock);
   DeleteCriticalSection(&impl->Lock);
   delete impl;

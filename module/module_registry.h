@@ -32,9 +32,14 @@ class CKX_ModuleRegistry {
   // class-path record.
   void ReleaseCurrentThread();
 
-  // Made at process attach (null when memory is short), destroyed at process
-  // detach, which releases every initializer, record and library.
+  // Made at process attach (null when memory is short).
   static CKX_ModuleRegistry* Create();
+  // Process detach: releases every initializer, record, list and library.
+  // The registry itself and its locks stay: on POSIX other threads still run
+  // then and may still call in; they find empty lists.
+  static void ReleaseContents(CKX_ModuleRegistry* registry);
+  // ReleaseContents, then the registry itself (for a registry no other
+  // thread can reach).
   static void Destroy(CKX_ModuleRegistry* registry);
 
  private:

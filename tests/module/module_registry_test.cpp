@@ -210,8 +210,9 @@ TEST(ProcessRegistry, ThreadThatNeverCalledChangesNothing) {
 }
 
 // Process detach twice (the module's own and the test's) and a thread that
-// ends afterwards: nothing is released twice or touched after release; the
-// process then exits normally.
+// ends afterwards: nothing is released twice or touched after release; calls
+// that other threads still make find an empty registry; the process then
+// exits normally.
 TEST(ProcessRegistry, ProcessDetachReleasesTheRegistryOnce) {
   kx_test::TempDir dir;
   PlaceFixture(dir.path(), "libkxcacheexit.so");
@@ -220,9 +221,18 @@ TEST(ProcessRegistry, ProcessDetachReleasesTheRegistryOnce) {
   ASSERT_NE(ModuleRegistry->LoadCachedLibrary("libkxcacheexit.so"), nullptr);
   ModuleRegistry->SetThreadClassPath(GetCurrentThreadId(), u"/detach");
   EXPECT_EQ(DllMain(ModuleInstance, DLL_PROCESS_DETACH, nullptr), TRUE);
-  EXPECT_LT(LiveBlocks(), before) << "the registry itself is gone";
+  // Every record, entry and node, and the three list headers, are gone; the
+  // registry and its locks stay for threads that still call in.
+  EXPECT_EQ(LiveBlocks(), before - 3);
   EXPECT_EQ(DllMain(ModuleInstance, DLL_PROCESS_DETACH, nullptr), TRUE);
   EXPECT_EQ(DllMain(ModuleInstance, DLL_THREAD_DETACH, nullptr), TRUE);
+  std::thread([] {
+    EXPECT_EQ(ModuleRegistry->FindThreadInitializer(GetCurrentThreadId()), nullptr);
+    ModuleRegistry->SetThreadClassPath(GetCurrentThreadId(), u"/late");
+    EXPECT_EQ(ModuleRegistry->GetThreadClassPath(GetCurrentThreadId()), nullptr);
+    EXPECT_EQ(ModuleRegistry->LoadCachedLibrary("libkxcacheexit.so"), nullptr);
+  }).join();
+  EXPECT_EQ(LiveBlocks(), before - 3) << "late calls keep nothing";
 }
 
 }  // namespace
