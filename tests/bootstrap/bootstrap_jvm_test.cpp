@@ -138,4 +138,18 @@ TEST(BootstrapJvm, JavaHostJoinsAndNeverDetaches) {
   EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
 }
 
+// A development host (executable "kx170") without its product key fails
+// before loading anything and tries again on the next call.
+TEST(BootstrapJvm, DevelopmentHostWithoutItsKeyTriesAgain) {
+  TestHome home;
+  std::string probe = kx_module_test::CopyProgram(kx_test::RequiredEnv("KX_TEST_JAVA_HOST_PROBE"),
+                                                  home.path(), "kx170");
+  kx_module_test::ProcessResult result = kx_module_test::RunWithDeadline(
+      {probe, "--gtest_filter=DevelopmentHostProbe.*"},
+      {{"LD_LIBRARY_PATH", kx_test::RequiredEnv("KX_TEST_OUT_DIR")}}, 90s);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// Run by bootstrap_jvm_test under the executable name "java": the module
-// must take the process for a Java host.
+// Run by bootstrap_jvm_test under the executable name "java" (the module must
+// take the process for a Java host) and "kx170" (a development host).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "module/module_state.h"
 #include "os/sync.h"
 #include "tests/bootstrap/jvm_test_support.h"
+#include "tests/module/module_test_support.h"
 
 namespace {
 
@@ -39,6 +40,33 @@ TEST(JavaHostProbe, JoinsAndNeverDetaches) {
   EXPECT_TRUE(kx_bootstrap_test::IsAlive(env, javaThread)) << "still attached";
   EXPECT_EQ(ModuleRegistry->FindThreadInitializer(user), nullptr);
   env->DeleteGlobalRef(javaThread);
+  vm->Release();
+}
+
+// A development host finds Java only through its product key: without it
+// the bootstrap fails before anything is loaded, and the next call searches
+// again and succeeds once the key is there.
+TEST(DevelopmentHostProbe, MissingProductKeyFailsUntilTheKeyExists) {
+  kx_module_test::TestHome home;
+  kx_test::SetEnv("PATH", "/usr/bin:/bin");
+  IKX_JavaVM* vm = nullptr;
+  EXPECT_EQ(KX_CreateJavaVM(&vm, nullptr), E_FAIL);
+  EXPECT_EQ(vm, nullptr);
+  EXPECT_EQ(ConfigInfo().DevelopmentHost, 1);
+  EXPECT_EQ(JvmLibraryReady.load(), 0) << "nothing loaded";
+  EXPECT_STREQ(std::getenv("PATH"), "/usr/bin:/bin");
+
+  const std::string jdk = kx_module_test::TestHome::RealJavaHome();
+  const std::string product = "Software\\Vorlane\\Corvenna\\17.0\\Java";
+  home.WriteSystemRegistry({
+      {product, {{"JDKLocation", jdk}, {"JREBinLocation", jdk + "/lib/server"}}},
+      {product + "\\KXIDEConfig\\KXSysclasspath", {{"Count", "0"}}},
+      {product + "\\KXIDEConfig\\KXJVMconfig", {{"Count", "1"}, {"0", "-Xmx128m"}}},
+      {product + "\\KXIDEConfig\\KXJVMprops", {{"probe.kind", "development"}}},
+  });
+  ASSERT_EQ(KX_CreateJavaVM(&vm, nullptr), S_OK);
+  EXPECT_EQ(JvmCreatedHere.load(), 1);
+  EXPECT_EQ(std::string(std::getenv("PATH")), jdk + "/bin:" + jdk + "/lib/server:/usr/bin:/bin");
   vm->Release();
 }
 
