@@ -4,11 +4,19 @@
 # Run with -DWINE_RUN=<build>/wine-run; each run replaces the keys.
 cmake_minimum_required(VERSION 3.25)
 
+# A reg call can fail while Wine's own start-up is still writing the
+# registry in the background: it is tried again a few times before the fill
+# counts as failed.
 function(reg)
-  execute_process(COMMAND "${WINE_RUN}" reg ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "reg ${ARGN} failed (${status}): ${error}")
-  endif()
+  foreach(attempt RANGE 1 5)
+    execute_process(COMMAND "${WINE_RUN}" reg ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET
+                    ERROR_VARIABLE error)
+    if(status EQUAL 0)
+      return()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
+  endforeach()
+  message(FATAL_ERROR "reg ${ARGN} failed (${status}): ${error}")
 endfunction()
 
 # Each tree starts empty, so that a run never sees values of an earlier one.
