@@ -62,7 +62,7 @@ class CKX_JavaVMManager : public IKX_JavaVM {
   // Stores record in *out; when out is this object's own field, the record
   // held there before is freed first.
   void PutRecord(KX_ErrorInfo** out, KX_ErrorInfo* record) {
-    if (out == &LastError) DiscardLastError();
+    if (out == &LastError && LastError != nullptr) DiscardLastError();
     // Every successful call stores null here: writing only a change keeps
     // bridge objects of different threads from sharing a dirty cache line.
     if (*out != record) *out = record;

@@ -87,23 +87,20 @@ KX_INSTANCE_CALL(CallLongMethod2, int64_t, jlong, CallLongMethodV)
 
 #undef KX_INSTANCE_CALL
 
-HRESULT CKX_JNIVMManager::CallVoidMethod(jclass cls, jobject obj, const char* name,
-                                         const char* signature, ...) {
-  va_list args;
-  va_start(args, signature);
-  const HRESULT result = CallInstanceVoid(cls, obj, name, signature, args);
-  va_end(args);
-  return result;
-}
+#define KX_INSTANCE_VOID_CALL(Member)                                         \
+  HRESULT CKX_JNIVMManager::Member(jclass cls, jobject obj, const char* name, \
+                                   const char* signature, ...) {              \
+    va_list args;                                                             \
+    va_start(args, signature);                                                \
+    const HRESULT result = CallInstanceVoid(cls, obj, name, signature, args); \
+    va_end(args);                                                             \
+    return result;                                                            \
+  }
 
-HRESULT CKX_JNIVMManager::CallVoidMethod2(jclass cls, jobject obj, const char* name,
-                                          const char* signature, ...) {
-  va_list args;
-  va_start(args, signature);
-  const HRESULT result = CallInstanceVoid(cls, obj, name, signature, args);
-  va_end(args);
-  return result;
-}
+KX_INSTANCE_VOID_CALL(CallVoidMethod)
+KX_INSTANCE_VOID_CALL(CallVoidMethod2)
+
+#undef KX_INSTANCE_VOID_CALL
 
 HRESULT CKX_JNIVMManager::CallStaticBooleanMethod(int32_t* out, jclass cls, const char* name,
                                                   const char* signature, ...) {

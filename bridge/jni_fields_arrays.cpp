@@ -64,44 +64,40 @@ HRESULT CKX_JNIVMManager::NewByteArray(jbyteArray* out, int32_t length) {
   return FinishJavaCall(env);
 }
 
-HRESULT CKX_JNIVMManager::ReadByteArray(jobject array, int32_t /*unused*/, int32_t count,
-                                        void* destination) {
+HRESULT CKX_JNIVMManager::CopyBytes(jobject array, int32_t count, void* bytes, bool toJava) {
   JNIEnv* env = BeginJavaCall();
-  if (env == nullptr || array == nullptr || (destination == nullptr && count != 0)) {
+  if (env == nullptr || array == nullptr || (bytes == nullptr && count != 0)) {
     return FailInternal();
   }
   jobject handle = nullptr;
   CastRef(&handle, array);
-  auto bytes = static_cast<jbyteArray>(handle);
-  if (count < 0 || count > env->GetArrayLength(bytes)) {
+  auto javaBytes = static_cast<jbyteArray>(handle);
+  if (count < 0 || count > env->GetArrayLength(javaBytes)) {
     SetLastError(kByteCountOutOfRange, KX_ERROR_CODE_JAVA);
     return E_FAIL;
   }
-  jbyte* elements = env->GetByteArrayElements(bytes, nullptr);
+  jbyte* elements = env->GetByteArrayElements(javaBytes, nullptr);
   if (FAILED(FinishJavaCall(env))) return E_FAIL;
   if (elements == nullptr) return FailInternal();
-  if (count > 0) std::memcpy(destination, elements, static_cast<size_t>(count));
-  env->ReleaseByteArrayElements(bytes, elements, JNI_ABORT);
+  if (count > 0) {
+    if (toJava) {
+      std::memcpy(elements, bytes, static_cast<size_t>(count));
+    } else {
+      std::memcpy(bytes, elements, static_cast<size_t>(count));
+    }
+  }
+  // Only a write is copied back into the array.
+  env->ReleaseByteArrayElements(javaBytes, elements, toJava ? 0 : JNI_ABORT);
   return FinishJavaCall(env);
+}
+
+HRESULT CKX_JNIVMManager::ReadByteArray(jobject array, int32_t /*unused*/, int32_t count,
+                                        void* destination) {
+  return CopyBytes(array, count, destination, false);
 }
 
 HRESULT CKX_JNIVMManager::WriteByteArray(jobject array, int32_t /*unused*/, const void* source,
                                          int32_t count) {
-  JNIEnv* env = BeginJavaCall();
-  if (env == nullptr || array == nullptr || (source == nullptr && count != 0)) {
-    return FailInternal();
-  }
-  jobject handle = nullptr;
-  CastRef(&handle, array);
-  auto bytes = static_cast<jbyteArray>(handle);
-  if (count < 0 || count > env->GetArrayLength(bytes)) {
-    SetLastError(kByteCountOutOfRange, KX_ERROR_CODE_JAVA);
-    return E_FAIL;
-  }
-  jbyte* elements = env->GetByteArrayElements(bytes, nullptr);
-  if (FAILED(FinishJavaCall(env))) return E_FAIL;
-  if (elements == nullptr) return FailInternal();
-  if (count > 0) std::memcpy(elements, source, static_cast<size_t>(count));
-  env->ReleaseByteArrayElements(bytes, elements, 0);
-  return FinishJavaCall(env);
+  // The source is only read: toJava copies from it.
+  return CopyBytes(array, count, const_cast<void*>(source), true);
 }

@@ -143,6 +143,9 @@ class CKX_JNIVMManager final : public CKX_JavaVMManager {
   HRESULT CallInstanceVoid(jclass cls, jobject obj, const char* name, const char* signature,
                            va_list args);
   HRESULT CallStaticVoid(jclass cls, const char* name, const char* signature, va_list args);
+  // The frame of ReadByteArray and WriteByteArray: count bytes from the
+  // array's start, refused outside 0..length; toJava says which way they go.
+  HRESULT CopyBytes(jobject array, int32_t count, void* bytes, bool toJava);
 
   template <typename Out, typename Result, Result (JNIEnv::*Get)(jclass, jfieldID)>
   HRESULT GetStaticField(Out* out, jclass cls, const char* name, const char* signature);
