@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 
 namespace kx_bench {
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "bench/bench_home.h"
-#include "platform/kxshr.h"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bench/bench_home.h"
-#include "platform/kxshr.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "bootstrap/vm_exit.h"
 #include "config/jvm_config_info.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/sync.h"
 #include "platform/kxshr.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 
 namespace {
 

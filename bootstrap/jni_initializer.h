@@ -7,16 +7,9 @@
 
 #include <jni.h>
 
-#include "module/error_info.h"
 #include "os/types.h"
-
-class CKX_JavaInitializer {
- public:
-  virtual ~CKX_JavaInitializer() = default;
-  virtual JNIEnv* GetAttachedEnv() = 0;
-
-  DWORD ThreadId = 0;  // the thread served; 0 until Initialize
-};
+#include "process/error_info.h"
+#include "process/thread_initializer.h"
 
 class CKX_JNIInitializer : public CKX_JavaInitializer {
  public:

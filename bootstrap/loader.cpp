@@ -12,11 +12,11 @@
 #include "bootstrap/jni_initializer.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/library.h"
 #include "os/sync.h"
 #include "platform/kxshr.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 
 namespace {
 

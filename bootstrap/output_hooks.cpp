@@ -12,9 +12,9 @@
 #include "bootstrap/vm_exit.h"
 #include "config/jvm_config_info.h"
 #include "config/string_ref.h"
-#include "module/module_state.h"
 #include "os/file.h"
 #include "os/sync.h"
+#include "process/module_state.h"
 
 namespace {
 

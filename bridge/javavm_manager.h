@@ -13,12 +13,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "module/error_info.h"
 #include "os/types.h"
 #include "platform/kxshr.h"
+#include "process/error_info.h"
 // After os/types.h and platform/kxshr.h: the host header then takes their
 // declarations of HRESULT and IKX_String.
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 
 constexpr uint32_t KX_DESTROY_FREE = 1;  // Destroy flag: free the object's memory
 

@@ -3,8 +3,8 @@
 #include "bridge/jni_vm_manager.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_state.h"
 #include "os/wide.h"
+#include "process/module_state.h"
 
 namespace {
 

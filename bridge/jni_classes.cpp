@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "bridge/jni_vm_manager.h"
-#include "module/module_state.h"
 #include "os/wide.h"
+#include "process/module_state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "bootstrap/jni_initializer.h"
 #include "bridge/jni_vm_manager.h"
 #include "bridge/thread_env_cache.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/sync.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 
 namespace {
 

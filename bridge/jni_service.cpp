@@ -1,7 +1,7 @@
 // CKX_JNIVMManager: service state handed to the host or changed by it.
 #include "bridge/jni_vm_manager.h"
 #include "config/jvm_config_info.h"
-#include "module/module_state.h"
+#include "process/module_state.h"
 
 HRESULT CKX_JNIVMManager::GetJDKLocation(IKX_String** out) {
   if (out == nullptr) return E_INVALIDARG;

@@ -10,6 +10,15 @@ char16_t OwnModuleName[32];
 
 using kx_cfg::ScopedLock;
 
+namespace {
+
+// Between the two process locks of process/module_state.cpp (101 and 103).
+CKX_JVMConfigInfo g_configInfo __attribute__((init_priority(102)));
+
+}  // namespace
+
+CKX_JVMConfigInfo& ConfigInfo() { return g_configInfo; }
+
 CKX_JVMConfigInfo::CKX_JVMConfigInfo() {
   InitializeCriticalSection(&FieldLock);
   wcscpy_s(OwnModuleName, sizeof(OwnModuleName) / sizeof(OwnModuleName[0]),

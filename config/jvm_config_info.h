@@ -105,3 +105,8 @@ class CKX_JVMConfigInfo {
   IKX_String* JREBinLocationCache = nullptr;
   IKX_String* LogFileName = nullptr;
 };
+
+// The one configuration object; lives from static initialisation (after
+// BootstrapLock, before ConfigLock) to static destruction, which follows
+// DllMain's process detach.
+CKX_JVMConfigInfo& ConfigInfo();

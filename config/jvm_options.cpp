@@ -5,10 +5,10 @@
 #include "config/config_internal.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/library.h"
 #include "os/wide.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "config/config_internal.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_state.h"
 #include "os/ui.h"
 #include "os/wide.h"
+#include "process/module_state.h"
 #include "resources/resource_ids.h"
 
 namespace {

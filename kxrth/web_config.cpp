@@ -5,13 +5,8 @@
 #include "kxshr/config_text/config_paths.h"
 #include "kxshr/config_text/diagnostics.h"
 #include "kxshr/config_text/ini_file.h"
+#include "os/export.h"
 #include "platform/kxrth.h"
-
-#if defined(_WIN32)
-#define KXRTH_API __declspec(dllexport)
-#else
-#define KXRTH_API __attribute__((visibility("default")))
-#endif
 
 namespace {
 
@@ -23,7 +18,7 @@ constexpr size_t kMaxLogPath = 260;
 // Returns 1 when a path was stored; otherwise logPath holds an empty text.
 // extra is neither read nor written. A setting too long for logPath is
 // reported and not used: a cut path would name some other file.
-extern "C" KXRTH_API int KX_RTGetJvmWebConfig(char16_t* logPath, char16_t* /*extra*/) {
+extern "C" KX_API_EXPORT int KX_RTGetJvmWebConfig(char16_t* logPath, char16_t* /*extra*/) {
   if (logPath == nullptr) return 0;
   logPath[0] = 0;
   try {

@@ -26,10 +26,10 @@ class SharedObject : public Interface {
     return S_OK;
   }
 
-  uint32_t AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  KX_ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-  uint32_t Release() override {
-    uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  KX_ULONG Release() override {
+    KX_ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) {
       Derived* self = static_cast<Derived*>(this);
       self->~Derived();

@@ -3,10 +3,10 @@
 #include <atomic>
 
 #include "bootstrap/vm_exit.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/dll_entry.h"
 #include "os/library.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 
 namespace {
 

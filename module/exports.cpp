@@ -2,14 +2,13 @@
 #include "bootstrap/loader.h"
 #include "bootstrap/output_hooks.h"
 #include "bridge/bridge_factory.h"
-#include "bridge/ikx_javavm.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_state.h"
+#include "kxjvm170/ikx_javavm.h"
+#include "os/export.h"
 #include "os/sync.h"
 #include "os/types.h"
-
-#define KX_EXPORT __attribute__((visibility("default")))
+#include "process/module_state.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ void StoreOutputHooks(CKX_JVMConfigInfo& config) {
 
 }  // namespace
 
-extern "C" KX_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* classPath) {
+extern "C" KX_API_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* classPath) {
   if (out == nullptr) return E_INVALIDARG;
   const int32_t createdBefore = JvmCreatedHere.load(std::memory_order_acquire);
   CKX_JVMConfigInfo& config = ConfigInfo();
@@ -43,10 +42,10 @@ extern "C" KX_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* c
   return classPath != nullptr && createdBefore != 0 ? kClassPathIgnored : S_OK;
 }
 
-extern "C" KX_EXPORT HRESULT DllRegisterServer(void) { return S_OK; }
+extern "C" KX_API_EXPORT HRESULT DllRegisterServer(void) { return S_OK; }
 
-extern "C" KX_EXPORT HRESULT DllUnregisterServer(void) { return S_OK; }
+extern "C" KX_API_EXPORT HRESULT DllUnregisterServer(void) { return S_OK; }
 
-extern "C" KX_EXPORT void KX_SetJavaVMDebugMode(unsigned char mode) {
+extern "C" KX_API_EXPORT void KX_SetJavaVMDebugMode(unsigned char mode) {
   ConfigInfo().DebugMode.store(mode, std::memory_order_release);
 }

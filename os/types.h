@@ -17,13 +17,15 @@
 #include <windows.h>
 #else
 
+// HRESULT, its values and the interface id record are the public header's.
+#include "kxjvm170/kx_types.h"
+
 using BOOL = int;
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
 using LONG = int32_t;
 using UINT = unsigned int;
-using HRESULT = int32_t;
 using LPVOID = void*;
 
 struct OsModule;  // opaque: a loaded library
@@ -32,12 +34,7 @@ using HINSTANCE = HMODULE;
 using HWND = void*;
 using FARPROC = void (*)();
 
-struct GUID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
-};
+using GUID = KX_IID;
 using IID = GUID;
 using REFIID = const IID&;
 
@@ -56,17 +53,9 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80u;
 constexpr UINT MB_OK = 0x0u;
 constexpr UINT MB_ICONERROR = 0x10u;
 
-constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 
 constexpr DWORD KEY_READ = 0x20019u;
-
-#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
-#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
 #endif  // _WIN32
 

@@ -9,44 +9,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kxjvm170/ikx_string.h"
+#include "os/export.h"
 #include "os/types.h"
 
 #if defined(KXSHR_BUILDING)
-#if defined(_WIN32)
-#define KXSHR_API __declspec(dllexport)
+#define KXSHR_API KX_API_EXPORT
 #else
-#define KXSHR_API __attribute__((visibility("default")))
+#define KXSHR_API KX_API_IMPORT
 #endif
-#elif defined(_WIN32)
-#define KXSHR_API __declspec(dllimport)
-#else
-#define KXSHR_API
-#endif
-
-// A reference-counted, immutable wide string. A string handed out by a
-// creating call carries one reference, owned by the receiver. Slots not
-// named here are reserved and answer E_NOTIMPL-like failures.
-struct IKX_String {
-  virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;    // 0
-  virtual uint32_t AddRef() = 0;                                  // 1: new count
-  virtual uint32_t Release() = 0;                                 // 2: new count; frees at 0
-  virtual HRESULT Reserved3() = 0;                                // 3
-  virtual HRESULT Reserved4() = 0;                                // 4
-  virtual HRESULT GetText(const char16_t** out) = 0;              // 5: valid while a reference is held
-  virtual HRESULT GetLength(int32_t* out) = 0;                    // 6: counts the terminator
-  virtual HRESULT Reserved7() = 0;                                // 7
-  virtual HRESULT Reserved8() = 0;                                // 8
-  virtual HRESULT Concat(IKX_String* other, IKX_String** out) = 0;  // 9: null other = empty text
-
- protected:
-  ~IKX_String() = default;
-};
 
 // A registry key, opened read-only.
 struct IKX_RegKey {
   virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;  // 0
-  virtual uint32_t AddRef() = 0;                                // 1
-  virtual uint32_t Release() = 0;                               // 2
+  virtual KX_ULONG AddRef() = 0;                                // 1
+  virtual KX_ULONG Release() = 0;                               // 2
   virtual HRESULT Reserved3() = 0;                              // 3
   // "\"-separated path below this key; access is a KEY_* mask.
   virtual HRESULT OpenSubKey(IKX_String* path, uint32_t access, IKX_RegKey** out) = 0;  // 4

@@ -1,6 +1,6 @@
 # Debian packages the build and the tests need. Sourced by the scripts.
 KX_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev googletest
-             libbenchmark-dev openjdk-17-jdk-headless)
+             libbenchmark-dev openjdk-17-jdk-headless python3)
 
 # The Windows cross-build and its tests under Wine (scripts/windows-test).
 KX_WINDOWS_PACKAGES=(cmake make openjdk-17-jdk-headless googletest

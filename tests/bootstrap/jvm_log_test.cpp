@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "os/types.h"
 #include "tests/bootstrap/jvm_test_support.h"
 #include "tests/module/module_test_support.h"

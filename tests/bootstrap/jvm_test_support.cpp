@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/sync.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 
 namespace kx_bootstrap_test {
 

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "bootstrap/loader.h"
-#include "bridge/ikx_javavm.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "os/library.h"
 #include "os/sync.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 #include "tests/bootstrap/fake_jvm.h"
 #include "tests/module/module_test_support.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bootstrap/vm_exit.h"
-#include "bridge/ikx_javavm.h"
 #include "config/jvm_config_info.h"
-#include "module/module_state.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "platform/kxshr.h"
+#include "process/module_state.h"
 #include "tests/module/module_test_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <thread>
 
-#include "bridge/ikx_javavm.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "os/sync.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 #include "tests/bootstrap/jvm_test_support.h"
 #include "tests/module/module_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "platform/kxshr.h"
 
 namespace kx_bridge_test {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bridge/jni_vm_manager.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/sync.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 #include "tests/bridge/bridge_test_support.h"
 #include "tests/support/test_support.h"
 

@@ -13,9 +13,9 @@
 
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/library.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "config/jvm_config_info.h"
-#include "module/module_state.h"
+#include "process/module_state.h"
 #include "tests/config/config_test_util.h"
 
 namespace {

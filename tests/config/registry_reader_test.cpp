@@ -11,7 +11,7 @@
 #include "config/default_registry.h"
 #include "config/jvm_config_info.h"
 #include "config/string_ref.h"
-#include "module/module_state.h"
+#include "process/module_state.h"
 #include "tests/config/config_test_util.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
 #include "config/string_ref.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/environment.h"
 #include "os/library.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 #include "tests/config/config_test_util.h"
 
 namespace {

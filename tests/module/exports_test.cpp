@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "tests/module/module_test_support.h"
 
 namespace {

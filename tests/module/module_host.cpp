@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The module registry: library cache, class-path records, initializers,
 // thread detach and process detach.
-#include "module/module_registry.h"
+#include "process/module_registry.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "bootstrap/jni_initializer.h"
-#include "module/module_state.h"
 #include "os/dll_entry.h"
 #include "os/library.h"
 #include "os/sync.h"
+#include "process/module_state.h"
 #include "tests/module/module_test_support.h"
 
 namespace {

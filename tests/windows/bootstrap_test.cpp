@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "tests/bootstrap/fake_jvm.h"
 #include "tests/support/test_support.h"
 #include "tests/windows/support/win_test_util.h"

@@ -15,12 +15,12 @@
 
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
-#include "module/module_registry.h"
-#include "module/module_state.h"
 #include "os/dll_entry.h"
 #include "os/environment.h"
 #include "os/library.h"
 #include "os/windows/message_box_hook.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 
 namespace kxhost {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "tools/kxhost/command_line.h"
 #include "tools/kxhost/module_loader.h"
 

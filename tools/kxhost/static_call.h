@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "tools/kxhost/call_arguments.h"
 #include "tools/kxhost/jni_signature.h"
 

@@ -1,14 +1,14 @@
 // The module's process-wide variables.
 //
-// The two locks and the configuration object are made during static
-// initialisation, in this order and before every other static object of the
-// module (init_priority), because DllMain's process attach runs as part of
-// the library's initialisation and every export relies on them.
-#include "module/module_state.h"
+// The two locks are made during static initialisation, before every other
+// static object of the module (init_priority 101 and 103; the configuration
+// object of config/ takes 102 between them), because DllMain's process attach
+// runs as part of the library's initialisation and every export relies on
+// them.
+#include "process/module_state.h"
 
 #include <new>
 
-#include "config/jvm_config_info.h"
 #include "platform/kxshr.h"
 
 namespace {
@@ -55,11 +55,7 @@ namespace {
 
 ProcessLockInit g_bootstrapLockInit
     __attribute__((init_priority(101))) (&BootstrapLock, &g_bootstrapFallback);
-// Destroyed by the static destruction, after DllMain's process detach.
-CKX_JVMConfigInfo g_configInfo __attribute__((init_priority(102)));
 ProcessLockInit g_configLockInit
     __attribute__((init_priority(103))) (&ConfigLock, &g_configFallback);
 
 }  // namespace
-
-CKX_JVMConfigInfo& ConfigInfo() { return g_configInfo; }

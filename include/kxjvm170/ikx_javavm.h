@@ -1,7 +1,10 @@
 /* IKX_JavaVM: the bridge object that KX_CreateJavaVM hands to a host.
  *
  * This is the one header a host includes, from C++ or from C. It needs only
- * <jni.h> and the C library.
+ * <jni.h>, the C library and the two headers beside it: kx_types.h (HRESULT
+ * and its values S_OK, E_FAIL, E_INVALIDARG, E_OUTOFMEMORY, E_NOINTERFACE,
+ * SUCCEEDED and FAILED, defined there for hosts outside Windows) and
+ * ikx_string.h (IKX_String).
  *
  * Ownership: the host owns the bridge object (reference counted, slots 1 and
  * 2, or the usage count of slots 3 and 4), every IKX_String it receives (one
@@ -23,82 +26,14 @@
 #include <jni.h>
 #include <stdint.h>
 
-#if !defined(__cplusplus)
-#include <uchar.h> /* char16_t */
-#endif
+#include "kxjvm170/ikx_string.h"
+#include "kxjvm170/kx_types.h"
 
-/* ---- COM base types ---------------------------------------------------- */
-
-#if defined(_WIN32)
-#include <unknwn.h>
-typedef IID KX_IID;
-typedef ULONG KX_ULONG; /* reference counts: 32 bits */
-#else
-/* On other platforms the interface id is a 16-byte record of its own name, so
- * that this header can meet any other COM compatibility declarations in one
- * translation unit. */
-typedef int32_t HRESULT;
-typedef uint32_t KX_ULONG; /* reference counts: 32 bits */
-typedef struct KX_IID {
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
-} KX_IID;
-#endif
-
-/* {00000000-0000-0000-C000-000000000046} */
-static const KX_IID KX_IID_IUnknown = {
-    0x00000000u, 0x0000u, 0x0000u, {0xC0u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x46u}};
 /* {76C5133D-2502-4A2A-BC55-F03AFEB1B5AF} */
 static const KX_IID IID_IKX_JavaVM = {
     0x76C5133Du, 0x2502u, 0x4A2Au, {0xBCu, 0x55u, 0xF0u, 0x3Au, 0xFEu, 0xB1u, 0xB5u, 0xAFu}};
 
 #define KX_JAVA_ERROR_CODE (-1001)
-
-/* ---- IKX_String: the shared runtime library's reference-counted string --- *
- *
- * Slots used by hosts: 2 Release, 5 GetText (valid while a reference is
- * held), 6 GetLength (counts the terminator). Inside this project the string
- * is declared by platform/kxshr.h; the C++ declaration here is made only when
- * that header is neither included nor on the include path, so both can meet
- * in one translation unit in any order. Define KX_HOST_DECLARE_IKX_STRING to
- * 0 or 1 to decide it explicitly. */
-
-#if defined(__cplusplus)
-#if !defined(KX_HOST_DECLARE_IKX_STRING)
-#if defined(KXSHR_API)
-#define KX_HOST_DECLARE_IKX_STRING 0
-#elif defined(__has_include)
-#if __has_include("platform/kxshr.h")
-#define KX_HOST_DECLARE_IKX_STRING 0
-#endif
-#endif
-#endif
-#if !defined(KX_HOST_DECLARE_IKX_STRING)
-#define KX_HOST_DECLARE_IKX_STRING 1
-#endif
-
-#if KX_HOST_DECLARE_IKX_STRING
-struct IKX_String {
-  virtual HRESULT QueryInterface(const KX_IID& iid, void** out) = 0;  // 0
-  virtual KX_ULONG AddRef() = 0;                                      // 1
-  virtual KX_ULONG Release() = 0;                                     // 2
-  virtual HRESULT Reserved3() = 0;                                    // 3
-  virtual HRESULT Reserved4() = 0;                                    // 4
-  virtual HRESULT GetText(const char16_t** out) = 0;                  // 5
-  virtual HRESULT GetLength(int32_t* out) = 0;                        // 6
-  virtual HRESULT Reserved7() = 0;                                    // 7
-  virtual HRESULT Reserved8() = 0;                                    // 8
-  virtual HRESULT Concat(IKX_String* other, IKX_String** out) = 0;    // 9
-
- protected:
-  ~IKX_String() = default;
-};
-#else
-struct IKX_String;
-#endif
-#endif /* __cplusplus */
 
 /* ---- IKX_JavaVM, C++ form ---------------------------------------------- */
 
@@ -219,32 +154,18 @@ struct IKX_JavaVM : public KX_IUnknown {
  * The same objects seen from C: a pointer to a table with one member per slot,
  * each taking the object as its first argument. In C the interface types are
  * IKX_JavaVM and IKX_String themselves; C++ code that wants this view casts
- * to IKX_JavaVM_C and IKX_String_C. */
+ * to IKX_JavaVM_C and IKX_String_C (kxjvm170/ikx_string.h). */
 
 #if defined(__cplusplus)
 struct IKX_JavaVM_C;
-struct IKX_String_C;
 #define KX_C_VM struct IKX_JavaVM_C
 #define KX_C_STRING struct IKX_String_C
 #else
 struct IKX_JavaVM;
-struct IKX_String;
 #define KX_C_VM struct IKX_JavaVM
 #define KX_C_STRING struct IKX_String
 #endif
 
-typedef struct IKX_StringVtbl {
-  HRESULT (*QueryInterface)(KX_C_STRING* self, const KX_IID* iid, void** out);
-  KX_ULONG (*AddRef)(KX_C_STRING* self);
-  KX_ULONG (*Release)(KX_C_STRING* self);
-  void* Reserved3;
-  void* Reserved4;
-  HRESULT (*GetText)(KX_C_STRING* self, const char16_t** out);
-  HRESULT (*GetLength)(KX_C_STRING* self, int32_t* out);
-  void* Reserved7;
-  void* Reserved8;
-  HRESULT (*Concat)(KX_C_STRING* self, KX_C_STRING* other, KX_C_STRING** out);
-} IKX_StringVtbl;
 
 typedef struct IKX_JavaVMVtbl {
   HRESULT (*QueryInterface)(KX_C_VM* self, const KX_IID* iid, void** out);
@@ -349,16 +270,10 @@ typedef struct IKX_JavaVMVtbl {
 struct IKX_JavaVM_C {
   const IKX_JavaVMVtbl* lpVtbl;
 };
-struct IKX_String_C {
-  const IKX_StringVtbl* lpVtbl;
-};
 #else
 typedef struct IKX_JavaVM {
   const IKX_JavaVMVtbl* lpVtbl;
 } IKX_JavaVM;
-typedef struct IKX_String {
-  const IKX_StringVtbl* lpVtbl;
-} IKX_String;
 #endif
 
 #undef KX_C_VM

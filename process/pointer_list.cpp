@@ -1,5 +1,5 @@
-// PointerList (see module/pointer_list.h).
-#include "module/pointer_list.h"
+// PointerList (see process/pointer_list.h).
+#include "process/pointer_list.h"
 
 #include <new>
 

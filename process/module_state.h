@@ -1,9 +1,10 @@
-// The module's process-wide state: locks, flags, the JNI entry points, the one
-// configuration object and the module registry.
+// The module's process-wide state: locks, flags, the JNI entry points and the
+// module registry. The bottom of the module: it knows nothing of the
+// configuration, the bootstrap or the bridge.
 //
-// Start-up order: the locks and the configuration object are made during
-// static initialisation (with an init_priority, so before anything else of
-// the module); DllMain's process attach then makes the registry. Flags only
+// Start-up order: the locks are made during static initialisation (with an
+// init_priority, so before anything else of the module); DllMain's process
+// attach then makes the registry. Flags only
 // go from 0 to 1 (LoggingEnabled and LogStarted aside). Flags that are read
 // without a lock are atomics: written with release, read with acquire.
 #pragma once
@@ -16,7 +17,6 @@
 #include "os/sync.h"
 #include "os/types.h"
 
-class CKX_JVMConfigInfo;
 class CKX_ModuleRegistry;
 
 using KX_GetCreatedJavaVMsFn = jint(JNICALL*)(JavaVM** vms, jsize capacity, jsize* count);
@@ -25,9 +25,6 @@ using KX_CreateJavaVMFn = jint(JNICALL*)(JavaVM** vm, void** env, void* args);
 
 extern CRITICAL_SECTION* BootstrapLock;  // never deleted
 extern CRITICAL_SECTION* ConfigLock;     // never deleted
-// The one configuration object; lives from static initialisation to static
-// destruction.
-CKX_JVMConfigInfo& ConfigInfo();
 extern HINSTANCE ModuleInstance;
 // Null before process attach and after it failed; not cleared at detach.
 extern CKX_ModuleRegistry* ModuleRegistry;

@@ -10,7 +10,7 @@
 
 #include "os/types.h"
 
-class CKX_JNIInitializer;
+class CKX_JavaInitializer;
 
 class CKX_ModuleRegistry {
  public:
@@ -21,7 +21,7 @@ class CKX_ModuleRegistry {
   // The environment of the first initializer of that thread, or null.
   JNIEnv* FindThreadInitializer(DWORD threadId);
   // The registry owns the initializer from now on.
-  void AddThreadInitializer(CKX_JNIInitializer* initializer);
+  void AddThreadInitializer(CKX_JavaInitializer* initializer);
   // Appends a record with a copy of the text; an older record of the thread
   // stays in front of it.
   void SetThreadClassPath(DWORD threadId, const char16_t* classPath);

@@ -1,5 +1,5 @@
 // Error records handed to callers.
-#include "module/error_info.h"
+#include "process/error_info.h"
 
 #include <cstring>
 

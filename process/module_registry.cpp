@@ -1,4 +1,4 @@
-// CKX_ModuleRegistry (see module/module_registry.h).
+// CKX_ModuleRegistry (see process/module_registry.h).
 //
 // The registry lock guards the three lists and is held only for list work:
 // never while a library loads and never while an initializer detaches its
@@ -6,17 +6,17 @@
 // once the JVM has exited its DetachCurrentThread never returns, so neither
 // may make another thread wait for the registry lock. Library loads are
 // serialised by a lock of their own, taken before the registry lock.
-#include "module/module_registry.h"
+#include "process/module_registry.h"
 
 #include <cstring>
 #include <new>
 
-#include "bootstrap/jni_initializer.h"
-#include "module/pointer_list.h"
 #include "os/dll_entry.h"
 #include "os/library.h"
 #include "os/sync.h"
 #include "os/wide.h"
+#include "process/pointer_list.h"
+#include "process/thread_initializer.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ struct CKX_ModuleRegistry::Impl {
   CRITICAL_SECTION Lock;      // guards the three lists
   CRITICAL_SECTION LoadLock;  // one library load at a time; taken before Lock
   // Null once the registry is being destroyed.
-  PointerList* Initializers = nullptr;  // CKX_JNIInitializer*, owned
+  PointerList* Initializers = nullptr;  // CKX_JavaInitializer*, owned
   PointerList* Libraries = nullptr;     // LibraryEntry*
   PointerList* ClassPaths = nullptr;    // ThreadClassPath*
 
@@ -133,12 +133,12 @@ JNIEnv* CKX_ModuleRegistry::FindThreadInitializer(DWORD threadId) {
   RegistryLock guard(&impl_->Lock);
   if (impl_->Initializers == nullptr) return nullptr;
   PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
-    return static_cast<CKX_JNIInitializer*>(item)->ThreadId == threadId;
+    return static_cast<CKX_JavaInitializer*>(item)->ThreadId == threadId;
   });
-  return node ? static_cast<CKX_JNIInitializer*>(node->Item)->GetAttachedEnv() : nullptr;
+  return node ? static_cast<CKX_JavaInitializer*>(node->Item)->GetAttachedEnv() : nullptr;
 }
 
-void CKX_ModuleRegistry::AddThreadInitializer(CKX_JNIInitializer* initializer) {
+void CKX_ModuleRegistry::AddThreadInitializer(CKX_JavaInitializer* initializer) {
   if (initializer == nullptr) return;
   ArmIfCallingThread(initializer->ThreadId);
   bool added;
@@ -177,15 +177,15 @@ const char16_t* CKX_ModuleRegistry::GetThreadClassPath(DWORD threadId) {
 
 void CKX_ModuleRegistry::ReleaseCurrentThread() {
   DWORD threadId = GetCurrentThreadId();
-  CKX_JNIInitializer* initializer = nullptr;
+  CKX_JavaInitializer* initializer = nullptr;
   ThreadClassPath* record = nullptr;
   {
     RegistryLock guard(&impl_->Lock);
     if (impl_->Initializers == nullptr) return;
     PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
-      return static_cast<CKX_JNIInitializer*>(item)->ThreadId == threadId;
+      return static_cast<CKX_JavaInitializer*>(item)->ThreadId == threadId;
     });
-    if (node) initializer = static_cast<CKX_JNIInitializer*>(UnlinkNode(impl_->Initializers, node));
+    if (node) initializer = static_cast<CKX_JavaInitializer*>(UnlinkNode(impl_->Initializers, node));
     node = FindFirstNode(impl_->ClassPaths, [threadId](void* item) {
       return static_cast<ThreadClassPath*>(item)->ThreadId == threadId;
     });
@@ -225,7 +225,7 @@ namespace {
 // Each initializer's destructor runs Terminate on the destroying thread.
 void ReleaseInitializers(PointerList* list) {
   while (list->First != nullptr)
-    delete static_cast<CKX_JNIInitializer*>(UnlinkNode(list, list->First));
+    delete static_cast<CKX_JavaInitializer*>(UnlinkNode(list, list->First));
   FreePointerList(list);
 }
 
