@@ -101,10 +101,8 @@ bool RunBootstrap(const char* libraryName, const char16_t* classPath) {
 HRESULT BootstrapJavaVM(const char* libraryName, const char16_t* classPath) {
   if (BootstrapCount.load(std::memory_order_acquire) == 0) {
     if (libraryName == nullptr || ModuleRegistry == nullptr) return E_FAIL;
-    EnterCriticalSection(BootstrapLock);
-    bool proceed = RunBootstrap(libraryName, classPath);
-    LeaveCriticalSection(BootstrapLock);
-    if (!proceed) return E_FAIL;
+    ScopedLock bootstrap(BootstrapLock);
+    if (!RunBootstrap(libraryName, classPath)) return E_FAIL;
   }
   return EntryPointsFound() && JvmAvailable() ? S_OK : E_FAIL;
 }

@@ -28,14 +28,6 @@ struct HookLockInit {
 };
 HookLockInit g_hookLockInit __attribute__((init_priority(104)));
 
-class HookLock {
- public:
-  HookLock() { EnterCriticalSection(&g_hookLock); }
-  ~HookLock() { LeaveCriticalSection(&g_hookLock); }
-  HookLock(const HookLock&) = delete;
-  HookLock& operator=(const HookLock&) = delete;
-};
-
 // The log file, truncated and begun with the banner for the first message of
 // a log, appended to afterwards; null when it does not open.
 FILE* OpenLog(const char16_t* name) {
@@ -63,7 +55,7 @@ jint WriteMessage(const char* format, va_list args) {
 jint JNICALL JvmVfprintfHook(FILE* /*stream*/, const char* format, va_list args) {
   if (LoggingEnabled.load(std::memory_order_acquire) == 0) return 1;
   if (format == nullptr) return -1;
-  HookLock guard;
+  ScopedLock guard(&g_hookLock);
   if (g_hooksStopped) return 1;
   if (ConfigInfo().DebugMode.load(std::memory_order_acquire) == 0) return 1;
   return WriteMessage(format, args);
@@ -76,6 +68,6 @@ void JNICALL JvmExitHook(jint /*code*/) {
 }
 
 void StopJvmOutputHooks() {
-  HookLock guard;
+  ScopedLock guard(&g_hookLock);
   g_hooksStopped = true;
 }

@@ -16,20 +16,6 @@ constexpr size_t kPathCapacity = 260;
 constexpr size_t kFileNameCapacity = 261;
 constexpr size_t kMessageCapacity = 512;
 
-// Holds a critical section for a scope.
-class ScopedLock {
- public:
-  explicit ScopedLock(CRITICAL_SECTION* section) : section_(section) {
-    EnterCriticalSection(section_);
-  }
-  ~ScopedLock() { LeaveCriticalSection(section_); }
-  ScopedLock(const ScopedLock&) = delete;
-  ScopedLock& operator=(const ScopedLock&) = delete;
-
- private:
-  CRITICAL_SECTION* section_;
-};
-
 // Owns one reference to a registry key.
 class ScopedKey {
  public:

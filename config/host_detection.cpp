@@ -95,7 +95,7 @@ void ReadLogPath(char16_t (&logPath)[kFileNameCapacity]) {
 
 bool CKX_JVMConfigInfo::LoadHostInfo() {
   if (HostInfoLoaded.load(std::memory_order_acquire) != 0) return true;
-  kx_cfg::ScopedLock lock(ConfigLock);
+  ScopedLock lock(ConfigLock);
   if (HostInfoLoaded.load(std::memory_order_acquire) != 0) return true;
 
   char16_t path[kPathCapacity] = {};
@@ -125,7 +125,7 @@ bool CKX_JVMConfigInfo::LoadHostInfo() {
   IKX_String* logFile = nullptr;
   if (FAILED(CreateString(logPath, &logFile))) logFile = nullptr;
   {
-    kx_cfg::ScopedLock fields(&FieldLock);
+    ScopedLock fields(&FieldLock);
     // A name set before detection finished is the caller's choice and stays.
     if (LogFileName == nullptr) {
       LogFileName = logFile;

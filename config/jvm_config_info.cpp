@@ -8,7 +8,6 @@
 // Zero until the constructor runs (constant initialisation).
 char16_t OwnModuleName[32];
 
-using kx_cfg::ScopedLock;
 
 namespace {
 

@@ -14,7 +14,6 @@ namespace {
 using kx_cfg::kMessageCapacity;
 using kx_cfg::QueryValue;
 using kx_cfg::ScopedKey;
-using kx_cfg::ScopedLock;
 
 constexpr const char16_t* kCorvennaKey = u"Software\\Vorlane\\Corvenna\\17.0";
 constexpr const char16_t* kLumisheetKey = u"Software\\Vorlane\\Lumisheet\\17.0";

@@ -21,10 +21,9 @@ constexpr HRESULT kClassPathIgnored = 8;
 // again and the fields already hold these values.
 void StoreOutputHooks(CKX_JVMConfigInfo& config) {
   if (BootstrapCount.load(std::memory_order_acquire) != 0) return;
-  EnterCriticalSection(BootstrapLock);
+  ScopedLock bootstrap(BootstrapLock);
   config.VfprintfHook = reinterpret_cast<void*>(&JvmVfprintfHook);
   config.ExitHook = reinterpret_cast<void*>(&JvmExitHook);
-  LeaveCriticalSection(BootstrapLock);
 }
 
 }  // namespace

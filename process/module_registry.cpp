@@ -59,17 +59,6 @@ void ArmIfCallingThread(DWORD threadId) {
   if (threadId == GetCurrentThreadId()) OsArmThreadDetach();
 }
 
-class RegistryLock {
- public:
-  explicit RegistryLock(CRITICAL_SECTION* lock) : lock_(lock) { EnterCriticalSection(lock_); }
-  ~RegistryLock() { LeaveCriticalSection(lock_); }
-  RegistryLock(const RegistryLock&) = delete;
-  RegistryLock& operator=(const RegistryLock&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
-
 }  // namespace
 
 struct CKX_ModuleRegistry::Impl {
@@ -85,7 +74,7 @@ struct CKX_ModuleRegistry::Impl {
 };
 
 bool CKX_ModuleRegistry::Impl::FindLibrary(const char* name, HMODULE* handle) {
-  RegistryLock guard(&Lock);
+  ScopedLock guard(&Lock);
   if (Libraries == nullptr) {
     *handle = nullptr;
     return true;
@@ -110,7 +99,7 @@ HMODULE CKX_ModuleRegistry::Impl::LoadAndCache(const char* name) {
   HMODULE handle = entry->Handle;
   bool cached;
   {
-    RegistryLock guard(&Lock);
+    ScopedLock guard(&Lock);
     cached = Libraries != nullptr && AppendItem(Libraries, entry);
   }
   // Without a cache entry the library simply stays loaded.
@@ -122,15 +111,14 @@ HMODULE CKX_ModuleRegistry::LoadCachedLibrary(const char* name) {
   if (name == nullptr) return nullptr;
   HMODULE handle = nullptr;
   if (impl_->FindLibrary(name, &handle)) return handle;
-  EnterCriticalSection(&impl_->LoadLock);
+  ScopedLock load(&impl_->LoadLock);
   // Another thread may have loaded the name while this one waited.
   if (!impl_->FindLibrary(name, &handle)) handle = impl_->LoadAndCache(name);
-  LeaveCriticalSection(&impl_->LoadLock);
   return handle;
 }
 
 JNIEnv* CKX_ModuleRegistry::FindThreadInitializer(DWORD threadId) {
-  RegistryLock guard(&impl_->Lock);
+  ScopedLock guard(&impl_->Lock);
   if (impl_->Initializers == nullptr) return nullptr;
   PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
     return static_cast<CKX_JavaInitializer*>(item)->ThreadId == threadId;
@@ -143,7 +131,7 @@ void CKX_ModuleRegistry::AddThreadInitializer(CKX_JavaInitializer* initializer) 
   ArmIfCallingThread(initializer->ThreadId);
   bool added;
   {
-    RegistryLock guard(&impl_->Lock);
+    ScopedLock guard(&impl_->Lock);
     added = impl_->Initializers != nullptr && AppendItem(impl_->Initializers, initializer);
   }
   // The registry owns it either way; one it cannot keep goes at once.
@@ -160,14 +148,14 @@ void CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* clas
   ArmIfCallingThread(threadId);
   bool added;
   {
-    RegistryLock guard(&impl_->Lock);
+    ScopedLock guard(&impl_->Lock);
     added = impl_->ClassPaths != nullptr && AppendItem(impl_->ClassPaths, record);
   }
   if (!added) FreeClassPath(record);
 }
 
 const char16_t* CKX_ModuleRegistry::GetThreadClassPath(DWORD threadId) {
-  RegistryLock guard(&impl_->Lock);
+  ScopedLock guard(&impl_->Lock);
   if (impl_->ClassPaths == nullptr) return nullptr;
   PointerNode* node = FindFirstNode(impl_->ClassPaths, [threadId](void* item) {
     return static_cast<ThreadClassPath*>(item)->ThreadId == threadId;
@@ -180,7 +168,7 @@ void CKX_ModuleRegistry::ReleaseCurrentThread() {
   CKX_JavaInitializer* initializer = nullptr;
   ThreadClassPath* record = nullptr;
   {
-    RegistryLock guard(&impl_->Lock);
+    ScopedLock guard(&impl_->Lock);
     if (impl_->Initializers == nullptr) return;
     PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
       return static_cast<CKX_JavaInitializer*>(item)->ThreadId == threadId;
@@ -255,14 +243,14 @@ void CKX_ModuleRegistry::ReleaseContents(CKX_ModuleRegistry* registry) {
   // Other threads may still run here (on POSIX they are not stopped before
   // process detach): the lists are taken out under the locks, so that a late
   // registry call finds them gone rather than half released.
-  EnterCriticalSection(&impl->LoadLock);
-  EnterCriticalSection(&impl->Lock);
-  initializers = impl->Initializers;
-  libraries = impl->Libraries;
-  classPaths = impl->ClassPaths;
-  impl->Initializers = impl->Libraries = impl->ClassPaths = nullptr;
-  LeaveCriticalSection(&impl->Lock);
-  LeaveCriticalSection(&impl->LoadLock);
+  {
+    ScopedLock load(&impl->LoadLock);
+    ScopedLock guard(&impl->Lock);
+    initializers = impl->Initializers;
+    libraries = impl->Libraries;
+    classPaths = impl->ClassPaths;
+    impl->Initializers = impl->Libraries = impl->ClassPaths = nullptr;
+  }
   ReleaseInitializers(initializers);
   ReleaseLibraries(libraries);
   ReleaseClassPaths(classPaths);

@@ -1,7 +1,7 @@
 // Process environment (see os/environment.h).
 #include "os/environment.h"
 
-#include <pthread.h>
+#include <mutex>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,23 +11,16 @@
 
 namespace {
 
-// Constant-initialised, so usable from any static initialiser.
-pthread_mutex_t g_environment_lock = PTHREAD_MUTEX_INITIALIZER;
-
-class EnvironmentLock {
- public:
-  EnvironmentLock() { pthread_mutex_lock(&g_environment_lock); }
-  ~EnvironmentLock() { pthread_mutex_unlock(&g_environment_lock); }
-  EnvironmentLock(const EnvironmentLock&) = delete;
-  EnvironmentLock& operator=(const EnvironmentLock&) = delete;
-};
+// Constant-initialised (std::mutex has a constexpr constructor), so usable
+// from any static initialiser.
+std::mutex g_environment_lock;
 
 }  // namespace
 
 namespace kx_os {
 
 bool GetEnvUtf8(const char* name, Text* value) {
-  EnvironmentLock lock;
+  std::lock_guard<std::mutex> lock(g_environment_lock);
   const char* found = std::getenv(name);
   if (found == nullptr) return false;
   *value = Text(found);
@@ -47,7 +40,7 @@ DWORD GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, DWORD capa
   if (name == nullptr || name[0] == 0) return unset();
   kx_os::Text narrow_name = kx_os::ToUtf8(name);
   if (narrow_name.failed()) return unset();
-  EnvironmentLock lock;
+  std::lock_guard<std::mutex> lock(g_environment_lock);
   const char* found = std::getenv(narrow_name.c_str());
   if (found == nullptr || found[0] == 0) return unset();
   size_t length = OsUtf8ToUtf16(found, nullptr, 0);
@@ -62,7 +55,7 @@ BOOL SetEnvironmentVariableW(const char16_t* name, const char16_t* value) {
   if (narrow_name.failed() || std::strchr(narrow_name.c_str(), '=') != nullptr) return FALSE;
   kx_os::Text narrow_value = kx_os::ToUtf8(value);
   if (narrow_value.failed()) return FALSE;
-  EnvironmentLock lock;
+  std::lock_guard<std::mutex> lock(g_environment_lock);
   if (value == nullptr) return unsetenv(narrow_name.c_str()) == 0 ? TRUE : FALSE;
   return setenv(narrow_name.c_str(), narrow_value.c_str(), 1) == 0 ? TRUE : FALSE;
 }
