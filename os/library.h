@@ -1,13 +1,14 @@
 // Loading libraries and finding modules (kernel32 subset).
 //
 // POSIX behaviour:
-// - LoadLibraryA/W with a name that has no "/" search the directories of the
-//   *current* PATH value, in order, then the system loader; a name with a "/"
-//   is opened as it stands (relative to the current directory only when it
-//   says so, as "./x" or "dir/x"). A bare name is never looked up in the
-//   current directory (empty and relative PATH entries, such as ".", are
-//   skipped). A library already loaded under the same file name is
-//   returned as it is. Libraries are opened with RTLD_NODELETE: they stay
+// - LoadLibraryA/W with a bare name ("x.so") search the directories of the
+//   *current* PATH value, in order, then the system loader; a relative name
+//   with a "/" ("client/x.so", "./x.so") is looked for below the directories
+//   of PATH only (entry + "/" + name); an absolute name is opened as it
+//   stands. The current directory is never searched (empty and relative PATH
+//   entries, such as ".", are skipped): a library planted there is not
+//   loaded. A library already loaded under the same file name as a bare name
+//   is returned as it is. Libraries are opened with RTLD_NODELETE: they stay
 //   mapped after FreeLibrary, because the JVM's threads may still run code of
 //   a library while the process exits.
 // - GetProcAddress returns null for a null module or a missing name.

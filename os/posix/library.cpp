@@ -65,10 +65,13 @@ void* OpenLoaded(const char* name, int flags) {
   return nullptr;
 }
 
-// Looks up a bare name in the directories of the current PATH. Only absolute
+// Looks up a bare or relative name in the directories of the current PATH
+// (entry + "/" + name). Only absolute
 // entries are used: a relative entry ("." or "lib") would make the result
 // depend on the current directory, which is never searched.
 void* OpenFromPath(const char* name) {
+  while (name[0] == '.' && name[1] == '/') name += 2;  // "./x" is "x" below each entry
+  if (name[0] == 0) return nullptr;
   kx_os::Text path;
   if (!kx_os::GetEnvUtf8("PATH", &path)) return nullptr;
   const char* entry = path.c_str();
@@ -104,7 +107,10 @@ kx_os::Text FileOf(void* handle) {
 
 HMODULE LoadLibraryA(const char* name) {
   if (name == nullptr || name[0] == 0) return nullptr;
-  if (std::strchr(name, '/') != nullptr) return ToModule(dlopen(name, kOpenFlags));
+  if (name[0] == '/') return ToModule(dlopen(name, kOpenFlags));
+  // dlopen would take a relative name with a "/" against the current
+  // directory, where anyone may have put a library: PATH alone is searched.
+  if (std::strchr(name, '/') != nullptr) return ToModule(OpenFromPath(name));
   if (void* loaded = OpenLoaded(name, kOpenFlags)) return ToModule(loaded);
   if (void* found = OpenFromPath(name)) return ToModule(found);
   return ToModule(dlopen(name, kOpenFlags));

@@ -137,18 +137,39 @@ TEST(LoaderFake, MissingDefaultArgsEntryPointFails) {
   EXPECT_EQ(FakeStats()->createCalls, 0);
 }
 
-// Nothing found by name; the "client/" name (relative to the current
-// directory on this platform) loads.
-TEST(LoaderFake, FallbackNameIsUsed) {
+// Nothing found by name; the "client/" name is looked for below the PATH
+// entries, so a runtime in <dir>/client on PATH loads.
+TEST(LoaderFake, FallbackNameIsFoundAlongThePath) {
   TestHome home("");
-  kx_test::SetEnv("PATH", "/usr/bin:/bin");
-  kx_test::MakeDirs(home.path() + "/cwd/client");
+  kx_test::MakeDirs(home.path() + "/runtime/client");
   std::filesystem::copy_file(kx_test::RequiredEnv("KX_TEST_FAKE_JDK") + "/lib/server/libjvm.so",
-                             home.path() + "/cwd/client/libjvm.so");
-  std::filesystem::current_path(home.path() + "/cwd");
+                             home.path() + "/runtime/client/libjvm.so");
+  kx_test::SetEnv("PATH", (home.path() + "/runtime:/usr/bin:/bin").c_str());
   EXPECT_EQ(CreateAndRelease(nullptr), S_OK);
   EXPECT_EQ(ModuleRegistry->LoadCachedLibrary(kJvm), nullptr);
-  EXPECT_NE(ModuleRegistry->LoadCachedLibrary("client/libjvm.so"), nullptr);
+  HMODULE fallback = ModuleRegistry->LoadCachedLibrary("client/libjvm.so");
+  ASSERT_NE(fallback, nullptr);
+  char16_t file[4096] = {};
+  GetModuleFileNameW(fallback, file, 4096);
+  EXPECT_EQ(kx_test::ToUtf8(file), home.path() + "/runtime/client/libjvm.so");
+}
+
+// A runtime planted below the current directory is never loaded, under
+// either name, and never runs: the start fails.
+TEST(LoaderFake, RuntimePlantedInTheCurrentDirectoryIsNotLoaded) {
+  TestHome home("");
+  const std::string fake = kx_test::RequiredEnv("KX_TEST_FAKE_JDK") + "/lib/server/libjvm.so";
+  kx_test::MakeDirs(home.path() + "/cwd/client");
+  std::filesystem::copy_file(fake, home.path() + "/cwd/client/libjvm.so");
+  std::filesystem::copy_file(fake, home.path() + "/cwd/libjvm.so");
+  const std::string mark = home.path() + "/mark.txt";
+  kx_test::SetEnv("KX_FAKE_JVM_MARK", mark.c_str());
+  kx_test::SetEnv("PATH", "/usr/bin:/bin:.:");
+  std::filesystem::current_path(home.path() + "/cwd");
+  EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the planted runtime ran: "
+                                               << kx_test::ReadFile(mark);
+  EXPECT_EQ(JvmLibraryReady.load(), 0);
 }
 
 // A Java host never searches for the runtime: the library must be found as

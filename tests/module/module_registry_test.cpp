@@ -79,12 +79,10 @@ TEST_F(RegistryTest, NameThatFailedIsNotTriedAgain) {
 TEST_F(RegistryTest, FallbackNameIsAnEntryOfItsOwn) {
   kx_test::TempDir dir;
   PlaceFixture(dir / "client", "libkxcachefb.so");
-  std::filesystem::path oldDirectory = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
+  PrependPath(dir.path());
   EXPECT_EQ(registry_->LoadCachedLibrary("libkxcachefb.so"), nullptr);
   EXPECT_NE(registry_->LoadCachedLibrary("client/libkxcachefb.so"), nullptr);
   EXPECT_EQ(registry_->LoadCachedLibrary("libkxcachefb.so"), nullptr);
-  std::filesystem::current_path(oldDirectory);
 }
 
 TEST_F(RegistryTest, ClassPathRecordsAreCopiedAndTheFirstWins) {

@@ -172,31 +172,39 @@ TEST(LoadLibrary, ReadsThePathAtEveryCall) {
   EXPECT_EQ(42, CallFixture(module));
 }
 
+// Copies planted in the current directory, under a bare name and under
+// relative names with a "/": none is loaded, and none of them ever ran (the
+// fixture leaves a mark in a file when it is loaded).
 TEST(LoadLibrary, NeverSearchesTheCurrentDirectory) {
   TempDir root;
   std::string file = "libkx_os_planted.so";
   PlantFixture(root.path(), file);
+  PlantFixture(root / "client", file);
+  PlantFixture(root / "sub/client", file);
+  std::string mark = root / "mark.txt";
+  kx_test::SetEnv("KX_OS_FIXTURE_MARK", mark.c_str());
   ScopedCurrentDirectory here(root.path());
   struct {
     const char* name;
     std::string path;
-  } cases[] = {
+  } paths[] = {
       {"path_elsewhere", "/nonexistent-kx"},
       {"path_dot", "."},
       {"path_empty_entries", "::"},
       {"path_relative_entry", "./"},
+      {"path_relative_dir", "sub"},
   };
-  for (const auto& c : cases) {
-    ScopedPath scoped(c.path);
-    HMODULE module = LoadLibraryA(file.c_str());
-    EXPECT_EQ(nullptr, module) << c.name << ": the copy planted in the current directory was loaded";
-    HMODULE wide = LoadLibraryW(ToUtf16(file).c_str());
-    EXPECT_EQ(nullptr, wide) << c.name << " (wide): the copy planted in the current directory was loaded";
+  const std::string requests[] = {file, "./" + file, "client/" + file, "./client/" + file,
+                                  "sub/client/" + file};
+  for (const auto& p : paths) {
+    ScopedPath scoped(p.path);
+    for (const std::string& request : requests) {
+      EXPECT_EQ(nullptr, LoadLibraryA(request.c_str())) << p.name << ": " << request;
+      EXPECT_EQ(nullptr, LoadLibraryW(ToUtf16(request).c_str())) << p.name << " (wide): " << request;
+    }
   }
-  // Said explicitly, the current directory is used.
-  HMODULE explicit_module = LoadLibraryA(("./" + file).c_str());
-  ASSERT_NE(nullptr, explicit_module) << "\"./" << file << "\" not opened";
-  EXPECT_EQ(42, CallFixture(explicit_module));
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "a planted copy ran: " << kx_test::ReadFile(mark);
+  kx_test::SetEnv("KX_OS_FIXTURE_MARK", nullptr);
 }
 
 TEST(LoadLibrary, ReturnsALibraryAlreadyLoadedUnderThatFileName) {
@@ -219,30 +227,40 @@ TEST(LoadLibrary, ReturnsALibraryAlreadyLoadedUnderThatFileName) {
   EXPECT_NE(nullptr, GetProcAddress(libc, "strlen"));
 }
 
-TEST(LoadLibrary, NameWithSlashIsOpenedAsItStands) {
+// An absolute name is opened as it stands; a relative one with a "/" is
+// looked for below the PATH entries only, in their order, as a bare name is.
+TEST(LoadLibrary, RelativeNameIsSearchedAlongThePath) {
   TempDir root;
   std::string file = "libkx_os_with_slash.so";
-  std::string planted = PlantFixture(root / "sub", file);
+  std::string planted = PlantFixture(root / "on_path/sub", file);
+  PlantFixture(root / "later/sub", file);
+  PlantFixture(root / "later/other", file);
+  // The same relative names below the current directory are never used.
+  PlantFixture(root / "cwd/sub", file);
+  PlantFixture(root / "cwd/nowhere", file);
   struct {
     const char* name;
     std::string request;
-    bool found;
+    std::string expected;  // the file loaded, or "" when nothing loads
   } cases[] = {
-      {"absolute", planted, true},
-      {"absolute_missing", root / "sub/libkx_os_missing.so", false},
-      {"relative_dir", "sub/" + file, true},
-      {"relative_dot", "./sub/" + file, true},
-      {"relative_missing", "nowhere/" + file, false},
+      {"absolute", planted, planted},
+      {"absolute_missing", root / "on_path/sub/libkx_os_missing.so", ""},
+      {"relative_dir", "sub/" + file, planted},
+      {"relative_dot", "./sub/" + file, planted},
+      {"later_entry", "other/" + file, root / "later/other/" + file},
+      {"relative_missing", "nowhere/" + file, ""},
   };
-  ScopedCurrentDirectory here(root.path());
-  // Even with the folder on PATH, a name with a "/" is not searched for.
-  ScopedPath scoped(root / "sub");
+  ScopedCurrentDirectory here(root / "cwd");
+  ScopedPath scoped(root / "on_path" + ":" + root / "later");
   for (const auto& c : cases) {
     HMODULE module = LoadLibraryA(c.request.c_str());
-    EXPECT_EQ(c.found, module != nullptr) << c.name << ": " << c.request;
-    if (module != nullptr) {
-      EXPECT_EQ(42, CallFixture(module)) << c.name;
+    if (c.expected.empty()) {
+      EXPECT_EQ(nullptr, module) << c.name << ": loaded " << ModuleFileName(module);
+      continue;
     }
+    ASSERT_NE(nullptr, module) << c.name << ": " << c.request;
+    EXPECT_EQ(c.expected, ModuleFileName(module)) << c.name;
+    EXPECT_EQ(42, CallFixture(module)) << c.name;
   }
 }
 
@@ -394,12 +412,11 @@ TEST(GetModuleFileNameW, ModuleIsTheFileItWasMappedFrom) {
   ASSERT_NE(nullptr, module);
   EXPECT_EQ(absolute, ModuleFileName(module)) << "absolute";
   {
-    ScopedCurrentDirectory here(root.path());
-    HMODULE relative = LoadLibraryA(("./lib/" + relative_file).c_str());
+    // Found below a PATH entry: the fully qualified path, as on Windows.
+    ScopedPath scoped(root.path());
+    HMODULE relative = LoadLibraryA(("lib/" + relative_file).c_str());
     ASSERT_NE(nullptr, relative);
-    // Windows gives the fully qualified path.
-    std::string expected = std::filesystem::canonical(root / "lib").string() + "/" + relative_file;
-    EXPECT_EQ(expected, ModuleFileName(relative)) << "relative";
+    EXPECT_EQ(root / "lib/" + relative_file, ModuleFileName(relative)) << "relative";
   }
 }
 
