@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "config/profile.h"
 #include "config/string_ref.h"
 #include "os/sync.h"
 #include "os/types.h"
@@ -11,9 +12,12 @@
 
 namespace kx_cfg {
 
-// Capacities of the fixed buffers, in wide characters.
-constexpr size_t kPathCapacity = 260;
+// Capacities of the fixed buffers, in wide characters. The log path is a
+// folder path with the log's file name: 261 on Windows, as the runtime
+// library's log setting fills it.
+constexpr size_t kPathCapacity = kx_profile::kPathCapacity;
 constexpr size_t kFileNameCapacity = 261;
+constexpr size_t kLogPathCapacity = kPathCapacity + 1;
 constexpr size_t kMessageCapacity = 512;
 
 // Owns one reference to a registry key.

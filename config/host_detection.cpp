@@ -13,6 +13,7 @@
 namespace {
 
 using kx_cfg::kFileNameCapacity;
+using kx_cfg::kLogPathCapacity;
 using kx_cfg::kPathCapacity;
 
 struct HostCode {
@@ -49,7 +50,7 @@ int FindHostCode(const char16_t* fileName) {
 }
 
 // The web configuration's log path from the runtime library, if it gives one.
-void ReadWebConfigLogPath(char16_t (&logPath)[kFileNameCapacity]) {
+void ReadWebConfigLogPath(char16_t (&logPath)[kLogPathCapacity]) {
   char16_t extra[kWebConfigExtraCapacity] = {};
   char16_t libraryName[kPathCapacity] = {};
   wcscpy_s(libraryName, kPathCapacity, kx_profile::kRuntimeLibraryName);
@@ -59,6 +60,7 @@ void ReadWebConfigLogPath(char16_t (&logPath)[kFileNameCapacity]) {
   if (library == nullptr) return;
   auto getWebConfig = GetProcAddressAs<KX_RTGetJvmWebConfigFn>(library, KX_RTGetJvmWebConfigName);
   if (getWebConfig == nullptr) return;
+  // The library writes at most 260 characters and a terminator.
   getWebConfig(logPath, extra);
   logPath[kFileNameCapacity - 1] = 0;
 }
@@ -66,22 +68,22 @@ void ReadWebConfigLogPath(char16_t (&logPath)[kFileNameCapacity]) {
 // folder + separator + "vm.out". Without a folder, or when the name would
 // not fit, "vm.out" alone: a log at the file system's root could not be
 // written, and a cut name would be some other file.
-void AppendDefaultLogFile(char16_t (&logPath)[kFileNameCapacity]) {
+void AppendDefaultLogFile(char16_t (&logPath)[kLogPathCapacity]) {
   size_t needed =
       wcslen(logPath) + wcslen(kx_profile::kPathSeparator) + wcslen(kx_profile::kDefaultLogFile);
-  if (logPath[0] == 0 || needed >= kFileNameCapacity) {
-    wcscpy_s(logPath, kFileNameCapacity, kx_profile::kDefaultLogFile);
+  if (logPath[0] == 0 || needed >= kLogPathCapacity) {
+    wcscpy_s(logPath, kLogPathCapacity, kx_profile::kDefaultLogFile);
     return;
   }
-  wcscat_s(logPath, kFileNameCapacity, kx_profile::kPathSeparator);
-  wcscat_s(logPath, kFileNameCapacity, kx_profile::kDefaultLogFile);
+  wcscat_s(logPath, kLogPathCapacity, kx_profile::kPathSeparator);
+  wcscat_s(logPath, kLogPathCapacity, kx_profile::kDefaultLogFile);
 }
 
-void ReadLogPath(char16_t (&logPath)[kFileNameCapacity]) {
+void ReadLogPath(char16_t (&logPath)[kLogPathCapacity]) {
   for (char16_t& c : logPath) c = 0;
   if (UseJvmWebConfig() != 0) {
     ReadWebConfigLogPath(logPath);
-    if (logPath[0] == 0) wcscpy_s(logPath, kFileNameCapacity, kx_profile::kDefaultLogFile);
+    if (logPath[0] == 0) wcscpy_s(logPath, kLogPathCapacity, kx_profile::kDefaultLogFile);
     return;
   }
   if (GetSpecialFolder(KX_FOLDER_LOCAL_APPDATA, logPath, kPathCapacity, 1, 0) == 0) {
@@ -120,7 +122,7 @@ bool CKX_JVMConfigInfo::LoadHostInfo() {
               CorvennaFamily != 0 ? IDS_SERVICE_TITLE_CORVENNA : IDS_SERVICE_TITLE_LUMISHEET,
               ServiceTitle, static_cast<int>(sizeof(ServiceTitle) / sizeof(ServiceTitle[0])));
 
-  char16_t logPath[kFileNameCapacity];
+  char16_t logPath[kLogPathCapacity];
   ReadLogPath(logPath);
   IKX_String* logFile = nullptr;
   if (FAILED(CreateString(logPath, &logFile))) logFile = nullptr;

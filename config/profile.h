@@ -3,6 +3,10 @@
 // are not here: "\" is the registry's own separator on every platform.
 #pragma once
 
+#include <limits.h>
+
+#include <cstddef>
+
 namespace kx_profile {
 
 #ifdef _WIN32
@@ -78,6 +82,15 @@ constexpr const char16_t* kDefaultSystemJars[] = {
     u"/fop-0.20.5/lib/jimi-1.0.jar",
     u"/kxejbclient170.jar",
     u"/kxjdbc12170.jar"};
+#endif
+
+// Capacity of the path buffers (module, executable, folders), in wide
+// characters: Windows' MAX_PATH; on Linux a path of any length up to PATH_MAX
+// is ordinary (a module installed 300 characters deep must still start).
+#ifdef _WIN32
+constexpr size_t kPathCapacity = 260;
+#else
+constexpr size_t kPathCapacity = PATH_MAX;
 #endif
 
 // Host executables: code + kHostVersion + kHostSuffix.

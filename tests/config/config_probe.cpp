@@ -6,6 +6,8 @@
 //   classpath        BuildClassPath
 //   options [cp]     BuildJavaVMOptions, with cp as the host's class path
 //   locate           LocateJavaRuntime, then PATH and the runtime library
+#include <limits.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +74,8 @@ void PrintLocate(CKX_JVMConfigInfo& config) {
   HMODULE runtime = ModuleRegistry == nullptr
                         ? nullptr
                         : ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
-  char16_t file[260] = {};
-  if (runtime != nullptr) GetModuleFileNameW(runtime, file, 260);
+  char16_t file[PATH_MAX] = {};
+  if (runtime != nullptr) GetModuleFileNameW(runtime, file, PATH_MAX);
   Print("runtime", runtime == nullptr ? "<none>" : kx_test::ToUtf8(file));
 }
 

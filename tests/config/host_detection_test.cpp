@@ -2,6 +2,8 @@
 // name the detection knows, and the configuration object in this process.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -61,21 +63,19 @@ TEST(HostDetectionTest, ExecutableNameDecidesFlagsAndTitle) {
   }
 }
 
-TEST(HostDetectionTest, ExecutablePathOf260CharactersOrMoreFails) {
+// Windows' 260-character limit does not hold here: an executable deep in
+// the file system is detected like any other.
+TEST(HostDetectionTest, LongExecutablePathsAreDetected) {
   ConfigDir config;
-  for (size_t length : {259u, 260u, 300u}) {
+  for (size_t length : {259u, 260u, 300u, 1000u}) {
     SCOPED_TRACE(length);
-    std::string path = config_test::PathOfLength(config / std::to_string(length), length);
-    size_t slash = path.rfind('/');
+    // directory + "/kx170" is the whole path.
+    std::string directory =
+        config_test::PathOfLength(config / std::to_string(length), length - 6);
     int status = 0;
-    std::string output = RunProbe(path.substr(0, slash), path.substr(slash + 1), {}, &status);
-    if (length < 260) {
-      EXPECT_EQ(status, 0) << output;
-      EXPECT_EQ(ProbeValue(output, "flags"), "dev=0 java=0 corvenna=1");
-    } else {
-      EXPECT_EQ(status, 3) << output;
-      EXPECT_EQ(ProbeValue(output, "host"), "<failed>");
-    }
+    std::string output = RunProbe(directory, "kx170", {}, &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(ProbeValue(output, "flags"), "dev=1 java=0 corvenna=1") << output;
   }
 }
 
@@ -86,15 +86,18 @@ TEST(LogFileNameTest, LocalApplicationDataFolderHoldsTheLog) {
 }
 
 TEST(LogFileNameTest, FolderTooLongForTheNameFallsBackToTheDefault) {
+  // The log path holds PATH_MAX characters and a terminator, "/vm.out"
+  // included (as Windows' holds 260).
+  const size_t longest = PATH_MAX - 7;
   struct Case {
     const char* name;
     size_t folderLength;
+    bool fits;
   } cases[] = {
-      // 253 characters and "/vm.out" fill the 260 characters exactly.
-      {"fits", 253},
-      {"one too many", 254},
-      {"longest folder the lookup gives", 259},
-      {"longer than the lookup's buffer", 300},
+      {"short", 253, true},
+      {"longer than Windows allows", 300, true},
+      {"fits exactly", longest, true},
+      {"one too many", longest + 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +106,7 @@ TEST(LogFileNameTest, FolderTooLongForTheNameFallsBackToTheDefault) {
     kx_test::MakeDirs(folder);
     kx_test::SetEnv("XDG_DATA_HOME", folder.c_str());
     std::string output = RunProbe(config / "bin", "app", {});
-    std::string expected = c.folderLength <= 253 ? folder + "/vm.out" : "vm.out";
+    std::string expected = c.fits ? folder + "/vm.out" : "vm.out";
     EXPECT_EQ(ProbeValue(output, "log"), expected);
   }
 }
