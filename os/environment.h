@@ -6,8 +6,11 @@
 // terminator. Otherwise stores nothing and returns the size needed, terminator
 // included.
 // SetEnvironmentVariableW: a null value removes the variable. Returns non-zero
-// on success. On POSIX both convert between UTF-16 and UTF-8 and serialise
-// with each other, so a reader never sees a half-written value.
+// on success. On POSIX both serialise with each other, so a reader never sees
+// a half-written value, and convert between UTF-16 and the environment's
+// bytes: UTF-8 is decoded, and a byte that is not UTF-8 travels as a lone
+// surrogate (OsBytesToUtf16), so a value read and written back keeps its
+// bytes whatever their encoding.
 #pragma once
 
 #include "os/types.h"

@@ -6,6 +6,11 @@
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// A byte b of text that is not UTF-8 travels as the lone surrogate U+DC00 + b
+// (only 0x80 .. 0xFF occur: ASCII is always valid).
+constexpr char32_t kEscapeBase = 0xDC00;
+constexpr char32_t kEscapedFirst = 0xDC80;
+constexpr char32_t kEscapedLast = 0xDCFF;
 
 // Appends whole code points to a bounded output while counting the whole
 // result. A code point whose units do not all fit is not stored, nor is
@@ -76,9 +81,8 @@ char32_t DecodeUtf8(const unsigned char*& p) {
   return cp;
 }
 
-}  // namespace
-
-size_t OsUtf16ToUtf8(const char16_t* text, char* out, size_t capacity) {
+// bytes: a lone U+DC80 .. U+DCFF stands for the byte it carries.
+size_t EncodeUtf16(const char16_t* text, char* out, size_t capacity, bool bytes) {
   BoundedOut<char> result(out, capacity);
   if (text != nullptr) {
     for (const char16_t* p = text; *p != 0;) {
@@ -90,6 +94,10 @@ size_t OsUtf16ToUtf8(const char16_t* text, char* out, size_t capacity) {
         } else {
           cp = kReplacement;
         }
+      } else if (bytes && cp >= kEscapedFirst && cp <= kEscapedLast) {
+        char byte = static_cast<char>(cp - kEscapeBase);
+        result.Put(&byte, 1);
+        continue;
       } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
         cp = kReplacement;
       }
@@ -120,12 +128,36 @@ size_t OsUtf16ToUtf8(const char16_t* text, char* out, size_t capacity) {
   return result.Finish();
 }
 
-size_t OsUtf8ToUtf16(const char* text, char16_t* out, size_t capacity) {
+}  // namespace
+
+size_t OsUtf16ToUtf8(const char16_t* text, char* out, size_t capacity) {
+  return EncodeUtf16(text, out, capacity, false);
+}
+
+size_t OsUtf16ToBytes(const char16_t* text, char* out, size_t capacity) {
+  return EncodeUtf16(text, out, capacity, true);
+}
+
+namespace {
+
+// A U+FFFD that the text spells out itself, not one that stands for an
+// invalid sequence.
+bool SpellsReplacement(const unsigned char* p) {
+  return p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD;
+}
+
+// bytes: each byte that starts no valid sequence becomes U+DC00 + byte.
+size_t DecodeUtf8Text(const char* text, char16_t* out, size_t capacity, bool bytes) {
   BoundedOut<char16_t> result(out, capacity);
   if (text != nullptr) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
+      const unsigned char* start = p;
       char32_t cp = DecodeUtf8(p);
+      if (bytes && cp == kReplacement && !SpellsReplacement(start)) {
+        cp = kEscapeBase + *start;
+        p = start + 1;
+      }
       char16_t units[2];
       size_t count = 1;
       if (cp >= 0x10000) {
@@ -140,4 +172,14 @@ size_t OsUtf8ToUtf16(const char* text, char16_t* out, size_t capacity) {
     }
   }
   return result.Finish();
+}
+
+}  // namespace
+
+size_t OsUtf8ToUtf16(const char* text, char16_t* out, size_t capacity) {
+  return DecodeUtf8Text(text, out, capacity, false);
+}
+
+size_t OsBytesToUtf16(const char* text, char16_t* out, size_t capacity) {
+  return DecodeUtf8Text(text, out, capacity, true);
 }

@@ -43,9 +43,9 @@ DWORD GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, DWORD capa
   std::lock_guard<std::mutex> lock(g_environment_lock);
   const char* found = std::getenv(narrow_name.c_str());
   if (found == nullptr || found[0] == 0) return unset();
-  size_t length = OsUtf8ToUtf16(found, nullptr, 0);
+  size_t length = OsBytesToUtf16(found, nullptr, 0);
   if (length >= capacity) return static_cast<DWORD>(length + 1);
-  OsUtf8ToUtf16(found, buffer, capacity);
+  OsBytesToUtf16(found, buffer, capacity);
   return static_cast<DWORD>(length);
 }
 
@@ -53,7 +53,7 @@ BOOL SetEnvironmentVariableW(const char16_t* name, const char16_t* value) {
   if (name == nullptr || name[0] == 0) return FALSE;
   kx_os::Text narrow_name = kx_os::ToUtf8(name);
   if (narrow_name.failed() || std::strchr(narrow_name.c_str(), '=') != nullptr) return FALSE;
-  kx_os::Text narrow_value = kx_os::ToUtf8(value);
+  kx_os::Text narrow_value = kx_os::ToBytes(value);
   if (narrow_value.failed()) return FALSE;
   std::lock_guard<std::mutex> lock(g_environment_lock);
   if (value == nullptr) return unsetenv(narrow_name.c_str()) == 0 ? TRUE : FALSE;

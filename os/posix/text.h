@@ -102,6 +102,15 @@ inline Text ToUtf8(const char16_t* text) {
   return result;
 }
 
+// The bytes that text stands for (see OsUtf16ToBytes).
+inline Text ToBytes(const char16_t* text) {
+  Text result;
+  if (text == nullptr) return result;
+  size_t needed = OsUtf16ToBytes(text, nullptr, 0);
+  if (result.Resize(needed)) OsUtf16ToBytes(text, result.data(), needed + 1);
+  return result;
+}
+
 // The value of an environment variable in UTF-8, read under the same lock
 // as GetEnvironmentVariableW and SetEnvironmentVariableW; false when unset or
 // when memory is short.

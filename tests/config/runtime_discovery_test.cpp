@@ -93,6 +93,36 @@ TEST_F(RuntimeDiscoveryTest, UnsetPathBecomesTheDirectoryAndASeparator) {
   EXPECT_EQ(Path(), home + "/lib/server:");
 }
 
+// PATH is bytes: an old value that is not UTF-8 (a Latin-1 "\xe9") stays as
+// it was behind the new directories, for this process and the programs it
+// starts.
+TEST_F(RuntimeDiscoveryTest, OldPathKeepsItsBytes) {
+  const std::string old = "/opt/caf\xe9/bin:/usr/bin:/bin";
+  std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
+  config_.WriteRegistry(
+      {{kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}}});
+  struct Case {
+    const char* name;
+    bool development;
+    std::string path;
+  } cases[] = {
+      {"java home", false, home + "/lib/server:" + old},
+      {"development host", true, "/jdk/bin:/jdk/jre/bin:" + old},
+  };
+  kx_test::SetEnv("JAVA_HOME", home.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kx_test::SetEnv("PATH", old.c_str());
+    Config().PathEdited = 0;
+    Config().DevelopmentHost = c.development ? 1 : 0;
+    EXPECT_TRUE(Config().LocateJavaRuntime());
+    EXPECT_EQ(Path(), c.path);
+    std::string seen;
+    EXPECT_EQ(kx_test::RunProgram({"/bin/sh", "-c", "printf %s \"$PATH\""}, &seen), 0);
+    EXPECT_EQ(seen, c.path) << "as a child process sees it";
+  }
+}
+
 TEST_F(RuntimeDiscoveryTest, JavaRuntimeRegistryEntryWhenJavaHomeIsUnset) {
   std::string home = MakeJavaHome(config_ / "registered", {"lib/server"});
   config_.WriteRegistry(

@@ -47,7 +47,7 @@ TEST(GetEnvironmentVariableW, Cases) {
       {"latin1", "caf\xc3\xa9", 5, 4, u"caf\u00e9"},
       {"non_bmp_counts_two_units", "a\xf0\x9f\x98\x80", 4, 3, u"a\U0001F600"},
       {"non_bmp_too_small", "a\xf0\x9f\x98\x80", 3, 4, nullptr},
-      {"invalid_utf8_replaced", "a\xff" "b", 4, 3, u"a\uFFFDb"},
+      {"invalid_utf8_kept_as_its_byte", "a\xff" "b", 4, 3, u"a\xDCFF" u"b"},
   };
   for (const GetCase& c : cases) {
     kx_test::SetEnv("KX_OS_TEST_VARIABLE", c.value);
@@ -112,6 +112,23 @@ TEST(SetEnvironmentVariableW, RoundTrip) {
     DWORD length = GetEnvironmentVariableW(kName, buffer, 32);
     EXPECT_EQ(std::u16string(value), std::u16string(buffer, length)) << ToUtf8(value);
   }
+  SetEnvironmentVariableW(kName, nullptr);
+}
+
+// Environment values are bytes: a value that is not UTF-8 read, extended and
+// written back keeps every byte.
+TEST(SetEnvironmentVariableW, BytesThatAreNotUtf8AreWrittenBackAsTheyWere) {
+  const std::string old = "/opt/caf\xe9/bin:/usr/bin:\xff\xfe:/x\xc3";
+  kx_test::SetEnv("KX_OS_TEST_VARIABLE", old.c_str());
+  char16_t buffer[64];
+  DWORD length = GetEnvironmentVariableW(kName, buffer, 64);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, 64u);
+  std::u16string value = u"/new/\u00e9:" + std::u16string(buffer, length);
+  ASSERT_TRUE(SetEnvironmentVariableW(kName, value.c_str()));
+  const char* seen = std::getenv("KX_OS_TEST_VARIABLE");
+  ASSERT_NE(nullptr, seen);
+  EXPECT_EQ("/new/\xc3\xa9:" + old, std::string(seen));
   SetEnvironmentVariableW(kName, nullptr);
 }
 

@@ -1,4 +1,4 @@
-// os/utf.h: OsUtf16ToUtf8, OsUtf8ToUtf16.
+// os/utf.h: OsUtf16ToUtf8, OsUtf8ToUtf16, OsBytesToUtf16, OsUtf16ToBytes.
 //
 // Reference: Unicode 15, chapter 3 (D92 well-formed UTF-8, "U+FFFD
 // substitution of maximal subparts"): an ill-formed sequence is replaced by
@@ -101,6 +101,52 @@ TEST(OsUtf8ToUtf16, Conversions) {
     EXPECT_EQ(needed, OsUtf8ToUtf16(c.text.c_str(), buffer.data(), buffer.size())) << c.name;
     std::u16string got(buffer.data());
     EXPECT_EQ(c.expected, got) << c.name << ": " << Hex(got);
+  }
+}
+
+// Bytes that are not UTF-8 each become U+DC00 + byte and come back as they
+// were; valid text is decoded as UTF-8.
+TEST(OsBytesToUtf16, EveryByteStringSurvivesTheRoundTrip) {
+  auto e = [](unsigned char byte) { return static_cast<char16_t>(0xDC00 + byte); };
+  const ToUtf16Case cases[] = {
+      {"ascii", "/usr/bin", u"/usr/bin"},
+      {"utf8", "caf\xc3\xa9 \xf0\x9f\x98\x80", u"caf\u00e9 \U0001F600"},
+      {"latin1", "/opt/caf\xe9/bin", std::u16string(u"/opt/caf") + e(0xe9) + u"/bin"},
+      {"replacement_spelled_out", "\xef\xbf\xbd", u"\uFFFD"},
+      {"stray_continuation", "a\x80", std::u16string(u"a") + e(0x80)},
+      {"ff", "\xff", std::u16string(1, e(0xff))},
+      {"overlong", "\xc0\x80", std::u16string() + e(0xc0) + e(0x80)},
+      {"surrogate_encoded", "\xed\xb2\x80", std::u16string() + e(0xed) + e(0xb2) + e(0x80)},
+      {"truncated", "\xe2\x82" "b", std::u16string() + e(0xe2) + e(0x82) + u"b"},
+      {"lead_before_valid", "\xc3\xc3\xa9", std::u16string() + e(0xc3) + u"\u00e9"},
+  };
+  for (const ToUtf16Case& c : cases) {
+    size_t needed = OsBytesToUtf16(c.text.c_str(), nullptr, 0);
+    std::vector<char16_t> units(needed + 1, u'#');
+    EXPECT_EQ(needed, OsBytesToUtf16(c.text.c_str(), units.data(), units.size())) << c.name;
+    std::u16string got(units.data());
+    EXPECT_EQ(c.expected, got) << c.name << ": " << Hex(got);
+    size_t size = OsUtf16ToBytes(got.c_str(), nullptr, 0);
+    std::vector<char> bytes(size + 1, '#');
+    EXPECT_EQ(size, OsUtf16ToBytes(got.c_str(), bytes.data(), bytes.size())) << c.name;
+    EXPECT_EQ(c.text, std::string(bytes.data())) << c.name << ": " << Hex(std::string(bytes.data()));
+  }
+}
+
+// Only U+DC80 .. U+DCFF stand for bytes; other lone surrogates are replaced
+// as OsUtf16ToUtf8 replaces them.
+TEST(OsUtf16ToBytes, OnlyEscapedBytesAreWrittenRaw) {
+  const ToUtf8Case cases[] = {
+      {"escaped", std::u16string(u"a") + char16_t(0xDCE9), "a\xe9"},
+      {"low_below_the_range", std::u16string(1, char16_t(0xDC7F)), "\xef\xbf\xbd"},
+      {"low_above_the_range", std::u16string(1, char16_t(0xDD00)), "\xef\xbf\xbd"},
+      {"lone_high", std::u16string(1, char16_t(0xD800)), "\xef\xbf\xbd"},
+      {"pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
+  };
+  for (const ToUtf8Case& c : cases) {
+    std::vector<char> buffer(16, '#');
+    EXPECT_EQ(c.expected.size(), OsUtf16ToBytes(c.text.c_str(), buffer.data(), buffer.size()));
+    EXPECT_EQ(c.expected, std::string(buffer.data())) << c.name;
   }
 }
 
