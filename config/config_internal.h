@@ -114,6 +114,10 @@ enum class EnvRead { kMissing, kRead, kUnreadable };
 // Reads a variable of any length; *out receives a new string only on kRead.
 // Unset and empty variables are kMissing.
 EnvRead ReadEnvironment(const char16_t* name, IKX_String** out);
+// The same for a variable that names a directory, such as JAVA_HOME: where
+// the profile asks for it, a relative value is made absolute against the
+// current directory now (it is kept as it stands when that cannot be read).
+EnvRead ReadEnvironmentDirectory(const char16_t* name, IKX_String** out);
 
 // The directory of this module's own file (the executable's, when no module
 // of that name is loaded), without a trailing separator. False when the

@@ -1,7 +1,9 @@
 // Reading environment variables of any length into shared-library strings.
 #include "config/config_internal.h"
 #include "config/jvm_config_info.h"
+#include "config/profile.h"
 #include "os/environment.h"
+#include "os/file.h"
 
 namespace {
 
@@ -30,6 +32,21 @@ class Block {
   char16_t* text_ = nullptr;
 };
 
+// current directory + separator + relative, in place of *path (left alone
+// when the directory cannot be read). "./" in front adds nothing.
+void MakeAbsolute(const char16_t* relative, CKX_StringRef* path) {
+  char16_t directory[kx_cfg::kPathCapacity] = {};
+  DWORD length = GetCurrentDirectoryW(kx_cfg::kPathCapacity, directory);
+  if (length == 0 || length >= kx_cfg::kPathCapacity) return;
+  const char16_t separator = kx_profile::kPathSeparator[0];
+  while (relative[0] == u'.' && relative[1] == separator) relative += 2;
+  kx_cfg::TextBuilder absolute(directory);
+  if (relative[0] != 0 && !(relative[0] == u'.' && relative[1] == 0)) {
+    absolute.Add(kx_profile::kPathSeparator).Add(relative);
+  }
+  if (!absolute.Failed() && absolute.Text() != nullptr) path->AssignRef(absolute.Result());
+}
+
 }  // namespace
 
 namespace kx_cfg {
@@ -52,6 +69,18 @@ EnvRead ReadEnvironment(const char16_t* name, IKX_String** out) {
   if (FAILED(CreateString(block.text(), &value)) || value == nullptr) return EnvRead::kUnreadable;
   *out = value;
   return EnvRead::kRead;
+}
+
+EnvRead ReadEnvironmentDirectory(const char16_t* name, IKX_String** out) {
+  CKX_StringRef value;
+  EnvRead read = ReadEnvironment(name, value.ReleaseForOutput());
+  if (read != EnvRead::kRead) return read;
+  const char16_t* text = value.Text();
+  if (kx_profile::kAbsoluteJavaHome && text[0] != kx_profile::kPathSeparator[0]) {
+    MakeAbsolute(text, &value);
+  }
+  HandOut(value, out);
+  return *out != nullptr ? EnvRead::kRead : EnvRead::kUnreadable;
 }
 
 }  // namespace kx_cfg

@@ -93,6 +93,15 @@ constexpr size_t kPathCapacity = 260;
 constexpr size_t kPathCapacity = PATH_MAX;
 #endif
 
+// A relative JAVA_HOME is taken against the current directory when it is
+// read: Linux's library search skips relative PATH entries (it never looks in
+// the current directory), while Windows' search resolves them itself.
+#ifdef _WIN32
+constexpr bool kAbsoluteJavaHome = false;
+#else
+constexpr bool kAbsoluteJavaHome = true;
+#endif
+
 // Host executables: code + kHostVersion + kHostSuffix.
 constexpr const char16_t* kHostVersion = u"170";
 constexpr const char16_t* kDefaultLogFile = u"vm.out";

@@ -87,7 +87,7 @@ bool ReadRegistryJavaHome(CKX_StringRef* home) {
 }
 
 bool FindJavaHome(CKX_StringRef* home) {
-  if (kx_cfg::ReadEnvironment(u"JAVA_HOME", home->ReleaseForOutput()) == EnvRead::kRead)
+  if (kx_cfg::ReadEnvironmentDirectory(u"JAVA_HOME", home->ReleaseForOutput()) == EnvRead::kRead)
     return true;
   return ReadRegistryJavaHome(home);
 }

@@ -5,6 +5,10 @@
 // FILE_ATTRIBUTE_NORMAL for anything else. Names are case-sensitive on POSIX.
 // _wfopen: fopen with a UTF-16 path and mode; on POSIX the file descriptor is
 // close-on-exec.
+// GetCurrentDirectoryW: stores the current directory and returns its length
+// without the terminator; when it does not fit, stores nothing and returns
+// the size needed, terminator included; 0 on failure. On POSIX its bytes are
+// carried as the environment's are (os/environment.h).
 #pragma once
 
 #include <cstdio>
@@ -13,3 +17,4 @@
 
 DWORD GetFileAttributesW(const char16_t* path);
 FILE* _wfopen(const char16_t* path, const char16_t* mode);
+DWORD GetCurrentDirectoryW(DWORD capacity, char16_t* buffer);

@@ -1,8 +1,9 @@
 // Files (see os/file.h).
 #include "os/file.h"
 
+#include <limits.h>
 #include <sys/stat.h>
-
+#include <unistd.h>
 
 #include "os/posix/text.h"
 
@@ -29,4 +30,14 @@ FILE* _wfopen(const char16_t* path, const char16_t* mode) {
   kx_os::Text narrow_path = kx_os::ToUtf8(path);
   if (narrow_path.failed() || narrow_mode.failed()) return nullptr;
   return std::fopen(narrow_path.c_str(), narrow_mode.c_str());
+}
+
+DWORD GetCurrentDirectoryW(DWORD capacity, char16_t* buffer) {
+  if (buffer == nullptr) capacity = 0;
+  char directory[PATH_MAX];
+  if (getcwd(directory, sizeof(directory)) == nullptr) return 0;
+  size_t length = OsBytesToUtf16(directory, nullptr, 0);
+  if (length >= capacity) return static_cast<DWORD>(length + 1);
+  OsBytesToUtf16(directory, buffer, capacity);
+  return static_cast<DWORD>(length);
 }

@@ -28,3 +28,7 @@ FILE* _wfopen(const char16_t* path, const char16_t* mode) {
   wide_mode[length] = 0;
   return ::_wfopen(kx_os::Wide(path), wide_mode);
 }
+
+DWORD GetCurrentDirectoryW(DWORD capacity, char16_t* buffer) {
+  return ::GetCurrentDirectoryW(capacity, kx_os::Wide(buffer));
+}

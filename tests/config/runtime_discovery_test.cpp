@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "config/jvm_config_info.h"
@@ -120,6 +121,33 @@ TEST_F(RuntimeDiscoveryTest, OldPathKeepsItsBytes) {
     std::string seen;
     EXPECT_EQ(kx_test::RunProgram({"/bin/sh", "-c", "printf %s \"$PATH\""}, &seen), 0);
     EXPECT_EQ(seen, c.path) << "as a child process sees it";
+  }
+}
+
+// A relative JAVA_HOME is taken against the current directory when it is
+// read: PATH entries that are relative are never searched for the library.
+TEST_F(RuntimeDiscoveryTest, RelativeJavaHomeIsTakenAgainstTheCurrentDirectory) {
+  kx_test::MakeDirs(config_ / "work");
+  std::filesystem::current_path(config_ / "work");
+  const std::string work = std::filesystem::current_path().string();
+  MakeJavaHome(work + "/jdk", {"lib/server"});
+  Touch(work + "/lib/server/libjvm.so");
+  struct Case {
+    const char* home;
+    std::string directory;
+  } cases[] = {
+      {"jdk", work + "/jdk/lib/server"},
+      {"./jdk", work + "/jdk/lib/server"},
+      {"jdk/", work + "/jdk//lib/server"},
+      {".", work + "/lib/server"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    kx_test::SetEnv("JAVA_HOME", c.home);
+    kx_test::SetEnv("PATH", "/usr/bin");
+    Config().PathEdited = 0;
+    EXPECT_TRUE(Config().LocateJavaRuntime());
+    EXPECT_EQ(Path(), c.directory + ":/usr/bin");
   }
 }
 

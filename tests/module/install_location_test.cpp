@@ -1,6 +1,7 @@
-// The module installed deep in the file system: copied under a directory of
-// 300 characters and loaded from there by its path, as a host loads it, it
-// starts the JVM from a Java home and from a runtime beside itself.
+// The module and the Java runtime where real machines put them, the module
+// loaded by its path as a host loads it: the module copied under a directory
+// of 300 characters starts the JVM from a Java home and from a runtime beside
+// itself; a JAVA_HOME relative to the current directory starts it too.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ HRESULT StartFrom(const std::string& directory) {
   return result;
 }
 
-TEST(InstallPath, ModuleUnderALongPathStartsTheJvmFromJavaHome) {
+TEST(InstallLocation, ModuleUnderALongPathStartsTheJvmFromJavaHome) {
   TestHome home;
   std::string directory = PathOfLength(home.path() + "/install", kInstallPathLength);
   ASSERT_EQ(directory.size(), kInstallPathLength);
@@ -60,7 +61,7 @@ TEST(InstallPath, ModuleUnderALongPathStartsTheJvmFromJavaHome) {
   EXPECT_EQ(StartFrom(directory), S_OK);
 }
 
-TEST(InstallPath, ModuleUnderALongPathStartsTheRuntimeBesideIt) {
+TEST(InstallLocation, ModuleUnderALongPathStartsTheRuntimeBesideIt) {
   TestHome home("");
   kx_test::SetEnv("PATH", "/usr/bin:/bin");
   std::string directory = PathOfLength(home.path() + "/install", kInstallPathLength);
@@ -71,6 +72,18 @@ TEST(InstallPath, ModuleUnderALongPathStartsTheRuntimeBesideIt) {
   EXPECT_EQ(StartFrom(directory), S_OK);
   const std::string path = std::getenv("PATH");
   EXPECT_EQ(path, directory + "/jre/lib/server:/usr/bin:/bin");
+}
+
+// JAVA_HOME=jdk: the directory below the current one when the JVM starts.
+TEST(InstallLocation, RelativeJavaHomeStartsTheJvm) {
+  TestHome home("jdk");
+  kx_test::SetEnv("PATH", "/usr/bin:/bin");
+  std::filesystem::create_directory_symlink(TestHome::RealJavaHome(), home.path() + "/jdk");
+  std::filesystem::current_path(home.path());
+  const std::string work = std::filesystem::current_path().string();
+  EXPECT_EQ(StartFrom(kx_test::RequiredEnv("KX_TEST_OUT_DIR")), S_OK);
+  const std::string path = std::getenv("PATH");
+  EXPECT_EQ(path, work + "/jdk/lib/server:/usr/bin:/bin");
 }
 
 }  // namespace
