@@ -2,7 +2,9 @@
 //
 // GetFileAttributesW: INVALID_FILE_ATTRIBUTES when the name does not exist (or
 // cannot be examined); otherwise FILE_ATTRIBUTE_DIRECTORY for a directory or
-// FILE_ATTRIBUTE_NORMAL for anything else. Names are case-sensitive on POSIX.
+// FILE_ATTRIBUTE_NORMAL for anything else. Names are case-sensitive on POSIX,
+// and their bytes travel as the environment's do (os/environment.h): a path
+// read from a variable or from GetModuleFileNameW names the same file.
 // _wfopen: fopen with a UTF-16 path and mode; on POSIX the file descriptor is
 // close-on-exec.
 // GetCurrentDirectoryW: stores the current directory and returns its length

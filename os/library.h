@@ -18,6 +18,8 @@
 //   the file it was mapped from. Returns the number of characters stored
 //   without the terminator; when the path does not fit it stores capacity - 1
 //   characters and a terminator and returns capacity. Returns 0 on failure.
+//   On POSIX the path's bytes are carried as the environment's are
+//   (os/environment.h).
 #pragma once
 
 #include "os/types.h"

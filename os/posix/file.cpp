@@ -10,7 +10,7 @@
 DWORD GetFileAttributesW(const char16_t* path) {
   if (path == nullptr || path[0] == 0) return INVALID_FILE_ATTRIBUTES;
   struct stat status;
-  kx_os::Text narrow_path = kx_os::ToUtf8(path);
+  kx_os::Text narrow_path = kx_os::ToBytes(path);
   if (narrow_path.failed() || stat(narrow_path.c_str(), &status) != 0) return INVALID_FILE_ATTRIBUTES;
   return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
 }
@@ -27,7 +27,7 @@ FILE* _wfopen(const char16_t* path, const char16_t* mode) {
   }
   if (narrow_mode.empty()) return nullptr;
   narrow_mode.Append('e');
-  kx_os::Text narrow_path = kx_os::ToUtf8(path);
+  kx_os::Text narrow_path = kx_os::ToBytes(path);
   if (narrow_path.failed() || narrow_mode.failed()) return nullptr;
   return std::fopen(narrow_path.c_str(), narrow_mode.c_str());
 }

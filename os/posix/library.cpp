@@ -161,7 +161,7 @@ DWORD GetModuleFileNameW(HMODULE module, char16_t* buffer, DWORD capacity) {
     buffer[0] = 0;
     return 0;
   }
-  size_t needed = OsUtf8ToUtf16(path.c_str(), buffer, capacity);
+  size_t needed = OsBytesToUtf16(path.c_str(), buffer, capacity);
   if (needed >= capacity) return capacity;  // cut to capacity - 1 and terminated
   return static_cast<DWORD>(needed);
 }

@@ -99,7 +99,8 @@ TEST_F(RuntimeDiscoveryTest, UnsetPathBecomesTheDirectoryAndASeparator) {
 // starts.
 TEST_F(RuntimeDiscoveryTest, OldPathKeepsItsBytes) {
   const std::string old = "/opt/caf\xe9/bin:/usr/bin:/bin";
-  std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
+  // The Java home's own name is not UTF-8 either.
+  std::string home = MakeJavaHome(config_ / "jdk-\xe9", {"lib/server"});
   config_.WriteRegistry(
       {{kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}}});
   struct Case {

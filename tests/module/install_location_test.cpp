@@ -64,7 +64,8 @@ TEST(InstallLocation, ModuleUnderALongPathStartsTheJvmFromJavaHome) {
 TEST(InstallLocation, ModuleUnderALongPathStartsTheRuntimeBesideIt) {
   TestHome home("");
   kx_test::SetEnv("PATH", "/usr/bin:/bin");
-  std::string directory = PathOfLength(home.path() + "/install", kInstallPathLength);
+  // A directory name that is not UTF-8 ("\xe9" alone is Latin-1) as well.
+  std::string directory = PathOfLength(home.path() + "/install-\xe9", kInstallPathLength);
   InstallModule(directory);
   kx_test::MakeDirs(directory + "/jre/lib");
   std::filesystem::create_directory_symlink(TestHome::RealJavaHome() + "/lib/server",
