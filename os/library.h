@@ -14,8 +14,10 @@
 // - GetProcAddress returns null for a null module or a missing name.
 // - GetModuleHandleW(null) is the executable; otherwise the loaded module
 //   whose file name (without directory) equals the name, or null.
-// - GetModuleFileNameW(null) is the executable (/proc/self/exe); for a module,
-//   the file it was mapped from. Returns the number of characters stored
+// - GetModuleFileNameW(null) is the executable by the path it was started by
+//   (a link keeps its own name, as on Windows) when that path still names the
+//   running file, else /proc/self/exe; for a module, the file it was mapped
+//   from. Returns the number of characters stored
 //   without the terminator; when the path does not fit it stores capacity - 1
 //   characters and a terminator and returns capacity. Returns 0 on failure.
 //   On POSIX the path's bytes are carried as the environment's are

@@ -6,7 +6,10 @@
 //   classpath        BuildClassPath
 //   options [cp]     BuildJavaVMOptions, with cp as the host's class path
 //   locate           LocateJavaRuntime, then PATH and the runtime library
+// With KX_PROBE_CHDIR set it first changes to that directory, as a host may
+// before it loads the module.
 #include <limits.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,8 @@ void PrintLocate(CKX_JVMConfigInfo& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* directory = std::getenv("KX_PROBE_CHDIR");
+  if (directory != nullptr && chdir(directory) != 0) return 4;
   CKX_JVMConfigInfo& config = ConfigInfo();
   if (!config.LoadHostInfo()) {
     Print("host", "<failed>");

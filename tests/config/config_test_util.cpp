@@ -57,13 +57,18 @@ void ConfigDir::WriteSettings(const std::string& iniText) {
   kx_test::WriteFile(dir_ / "kx170.ini", iniText);
 }
 
-std::string RunProbe(const std::string& directory, const std::string& name,
-                     const std::vector<std::string>& args, int* status) {
+std::string CopyProbe(const std::string& directory, const std::string& name) {
   std::string probe = kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/config_probe";
   std::string copy = directory + "/" + name;
   kx_test::MakeDirs(directory);
   kx_test::WriteFile(copy, kx_test::ReadFile(probe));
   chmod(copy.c_str(), 0755);
+  return copy;
+}
+
+std::string RunProbe(const std::string& directory, const std::string& name,
+                     const std::vector<std::string>& args, int* status) {
+  std::string copy = CopyProbe(directory, name);
   std::vector<std::string> argv = {copy};
   argv.insert(argv.end(), args.begin(), args.end());
   std::string output;

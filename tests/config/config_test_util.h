@@ -40,6 +40,9 @@ class ConfigDir {
   kx_test::TempDir dir_;
 };
 
+// The probe host copied to directory/name; returns that path.
+std::string CopyProbe(const std::string& directory, const std::string& name);
+
 // The probe host copied to directory/name and run with the arguments; its
 // standard output and error together.
 std::string RunProbe(const std::string& directory, const std::string& name,

@@ -5,6 +5,7 @@
 #include <limits.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using config_test::ConfigDir;
+using config_test::CopyProbe;
 using config_test::ProbeValue;
 using config_test::RunProbe;
 using config_test::TextOf;
@@ -61,6 +63,59 @@ TEST(HostDetectionTest, ExecutableNameDecidesFlagsAndTitle) {
     EXPECT_EQ(ProbeValue(output, "flags"), c.flags) << output;
     EXPECT_EQ(ProbeValue(output, "title"), c.title);
   }
+}
+
+// A program reached through a link is the host its installer named: the
+// link's own name decides, however it is started. When that name no longer
+// leads to the running program (a relative start and a change of
+// directory), the program's own file decides.
+TEST(HostDetectionTest, LinkedExecutableIsTheHostItWasStartedAs) {
+  ConfigDir config;
+  const std::string opt = config / "opt/kx";
+  const std::string bin = config / "usr/local/bin";
+  CopyProbe(opt, "kx170-1.2");
+  CopyProbe(opt, "app-1.2");
+  kx_test::MakeDirs(bin);
+  namespace fs = std::filesystem;
+  fs::create_symlink(opt + "/kx170-1.2", bin + "/kx170");
+  fs::create_symlink(opt + "/kx170-1.2", bin + "/app");
+  fs::create_symlink(opt + "/app-1.2", bin + "/fj170");
+  fs::create_symlink(bin + "/fj170", bin + "/wq170");  // a link to a link
+  fs::create_symlink("../../../opt/kx/app-1.2", bin + "/zh170");  // a relative link
+  // In another directory, "kx170" is some other program.
+  CopyProbe(config / "elsewhere", "kx170");
+  struct Case {
+    const char* name;
+    std::vector<std::string> argv;
+    const char* startIn;     // the current directory of the start
+    const char* moveTo;      // where the program goes before detection
+    const char* flags;
+  } cases[] = {
+      {"link to a renamed host", {bin + "/kx170"}, nullptr, nullptr, "dev=1 java=0 corvenna=1"},
+      {"link to a host under another name", {bin + "/app"}, nullptr, nullptr,
+       "dev=0 java=0 corvenna=1"},
+      {"link to a plain program", {bin + "/fj170"}, nullptr, nullptr, "dev=1 java=0 corvenna=0"},
+      {"link to a link", {bin + "/wq170"}, nullptr, nullptr, "dev=1 java=0 corvenna=0"},
+      {"relative link", {bin + "/zh170"}, nullptr, nullptr, "dev=1 java=0 corvenna=1"},
+      {"found on PATH", {"kx170"}, nullptr, nullptr, "dev=1 java=0 corvenna=1"},
+      {"started relative", {"./kx170"}, "usr/local/bin", nullptr, "dev=1 java=0 corvenna=1"},
+      {"relative name gone after chdir", {"./kx170"}, "usr/local/bin", "elsewhere",
+       "dev=0 java=0 corvenna=1"},
+  };
+  const std::string oldPath = std::getenv("PATH");
+  kx_test::SetEnv("PATH", (bin + ":" + oldPath).c_str());
+  const fs::path oldDirectory = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.startIn != nullptr) fs::current_path(config / c.startIn);
+    kx_test::SetEnv("KX_PROBE_CHDIR", c.moveTo ? (config / c.moveTo).c_str() : nullptr);
+    std::string output;
+    EXPECT_EQ(kx_test::RunProgram(c.argv, &output), 0) << output;
+    EXPECT_EQ(ProbeValue(output, "flags"), c.flags) << output;
+    fs::current_path(oldDirectory);
+  }
+  kx_test::SetEnv("KX_PROBE_CHDIR", nullptr);
+  kx_test::SetEnv("PATH", oldPath.c_str());
 }
 
 // Windows' 260-character limit does not hold here: an executable deep in
