@@ -99,8 +99,10 @@ HRESULT CKX_JNIInitializer::Create(KX_ErrorInfo** error) {
   jint created = JNI_ERR;
   HRESULT result = E_FAIL;
   if (!CallCreateJavaVM(create, &Vm, &Env, &args, &created)) {
+    ConfigInfo().ReportJvmStartFailure(0, true);
     Fail(kCreateThrew, error);
   } else if (created < 0) {
+    ConfigInfo().ReportJvmStartFailure(created, false);
     Fail(kNotInitialized, error);
   } else {
     AttachedHere = true;

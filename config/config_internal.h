@@ -2,6 +2,7 @@
 // locks, and registry calls that leave an out parameter null on failure.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "config/profile.h"
@@ -19,6 +20,10 @@ constexpr size_t kPathCapacity = kx_profile::kPathCapacity;
 constexpr size_t kFileNameCapacity = 261;
 constexpr size_t kLogPathCapacity = kPathCapacity + 1;
 constexpr size_t kMessageCapacity = 512;
+
+// The string resource id formatted with args (wvnsprintfW) into message,
+// which holds capacity characters; a text that does not fit is cut.
+void FormatResource(UINT id, char16_t* message, int capacity, va_list args);
 
 // Owns one reference to a registry key.
 class ScopedKey {

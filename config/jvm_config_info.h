@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "config/profile.h"
 #include "os/sync.h"
 #include "os/types.h"
 #include "platform/kxshr.h"
@@ -21,6 +22,9 @@ extern char16_t OwnModuleName[32];
 
 class CKX_JVMConfigInfo {
  public:
+  // A start problem's text: a message and a path.
+  static constexpr size_t kStartProblemCapacity = 512 + kx_profile::kPathCapacity;
+
   CKX_JVMConfigInfo();
   virtual ~CKX_JVMConfigInfo();
   CKX_JVMConfigInfo(const CKX_JVMConfigInfo&) = delete;
@@ -66,6 +70,11 @@ class CKX_JVMConfigInfo {
   bool OpenConfigKey(const char16_t* leaf, bool probeCount, IKX_RegKey** parent,
                      IKX_RegKey** subkey);
 
+  // Tells the user that JNI_CreateJavaVM returned the negative result (or
+  // threw, when threw is set) and where the JVM's own report went, as the
+  // other start problems are told (see ReportStartProblem).
+  void ReportJvmStartFailure(int result, bool threw);
+
   // Host flags, fixed once LoadHostInfo has succeeded.
   uint8_t DevelopmentHost = 0;
   uint8_t CorvennaFamily = 1;
@@ -95,6 +104,18 @@ class CKX_JVMConfigInfo {
   bool GetLocation(const char16_t* valueName, IKX_String** cache, IKX_String** out,
                    bool* outOfMemory = nullptr);
   void CopyProductKeyPath(char16_t* buffer, size_t capacity);
+  // Tells the user why a JVM start cannot go on, as configuration errors are
+  // told: the string resource id formatted with the arguments (texts for %s,
+  // int for %d), shown by MessageBoxW with ServiceTitle as caption. A text
+  // equal to the last one told is not told again, so that a host retrying a
+  // broken start is not flooded. Any thread; no lock is held while it shows.
+  void ReportStartProblem(UINT id, ...);
+  // The same for the JVM configuration key leaf ("KXJVMprops" or
+  // "KXJVMconfig") of the product key: the text's arguments are the product
+  // key path, the key's path below it, then detail and more (either may be
+  // left out as null).
+  void ReportConfigKeyProblem(UINT id, const char16_t* leaf, const char16_t* detail = nullptr,
+                              const char16_t* more = nullptr);
 
   // Guards the three strings and ProductKeyPath, so that no reader sees a
   // string that another thread released. Recursive; taken innermost (nothing
@@ -104,6 +125,8 @@ class CKX_JVMConfigInfo {
   IKX_String* JDKLocationCache = nullptr;
   IKX_String* JREBinLocationCache = nullptr;
   IKX_String* LogFileName = nullptr;
+  // The last text of ReportStartProblem; under FieldLock.
+  char16_t LastStartProblem[kStartProblemCapacity] = {};
 };
 
 // The one configuration object; lives from static initialisation (after

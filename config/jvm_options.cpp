@@ -9,12 +9,15 @@
 #include "os/wide.h"
 #include "process/module_registry.h"
 #include "process/module_state.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
 using kx_cfg::kPathCapacity;
 using kx_cfg::ScopedKey;
 using kx_cfg::TextBuilder;
+
+constexpr const char16_t* kOptionKey = u"KXJVMconfig";
 
 // The Java runtime's deployment jars, added to the boot class path.
 constexpr const char16_t* kDeploymentJars[] = {u"deploy.jar", u"javaws.jar", u"plugin.jar"};
@@ -163,11 +166,18 @@ void JoinHostClassPath(const char16_t* hostClassPath, const CKX_StringRef& class
   joined->Add(classPath);
 }
 
-// Every value "0" .. count - 1 of the option key, each of which must exist.
-bool AddConfiguredOptions(IKX_RegKey* subkey, int32_t count, OptionList* options) {
+// Every value "0" .. count - 1 of the option key, each of which must exist;
+// *missing is the first that does not (-1 for any other failure).
+bool AddConfiguredOptions(IKX_RegKey* subkey, int32_t count, OptionList* options,
+                          int32_t* missing) {
+  *missing = -1;
   for (int32_t i = 0; i < count; ++i) {
     CKX_StringRef value;
-    if (kx_cfg::QueryIndexedValue(subkey, i, &value) != 0) return false;
+    HRESULT hr = kx_cfg::QueryIndexedValue(subkey, i, &value);
+    if (hr != 0) {
+      if (hr != E_OUTOFMEMORY) *missing = i;
+      return false;
+    }
     if (!options->Add(value.Text() != nullptr ? value.Text() : u"", nullptr)) return false;
   }
   return true;
@@ -230,20 +240,35 @@ bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* coun
   if (!ReadJVMProperties(&properties.texts, &properties.count)) return false;
   ScopedKey parent;
   ScopedKey subkey;
-  if (!OpenConfigKey(u"KXJVMconfig", true, parent.Out(), subkey.Out())) return false;
+  if (!OpenConfigKey(kOptionKey, true, parent.Out(), subkey.Out())) return false;
   CKX_StringRef countText;
-  if (FAILED(kx_cfg::QueryValue(subkey.Get(), u"Count", &countText))) return false;
+  HRESULT hr = kx_cfg::QueryValue(subkey.Get(), u"Count", &countText);
+  if (FAILED(hr)) {
+    if (hr != E_OUTOFMEMORY) ReportConfigKeyProblem(IDS_ERROR_MISSING_VALUE, kOptionKey, u"Count");
+    return false;
+  }
   // A negative count would size the list below its fixed part: refused.
   int32_t configured = kx_cfg::CountOf(countText);
-  if (configured < 0) return false;
+  if (configured < 0) {
+    ReportConfigKeyProblem(IDS_ERROR_NEGATIVE_COUNT, kOptionKey, countText.Text());
+    return false;
+  }
 
   TextBuilder classPathOption(u"-Djava.class.path=");
   classPathOption.Add(fullClassPath.Result());
   if (fullClassPath.Failed() || classPathOption.Failed() || boot.Get() == nullptr) return false;
   OptionList list;
   if (!list.Add(classPathOption.Text(), nullptr) || !list.Add(boot.Text(), nullptr) ||
-      !list.Add(u"vfprintf", VfprintfHook) || !list.Add(u"exit", ExitHook) ||
-      !AddConfiguredOptions(subkey.Get(), configured, &list)) {
+      !list.Add(u"vfprintf", VfprintfHook) || !list.Add(u"exit", ExitHook)) {
+    return false;
+  }
+  int32_t missing = -1;
+  if (!AddConfiguredOptions(subkey.Get(), configured, &list, &missing)) {
+    if (missing >= 0) {
+      char16_t index[12];
+      _itow(missing, index, 10);
+      ReportConfigKeyProblem(IDS_ERROR_MISSING_ITEM, kOptionKey, index, countText.Text());
+    }
     return false;
   }
   for (int32_t j = 0; j < properties.count; ++j) {

@@ -26,12 +26,10 @@ constexpr size_t kKeyPathCapacity = 50;
 // Shows a configuration error: the string resource formatted with the
 // arguments, captioned with the service title.
 void ShowConfigError(const char16_t* caption, UINT id, ...) {
-  char16_t format[kMessageCapacity] = {};
   char16_t message[kMessageCapacity] = {};
-  LoadStringW(ModuleInstance, id, format, static_cast<int>(kMessageCapacity));
   va_list args;
   va_start(args, id);
-  wvnsprintfW(message, static_cast<int>(kMessageCapacity), format, args);
+  kx_cfg::FormatResource(id, message, static_cast<int>(kMessageCapacity), args);
   va_end(args);
   MessageBoxW(nullptr, message, caption, MB_ICONERROR);
 }
@@ -157,7 +155,13 @@ bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probeCount, IKX
   if (hr == E_OUTOFMEMORY) return false;
   if (hr != 0) {
     // A development host has no defaults to fall back on.
-    if (development || !kx_cfg::OpenDefaultKey(base.Out())) return false;
+    if (development) {
+      char16_t keyPath[kKeyPathCapacity] = {};
+      CopyProductKeyPath(keyPath, kKeyPathCapacity);
+      ReportStartProblem(IDS_ERROR_MISSING_KEY, keyPath, u"");
+      return false;
+    }
+    if (!kx_cfg::OpenDefaultKey(base.Out())) return false;
     defaults = true;
   }
   kx_cfg::TextBuilder path(development ? kDevelopmentBranch : kRuntimeBranch);
@@ -167,6 +171,7 @@ bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probeCount, IKX
   hr = kx_cfg::OpenSubKeyPath(base.Get(), path.Text(), sub.Out());
   if (hr == E_OUTOFMEMORY) return false;
   if (FAILED(hr)) {
+    if (development) ReportConfigKeyProblem(IDS_ERROR_MISSING_KEY, leaf);
     if (development || defaults) return false;
     if (!ReopenUnderDefaults(path.Text(), &base, &sub)) return false;
   } else if (probeCount && !development) {
@@ -178,4 +183,16 @@ bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probeCount, IKX
   *parent = base.Detach();
   *subkey = sub.Detach();
   return true;
+}
+
+void CKX_JVMConfigInfo::ReportConfigKeyProblem(UINT id, const char16_t* leaf,
+                                               const char16_t* detail, const char16_t* more) {
+  char16_t keyPath[kKeyPathCapacity] = {};
+  CopyProductKeyPath(keyPath, kKeyPathCapacity);
+  kx_cfg::TextBuilder path(DevelopmentHost != 0 ? kDevelopmentBranch : kRuntimeBranch);
+  path.Add(u"\\").Add(leaf);
+  // Without memory for the text there is nothing to tell it with either.
+  if (path.Failed() || path.Text() == nullptr) return;
+  ReportStartProblem(id, keyPath, path.Text(), detail != nullptr ? detail : u"",
+                     more != nullptr ? more : u"");
 }

@@ -82,7 +82,12 @@ TEST(BootstrapJvm, RefusedOptionFailsAndIsTriedAgain) {
   home.WriteSystemRegistry(
       {{kx_module_test::kRuntimeOptionsKey, {{"Count", "1"}, {"0", "-Xbogus"}}}});
   IKX_JavaVM* vm = nullptr;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(KX_CreateJavaVM(&vm, nullptr), E_FAIL);
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("The Java VM did not start with its options"), std::string::npos) << told;
+  EXPECT_NE(told.find("Its own report is in the log:\n" + home.LogFile()), std::string::npos)
+      << told;
   EXPECT_EQ(vm, nullptr);
   EXPECT_EQ(JvmCreatedHere.load(), 0);
   EXPECT_EQ(BootstrapCount.load(), 0);

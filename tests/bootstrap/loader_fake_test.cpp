@@ -103,6 +103,35 @@ TEST(LoaderFake, RefusedCreationIsTriedAgain) {
   EXPECT_EQ(std::getenv("PATH"), path) << "the runtime is not searched again";
 }
 
+// A JVM that does not start is told once on standard error, with where its
+// own report went; the same failure again is not told again.
+TEST(LoaderFake, FailedStartIsToldOnce) {
+  TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
+  const std::string box = "Corvenna Java VM Service: Error initializing Java VM.\n";
+  const std::string refused =
+      box + "The Java VM did not start with its options (JNI_CreateJavaVM returned -6).\n";
+  struct Step {
+    const char* name;
+    const char* mode;
+    unsigned char debugMode;
+    std::string told;
+  } steps[] = {
+      {"refused", "refuse", 1, refused + "Its own report is in the log:\n" + home.LogFile() + "\n"},
+      {"refused again", "refuse", 1, ""},
+      {"threw", "throw", 1, box + "The Java VM failed with an exception while it started.\n"},
+      {"refused without a log", "refuse", 0,
+       refused + "The log is off, so its own report was not kept.\n"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    SetFakeMode(step.mode);
+    KX_SetJavaVMDebugMode(step.debugMode);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), step.told);
+  }
+}
+
 TEST(LoaderFake, ClassPathOfAFailedAttemptStays) {
   TestHome home(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"));
   SetFakeMode("throw");

@@ -159,32 +159,47 @@ TEST_F(JvmOptionsTest, RegistryKeysReplaceTheDefaults) {
   }
 }
 
-TEST_F(JvmOptionsTest, BrokenOptionListsFailTheWholeBuild) {
+// A broken list fails the build and says once, on standard error as the
+// configuration errors do, which key and value broke it.
+TEST_F(JvmOptionsTest, BrokenOptionListsFailTheWholeBuildAndSayWhy) {
+  const std::string box = "Corvenna Java VM Service: Error initializing Java VM.\n";
+  const std::string product = R"(HKEY_LOCAL_MACHINE\Software\Vorlane\Corvenna\17.0)";
   struct Case {
     const char* name;
     uint8_t development;
     std::vector<RegKey> keys;
+    std::string told;  // after the first line
   } cases[] = {
       {"a numbered option missing",
        0,
-       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2"}, {"0", "-Xss1m"}}}}},
-      {"negative count", 0, {{kRuntime + R"(\KXJVMconfig)", {{"Count", "-1"}}}}},
+       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2"}, {"0", "-Xss1m"}}}},
+       "Could not find Registry value:\n" + product +
+           R"(\Java\KXRTConfig\KXJVMconfig\1)" "\n(its Count value is 2)\n"},
+      {"negative count",
+       0,
+       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "-1"}}}},
+       "Registry value " + product + R"(\Java\KXRTConfig\KXJVMconfig\Count is negative: -1)" "\n"},
       {"huge count",
        0,
-       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2147483647"}, {"0", "-a"}, {"1", "-b"}}}}},
+       {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2147483647"}, {"0", "-a"}, {"1", "-b"}}}},
+       "Could not find Registry value:\n" + product +
+           R"(\Java\KXRTConfig\KXJVMconfig\2)" "\n(its Count value is 2147483647)\n"},
       {"development host without its property key",
        1,
        {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
-        {kDevelopment + R"(\KXJVMconfig)", {{"Count", "0"}}}}},
+        {kDevelopment + R"(\KXJVMconfig)", {{"Count", "0"}}}},
+       "Could not find Registry key:\n" + product + R"(\Java\KXIDEConfig\KXJVMprops)" "\n"},
       {"development host without its option key",
        1,
        {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
-        {kDevelopment + R"(\KXJVMprops)", {}}}},
+        {kDevelopment + R"(\KXJVMprops)", {}}},
+       "Could not find Registry key:\n" + product + R"(\Java\KXIDEConfig\KXJVMconfig)" "\n"},
       {"development host without an option count",
        1,
        {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
         {kDevelopment + R"(\KXJVMprops)", {}},
-        {kDevelopment + R"(\KXJVMconfig)", {{"0", "-Xss1m"}}}}},
+        {kDevelopment + R"(\KXJVMconfig)", {{"0", "-Xss1m"}}}},
+       "Could not find Registry value:\n" + product + R"(\Java\KXIDEConfig\KXJVMconfig\Count)" "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,7 +208,12 @@ TEST_F(JvmOptionsTest, BrokenOptionListsFailTheWholeBuild) {
     testing::internal::CaptureStderr();
     bool built = true;
     BuildOptions(&built);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no box of its own";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), box + c.told);
+    EXPECT_FALSE(built);
+    // The same failure again is not told again.
+    testing::internal::CaptureStderr();
+    BuildOptions(&built);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(built);
     ExpectNoLeak();
   }

@@ -6,7 +6,7 @@
 #   kxshr170.dll exports the twelve functions by their ordinals (and the
 #   diagnostic export); kxrth170.dll exports KX_RTGetJvmWebConfig by name.
 # The module's resources (read back with windres) hold the string table 1000
-# to 1003 and the version information.
+# to 1008 and the version information.
 # Run with -DOBJDUMP=... -DWINDRES=... -DMODULE=... -DSHARED=... -DRUNTIME=...
 cmake_minimum_required(VERSION 3.25)
 
@@ -113,7 +113,7 @@ execute_process(COMMAND "${WINDRES}" -i "${MODULE}" -O rc OUTPUT_VARIABLE resour
 if(NOT status EQUAL 0)
   fail("windres cannot read the resources of KXJVM170.dll")
 endif()
-foreach(id IN ITEMS 1000 1001 1002 1003)
+foreach(id IN ITEMS 1000 1001 1002 1003 1004 1005 1006 1007 1008)
   if(NOT resources MATCHES "\n  ${id}, \"")
     fail("KXJVM170.dll has no string ${id}")
   endif()

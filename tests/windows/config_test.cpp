@@ -181,6 +181,19 @@ TEST_F(WinConfig, MissingProductKeyIsShownInABox) {
       << box;
 }
 
+// A Java host whose product key lacks the development branch cannot build
+// its options, and says which key is missing, once, in a box.
+TEST_F(WinConfig, MissingOptionKeyIsShownInABox) {
+  std::string output = Probe("javaw.exe", {"options", "-", "options", "-"});
+  EXPECT_EQ("<failed>", LineValue(output, "options")) << output;
+  EXPECT_EQ("Corvenna Java VM Service|Error initializing Java VM.\\nCould not find Registry key:"
+            "\\nHKEY_LOCAL_MACHINE\\Software\\Vorlane\\Benchloft\\2.0\\DBComponents\\Java"
+            "\\KXIDEConfig\\KXJVMprops",
+            LineValue(output, "box"))
+      << output;
+  EXPECT_EQ(output.find("box="), output.rfind("box=")) << "told twice: " << output;
+}
+
 TEST_F(WinConfig, DefaultOptionsWithTheBootClassPathOfTheRuntime) {
   kx_test::SetEnv("JAVA_HOME", "C:\\Java");
   std::string output = Probe("app.exe", {"options", "C:\\host\\classes"});
