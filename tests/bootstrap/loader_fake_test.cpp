@@ -196,8 +196,8 @@ TEST(LoaderFake, RuntimePlantedInTheCurrentDirectoryIsNotLoaded) {
   kx_test::SetEnv("PATH", "/usr/bin:/bin:.:");
   std::filesystem::current_path(home.path() + "/cwd");
   EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
-  EXPECT_FALSE(std::filesystem::exists(mark)) << "the planted runtime ran: "
-                                               << kx_test::ReadFile(mark);
+  EXPECT_FALSE(std::filesystem::exists(mark))
+      << "the planted runtime ran: " << kx_test::ReadFile(mark);
   EXPECT_EQ(JvmLibraryReady.load(), 0);
 }
 

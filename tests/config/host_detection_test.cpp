@@ -1,7 +1,6 @@
 // Host detection and the JVM log file name: the probe host run under each
 // name the detection knows, and the configuration object in this process.
 #include <gtest/gtest.h>
-
 #include <limits.h>
 
 #include <atomic>
@@ -80,26 +79,32 @@ TEST(HostDetectionTest, LinkedExecutableIsTheHostItWasStartedAs) {
   fs::create_symlink(opt + "/kx170-1.2", bin + "/kx170");
   fs::create_symlink(opt + "/kx170-1.2", bin + "/app");
   fs::create_symlink(opt + "/app-1.2", bin + "/fj170");
-  fs::create_symlink(bin + "/fj170", bin + "/wq170");  // a link to a link
+  fs::create_symlink(bin + "/fj170", bin + "/wq170");             // a link to a link
   fs::create_symlink("../../../opt/kx/app-1.2", bin + "/zh170");  // a relative link
   // In another directory, "kx170" is some other program.
   CopyProbe(config / "elsewhere", "kx170");
   struct Case {
     const char* name;
     std::vector<std::string> argv;
-    const char* startIn;     // the current directory of the start
-    const char* moveTo;      // where the program goes before detection
+    const char* startIn;  // the current directory of the start
+    const char* moveTo;   // where the program goes before detection
     const char* flags;
   } cases[] = {
       {"link to a renamed host", {bin + "/kx170"}, nullptr, nullptr, "dev=1 java=0 corvenna=1"},
-      {"link to a host under another name", {bin + "/app"}, nullptr, nullptr,
+      {"link to a host under another name",
+       {bin + "/app"},
+       nullptr,
+       nullptr,
        "dev=0 java=0 corvenna=1"},
       {"link to a plain program", {bin + "/fj170"}, nullptr, nullptr, "dev=1 java=0 corvenna=0"},
       {"link to a link", {bin + "/wq170"}, nullptr, nullptr, "dev=1 java=0 corvenna=0"},
       {"relative link", {bin + "/zh170"}, nullptr, nullptr, "dev=1 java=0 corvenna=1"},
       {"found on PATH", {"kx170"}, nullptr, nullptr, "dev=1 java=0 corvenna=1"},
       {"started relative", {"./kx170"}, "usr/local/bin", nullptr, "dev=1 java=0 corvenna=1"},
-      {"relative name gone after chdir", {"./kx170"}, "usr/local/bin", "elsewhere",
+      {"relative name gone after chdir",
+       {"./kx170"},
+       "usr/local/bin",
+       "elsewhere",
        "dev=0 java=0 corvenna=1"},
   };
   const std::string oldPath = std::getenv("PATH");
@@ -125,8 +130,7 @@ TEST(HostDetectionTest, LongExecutablePathsAreDetected) {
   for (size_t length : {259u, 260u, 300u, 1000u}) {
     SCOPED_TRACE(length);
     // directory + "/kx170" is the whole path.
-    std::string directory =
-        config_test::PathOfLength(config / std::to_string(length), length - 6);
+    std::string directory = config_test::PathOfLength(config / std::to_string(length), length - 6);
     int status = 0;
     std::string output = RunProbe(directory, "kx170", {}, &status);
     EXPECT_EQ(status, 0) << output;

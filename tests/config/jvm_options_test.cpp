@@ -173,33 +173,35 @@ TEST_F(JvmOptionsTest, BrokenOptionListsFailTheWholeBuildAndSayWhy) {
       {"a numbered option missing",
        0,
        {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2"}, {"0", "-Xss1m"}}}},
-       "Could not find Registry value:\n" + product +
-           R"(\Java\KXRTConfig\KXJVMconfig\1)" "\n(its Count value is 2)\n"},
+       "Could not find Registry value:\n" + product + R"(\Java\KXRTConfig\KXJVMconfig\1)" +
+           "\n(its Count value is 2)\n"},
       {"negative count",
        0,
        {{kRuntime + R"(\KXJVMconfig)", {{"Count", "-1"}}}},
-       "Registry value " + product + R"(\Java\KXRTConfig\KXJVMconfig\Count is negative: -1)" "\n"},
+       "Registry value " + product + R"(\Java\KXRTConfig\KXJVMconfig\Count is negative: -1)" +
+           "\n"},
       {"huge count",
        0,
        {{kRuntime + R"(\KXJVMconfig)", {{"Count", "2147483647"}, {"0", "-a"}, {"1", "-b"}}}},
-       "Could not find Registry value:\n" + product +
-           R"(\Java\KXRTConfig\KXJVMconfig\2)" "\n(its Count value is 2147483647)\n"},
+       "Could not find Registry value:\n" + product + R"(\Java\KXRTConfig\KXJVMconfig\2)" +
+           "\n(its Count value is 2147483647)\n"},
       {"development host without its property key",
        1,
        {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
         {kDevelopment + R"(\KXJVMconfig)", {{"Count", "0"}}}},
-       "Could not find Registry key:\n" + product + R"(\Java\KXIDEConfig\KXJVMprops)" "\n"},
+       "Could not find Registry key:\n" + product + R"(\Java\KXIDEConfig\KXJVMprops)" + "\n"},
       {"development host without its option key",
        1,
        {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
         {kDevelopment + R"(\KXJVMprops)", {}}},
-       "Could not find Registry key:\n" + product + R"(\Java\KXIDEConfig\KXJVMconfig)" "\n"},
+       "Could not find Registry key:\n" + product + R"(\Java\KXIDEConfig\KXJVMconfig)" + "\n"},
       {"development host without an option count",
        1,
        {{kDevelopment + R"(\KXSysclasspath)", {{"Count", "0"}}},
         {kDevelopment + R"(\KXJVMprops)", {}},
         {kDevelopment + R"(\KXJVMconfig)", {{"0", "-Xss1m"}}}},
-       "Could not find Registry value:\n" + product + R"(\Java\KXIDEConfig\KXJVMconfig\Count)" "\n"},
+       "Could not find Registry value:\n" + product + R"(\Java\KXIDEConfig\KXJVMconfig\Count)" +
+           "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,7 +47,7 @@ TEST(GetEnvironmentVariableW, Cases) {
       {"latin1", "caf\xc3\xa9", 5, 4, u"caf\u00e9"},
       {"non_bmp_counts_two_units", "a\xf0\x9f\x98\x80", 4, 3, u"a\U0001F600"},
       {"non_bmp_too_small", "a\xf0\x9f\x98\x80", 3, 4, nullptr},
-      {"invalid_utf8_kept_as_its_byte", "a\xff" "b", 4, 3, u"a\xDCFF" u"b"},
+      {"invalid_utf8_kept_as_its_byte", "a\xff/", 4, 3, u"a\xDCFF/"},
   };
   for (const GetCase& c : cases) {
     kx_test::SetEnv("KX_OS_TEST_VARIABLE", c.value);

@@ -188,10 +188,8 @@ TEST(LoadLibrary, NeverSearchesTheCurrentDirectory) {
     const char* name;
     std::string path;
   } paths[] = {
-      {"path_elsewhere", "/nonexistent-kx"},
-      {"path_dot", "."},
-      {"path_empty_entries", "::"},
-      {"path_relative_entry", "./"},
+      {"path_elsewhere", "/nonexistent-kx"}, {"path_dot", "."},
+      {"path_empty_entries", "::"},          {"path_relative_entry", "./"},
       {"path_relative_dir", "sub"},
   };
   const std::string requests[] = {file, "./" + file, "client/" + file, "./client/" + file,
@@ -200,7 +198,8 @@ TEST(LoadLibrary, NeverSearchesTheCurrentDirectory) {
     ScopedPath scoped(p.path);
     for (const std::string& request : requests) {
       EXPECT_EQ(nullptr, LoadLibraryA(request.c_str())) << p.name << ": " << request;
-      EXPECT_EQ(nullptr, LoadLibraryW(ToUtf16(request).c_str())) << p.name << " (wide): " << request;
+      EXPECT_EQ(nullptr, LoadLibraryW(ToUtf16(request).c_str()))
+          << p.name << " (wide): " << request;
     }
   }
   EXPECT_FALSE(std::filesystem::exists(mark)) << "a planted copy ran: " << kx_test::ReadFile(mark);

@@ -117,7 +117,7 @@ TEST(OsBytesToUtf16, EveryByteStringSurvivesTheRoundTrip) {
       {"ff", "\xff", std::u16string(1, e(0xff))},
       {"overlong", "\xc0\x80", std::u16string() + e(0xc0) + e(0x80)},
       {"surrogate_encoded", "\xed\xb2\x80", std::u16string() + e(0xed) + e(0xb2) + e(0x80)},
-      {"truncated", "\xe2\x82" "b", std::u16string() + e(0xe2) + e(0x82) + u"b"},
+      {"truncated", "\xe2\x82/", std::u16string() + e(0xe2) + e(0x82) + u"/"},
       {"lead_before_valid", "\xc3\xc3\xa9", std::u16string() + e(0xc3) + u"\u00e9"},
   };
   for (const ToUtf16Case& c : cases) {
@@ -129,7 +129,8 @@ TEST(OsBytesToUtf16, EveryByteStringSurvivesTheRoundTrip) {
     size_t size = OsUtf16ToBytes(got.c_str(), nullptr, 0);
     std::vector<char> bytes(size + 1, '#');
     EXPECT_EQ(size, OsUtf16ToBytes(got.c_str(), bytes.data(), bytes.size())) << c.name;
-    EXPECT_EQ(c.text, std::string(bytes.data())) << c.name << ": " << Hex(std::string(bytes.data()));
+    EXPECT_EQ(c.text, std::string(bytes.data()))
+        << c.name << ": " << Hex(std::string(bytes.data()));
   }
 }
 

@@ -186,10 +186,11 @@ TEST_F(WinConfig, MissingProductKeyIsShownInABox) {
 TEST_F(WinConfig, MissingOptionKeyIsShownInABox) {
   std::string output = Probe("javaw.exe", {"options", "-", "options", "-"});
   EXPECT_EQ("<failed>", LineValue(output, "options")) << output;
-  EXPECT_EQ("Corvenna Java VM Service|Error initializing Java VM.\\nCould not find Registry key:"
-            "\\nHKEY_LOCAL_MACHINE\\Software\\Vorlane\\Benchloft\\2.0\\DBComponents\\Java"
-            "\\KXIDEConfig\\KXJVMprops",
-            LineValue(output, "box"))
+  EXPECT_EQ(
+      "Corvenna Java VM Service|Error initializing Java VM.\\nCould not find Registry key:"
+      "\\nHKEY_LOCAL_MACHINE\\Software\\Vorlane\\Benchloft\\2.0\\DBComponents\\Java"
+      "\\KXIDEConfig\\KXJVMprops",
+      LineValue(output, "box"))
       << output;
   EXPECT_EQ(output.find("box="), output.rfind("box=")) << "told twice: " << output;
 }
