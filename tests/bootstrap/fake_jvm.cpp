@@ -1,7 +1,6 @@
 // The fake Java runtime library (see fake_jvm.h).
 #include "tests/bootstrap/fake_jvm.h"
 
-#include <dlfcn.h>
 #include <jni.h>
 
 #include <cstdio>
@@ -15,10 +14,8 @@ KxFakeJvmStats g_stats;
 __attribute__((constructor)) void LeaveMark() {
   const char* mark = std::getenv("KX_FAKE_JVM_MARK");
   if (mark == nullptr || mark[0] == 0) return;
-  Dl_info info;
-  bool named = dladdr(reinterpret_cast<void*>(&LeaveMark), &info) != 0 && info.dli_fname;
-  if (FILE* file = std::fopen(mark, "ae")) {
-    std::fprintf(file, "%s\n", named ? info.dli_fname : "?");
+  if (FILE* file = std::fopen(mark, "a")) {
+    std::fputs("the fake runtime was loaded\n", file);
     std::fclose(file);
   }
 }

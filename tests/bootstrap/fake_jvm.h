@@ -9,7 +9,7 @@
 //   "attach-fails"   a JVM runs, but AttachCurrentThread fails
 // Built without KX_FAKE_JVM_ENTRY_POINTS it has no JNI entry points at all;
 // with KX_FAKE_JVM_NO_DEFAULT_ARGS it lacks JNI_GetDefaultJavaVMInitArgs.
-// Every build, once loaded, appends its path to the file named by
+// Every build, once loaded, appends a line to the file named by
 // KX_FAKE_JVM_MARK (when set), so that a test sees that a copy ever ran.
 #pragma once
 
