@@ -106,7 +106,8 @@ class CKX_JVMConfigInfo {
   void CopyProductKeyPath(char16_t* buffer, size_t capacity);
   // Tells the user why a JVM start cannot go on, as configuration errors are
   // told: the string resource id formatted with the arguments (texts for %s,
-  // int for %d), shown by MessageBoxW with ServiceTitle as caption. A text
+  // int for %d), shown by MessageBoxW with ServiceTitle as caption (on
+  // Windows to development hosts only, kStartProblemsForEveryHost). A text
   // equal to the last one told is not told again, so that a host retrying a
   // broken start is not flooded. Any thread; no lock is held while it shows.
   void ReportStartProblem(UINT id, ...);

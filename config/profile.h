@@ -102,6 +102,16 @@ constexpr bool kAbsoluteJavaHome = false;
 constexpr bool kAbsoluteJavaHome = true;
 #endif
 
+// Who is told why a start failed. On Linux the telling is a line on standard
+// error, harmless for every host. On Windows it is a modal message box, which
+// only a development host (someone at a desk) gets: a deployed application or
+// service would wait on a box that no one sees.
+#ifdef _WIN32
+constexpr bool kStartProblemsForEveryHost = false;
+#else
+constexpr bool kStartProblemsForEveryHost = true;
+#endif
+
 // Host executables: code + kHostVersion + kHostSuffix.
 constexpr const char16_t* kHostVersion = u"170";
 constexpr const char16_t* kDefaultLogFile = u"vm.out";

@@ -2,6 +2,7 @@
 // table and shown as the configuration errors are, once per distinct text.
 #include "config/config_internal.h"
 #include "config/jvm_config_info.h"
+#include "config/profile.h"
 #include "os/ui.h"
 #include "os/wide.h"
 #include "process/module_state.h"
@@ -18,6 +19,7 @@ void FormatResource(UINT id, char16_t* message, int capacity, va_list args) {
 }  // namespace kx_cfg
 
 void CKX_JVMConfigInfo::ReportStartProblem(UINT id, ...) {
+  if (!kx_profile::kStartProblemsForEveryHost && DevelopmentHost == 0) return;
   char16_t message[kStartProblemCapacity] = {};
   va_list args;
   va_start(args, id);
