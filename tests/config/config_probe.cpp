@@ -21,37 +21,27 @@
 #include "os/library.h"
 #include "process/module_registry.h"
 #include "process/module_state.h"
+#include "tests/support/probe_output.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-void Print(const std::string& key, const std::string& value) {
-  std::printf("%s=%s\n", key.c_str(), value.c_str());
-  std::fflush(stdout);
-}
-
-std::string Take(IKX_String* string) {
-  if (string == nullptr) return "<null>";
-  const char16_t* text = nullptr;
-  string->GetText(&text);
-  std::string result = kx_test::ToUtf8(text);
-  string->Release();
-  return result;
-}
+using kx_test::PrintValue;
+using kx_test::TakeText;
 
 void PrintHost(CKX_JVMConfigInfo& config) {
-  Print("flags", "dev=" + std::to_string(config.DevelopmentHost) +
+  PrintValue("flags", "dev=" + std::to_string(config.DevelopmentHost) +
                      " java=" + std::to_string(config.JavaHost) +
                      " corvenna=" + std::to_string(config.CorvennaFamily));
-  Print("title", kx_test::ToUtf8(config.ServiceTitle));
+  PrintValue("title", kx_test::ToUtf8(config.ServiceTitle));
   IKX_String* log = nullptr;
   config.GetLogFileName(&log);
-  Print("log", Take(log));
+  PrintValue("log", TakeText(log));
 }
 
 void PrintClassPath(CKX_JVMConfigInfo& config) {
   IKX_String* path = nullptr;
-  Print("classpath", config.BuildClassPath(&path) ? Take(path) : "<failed>");
+  PrintValue("classpath", config.BuildClassPath(&path) ? TakeText(path) : "<failed>");
 }
 
 void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
@@ -59,27 +49,27 @@ void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
   JavaVMOption* options = nullptr;
   int32_t count = 0;
   if (!config.BuildJavaVMOptions(&options, &count, hostClassPath ? host.c_str() : nullptr)) {
-    Print("options", "<failed>");
+    PrintValue("options", "<failed>");
     return;
   }
-  Print("options", std::to_string(count));
+  PrintValue("options", std::to_string(count));
   for (int32_t i = 0; i < count; ++i) {
-    Print("option" + std::to_string(i), options[i].optionString);
+    PrintValue("option" + std::to_string(i), options[i].optionString);
     SharedFree(options[i].optionString);
   }
   SharedFree(options);
 }
 
 void PrintLocate(CKX_JVMConfigInfo& config) {
-  Print("locate", config.LocateJavaRuntime() ? "1" : "0");
+  PrintValue("locate", config.LocateJavaRuntime() ? "1" : "0");
   const char* path = std::getenv("PATH");
-  Print("path", path == nullptr ? "<unset>" : path);
+  PrintValue("path", path == nullptr ? "<unset>" : path);
   HMODULE runtime = ModuleRegistry == nullptr
                         ? nullptr
                         : ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
   char16_t file[PATH_MAX] = {};
   if (runtime != nullptr) GetModuleFileNameW(runtime, file, PATH_MAX);
-  Print("runtime", runtime == nullptr ? "<none>" : kx_test::ToUtf8(file));
+  PrintValue("runtime", runtime == nullptr ? "<none>" : kx_test::ToUtf8(file));
 }
 
 }  // namespace
@@ -89,7 +79,7 @@ int main(int argc, char** argv) {
   if (directory != nullptr && chdir(directory) != 0) return 4;
   CKX_JVMConfigInfo& config = ConfigInfo();
   if (!config.LoadHostInfo()) {
-    Print("host", "<failed>");
+    PrintValue("host", "<failed>");
     return 3;
   }
   PrintHost(config);

@@ -68,31 +68,12 @@ std::string CopyProbe(const std::string& directory, const std::string& name) {
 
 std::string RunProbe(const std::string& directory, const std::string& name,
                      const std::vector<std::string>& args, int* status) {
-  std::string copy = CopyProbe(directory, name);
-  std::vector<std::string> argv = {copy};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::string output;
-  int result = kx_test::RunProgram(argv, &output);
-  if (status != nullptr) *status = result;
-  return output;
-}
-
-std::string ProbeValue(const std::string& output, const std::string& key) {
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (StartsWith(line, key + "=")) return line.substr(key.size() + 1);
-  }
-  return "<missing>";
+  return kx_test::RunWithOutput(CopyProbe(directory, name), args, status);
 }
 
 std::string TextOf(IKX_String* string, bool release) {
-  if (string == nullptr) return "<null>";
-  const char16_t* text = nullptr;
-  string->GetText(&text);
-  std::string result = kx_test::ToUtf8(text);
-  if (release) string->Release();
-  return result;
+  if (string != nullptr && !release) string->AddRef();
+  return kx_test::TakeText(string);
 }
 
 void Touch(const std::string& path) { kx_test::WriteFile(path, ""); }

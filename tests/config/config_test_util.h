@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kxshr.h"
+#include "tests/support/probe_output.h"
 #include "tests/support/test_support.h"
 
 namespace config_test {
@@ -49,7 +50,10 @@ std::string RunProbe(const std::string& directory, const std::string& name,
                      const std::vector<std::string>& args, int* status = nullptr);
 
 // The value printed on the probe's line "key=value", or "<missing>".
-std::string ProbeValue(const std::string& output, const std::string& key);
+using kx_test::LineValue;
+inline std::string ProbeValue(const std::string& output, const std::string& key) {
+  return LineValue(output, key);
+}
 
 // UTF-8 text of a string ("<null>" for none); releases the reference unless
 // told not to.

@@ -21,23 +21,13 @@
 #include "os/windows/message_box_hook.h"
 #include "process/module_registry.h"
 #include "process/module_state.h"
+#include "tests/support/probe_output.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-void Print(const std::string& key, const std::string& value) {
-  std::printf("%s=%s\n", key.c_str(), value.c_str());
-  std::fflush(stdout);
-}
-
-std::string Take(IKX_String* string) {
-  if (string == nullptr) return "<null>";
-  const char16_t* text = nullptr;
-  string->GetText(&text);
-  std::string result = kx_test::ToUtf8(text);
-  string->Release();
-  return result;
-}
+using kx_test::PrintValue;
+using kx_test::TakeText;
 
 int PrintBox(HWND, const char16_t* text, const char16_t* caption, UINT) {
   std::string line = kx_test::ToUtf8(caption) + "|";
@@ -48,7 +38,7 @@ int PrintBox(HWND, const char16_t* text, const char16_t* caption, UINT) {
       line.push_back(c);
     }
   }
-  Print("box", line);
+  PrintValue("box", line);
   return IDOK;
 }
 
@@ -59,12 +49,12 @@ std::string Environment(const char16_t* name) {
 }
 
 void PrintLocate(CKX_JVMConfigInfo& config) {
-  Print("locate", config.LocateJavaRuntime() ? "1" : "0");
-  Print("path", Environment(u"PATH"));
+  PrintValue("locate", config.LocateJavaRuntime() ? "1" : "0");
+  PrintValue("path", Environment(u"PATH"));
   HMODULE runtime = ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
   char16_t file[260] = {};
   if (runtime != nullptr) GetModuleFileNameW(runtime, file, 260);
-  Print("runtime", runtime == nullptr ? "<none>" : kx_test::ToUtf8(file));
+  PrintValue("runtime", runtime == nullptr ? "<none>" : kx_test::ToUtf8(file));
 }
 
 void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
@@ -73,13 +63,13 @@ void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
   JavaVMOption* options = nullptr;
   int32_t count = 0;
   if (!config.BuildJavaVMOptions(&options, &count, hostClassPath ? host.c_str() : nullptr)) {
-    Print("options", "<failed>");
+    PrintValue("options", "<failed>");
     return;
   }
-  Print("options", std::to_string(count));
+  PrintValue("options", std::to_string(count));
   for (int32_t i = 0; i < count; ++i) {
-    Print("option" + std::to_string(i), options[i].optionString);
-    Print("extra" + std::to_string(i), options[i].extraInfo != nullptr ? "set" : "null");
+    PrintValue("option" + std::to_string(i), options[i].optionString);
+    PrintValue("extra" + std::to_string(i), options[i].extraInfo != nullptr ? "set" : "null");
     SharedFree(options[i].optionString);
   }
   SharedFree(options);
@@ -94,20 +84,20 @@ int main(int argc, char** argv) {
   config.VfprintfHook = reinterpret_cast<void*>(&PrintBox);
   config.ExitHook = reinterpret_cast<void*>(&Print);
   if (!config.LoadHostInfo()) {
-    Print("host", "<failed>");
+    PrintValue("host", "<failed>");
     return 3;
   }
-  Print("flags", "dev=" + std::to_string(config.DevelopmentHost) +
+  PrintValue("flags", "dev=" + std::to_string(config.DevelopmentHost) +
                      " java=" + std::to_string(config.JavaHost) +
                      " corvenna=" + std::to_string(config.CorvennaFamily));
-  Print("title", kx_test::ToUtf8(config.ServiceTitle));
+  PrintValue("title", kx_test::ToUtf8(config.ServiceTitle));
   IKX_String* log = nullptr;
   config.GetLogFileName(&log);
-  Print("log", Take(log));
+  PrintValue("log", TakeText(log));
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "classpath") == 0) {
       IKX_String* path = nullptr;
-      Print("classpath", config.BuildClassPath(&path) ? Take(path) : "<failed>");
+      PrintValue("classpath", config.BuildClassPath(&path) ? TakeText(path) : "<failed>");
     } else if (std::strcmp(argv[i], "options") == 0) {
       const char* hostClassPath = i + 1 < argc ? argv[++i] : nullptr;
       if (hostClassPath != nullptr && std::strcmp(hostClassPath, "-") == 0) hostClassPath = nullptr;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "tests/support/test_support.h"
 
@@ -32,24 +31,6 @@ std::string InstallHost(const std::string& program, const std::string& directory
     CopyFileTo(OutDir() + "\\" + dll, directory + "\\" + dll);
   }
   return host;
-}
-
-std::string Run(const std::string& program, const std::vector<std::string>& args, int* status) {
-  std::vector<std::string> argv{program};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::string output;
-  int result = kx_test::RunProgram(argv, &output);
-  if (status != nullptr) *status = result;
-  return output;
-}
-
-std::string LineValue(const std::string& output, const std::string& key) {
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
-  }
-  return "<missing>";
 }
 
 std::wstring Wide(const std::string& utf8) {

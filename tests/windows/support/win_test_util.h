@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/probe_output.h"
+
 namespace kx_win_test {
 
 // KX_TEST_OUT_DIR: the built DLLs and programs; KX_TEST_FIXTURE_DIR: the
@@ -23,11 +25,11 @@ std::string InstallHost(const std::string& program, const std::string& directory
 
 // Runs the program and returns its output (standard output and error, LF
 // line ends); the exit status goes to *status when given.
-std::string Run(const std::string& program, const std::vector<std::string>& args,
-                int* status = nullptr);
-
-// The value printed on the output's line "key=value", or "<missing>".
-std::string LineValue(const std::string& output, const std::string& key);
+inline std::string Run(const std::string& program, const std::vector<std::string>& args,
+                       int* status = nullptr) {
+  return kx_test::RunWithOutput(program, args, status);
+}
+using kx_test::LineValue;
 
 std::wstring Wide(const std::string& utf8);
 
