@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   OsSetMessageBoxHook(&PrintBox);
   CKX_JVMConfigInfo& config = ConfigInfo();
   config.VfprintfHook = reinterpret_cast<void*>(&PrintBox);
-  config.ExitHook = reinterpret_cast<void*>(&Print);
+  config.ExitHook = reinterpret_cast<void*>(&PrintValue);
   if (!config.LoadHostInfo()) {
     PrintValue("host", "<failed>");
     return 3;
