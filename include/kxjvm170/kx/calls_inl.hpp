@@ -1,0 +1,1045 @@
+// The bodies of the kx face (included at the end of kxjvm170/kxjvm.hpp).
+//
+// Calls go through the bridge's slot for their result type: the instance
+// slots for every result but char, the static slots for void, boolean and
+// object results, GetStaticIntField and GetStaticShortField, the byte array
+// slots. The rest (static calls of the other results, instance char calls,
+// other fields) go through the thread's JNIEnv from GetJNIEnv, and a Java
+// exception met there becomes the same JavaError the bridge would give.
+#pragma once
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace kx {
+namespace detail {
+
+// ---- Handles --------------------------------------------------------------
+
+struct Access {
+  static Object object(Context* context, jobject ref) noexcept { return Object(context, ref); }
+  static Class class_(Context* context, jobject ref) noexcept { return Class(context, ref); }
+  static Global global(CreateFunction create, jobject ref, bool is_class) noexcept {
+    return Global(create, ref, is_class);
+  }
+  // An Object's reference for a call of the calling thread.
+  static jobject local_ref(const Object& object) {
+    return object.ref_ != nullptr ? object.owner(), object.ref_ : nullptr;
+  }
+};
+
+// A local reference deleted at the end of the scope.
+class LocalGuard {
+ public:
+  LocalGuard(JNIEnv* env, jobject ref) noexcept : env_(env), ref_(ref) {}
+  LocalGuard(const LocalGuard&) = delete;
+  LocalGuard& operator=(const LocalGuard&) = delete;
+  ~LocalGuard() {
+    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
+  }
+
+ private:
+  JNIEnv* env_;
+  jobject ref_;
+};
+
+template <typename R>
+R never() {
+  std::abort();  // only in bodies that a failed static_assert already rejected
+}
+
+[[noreturn]] KX_FACE_COLD inline void throw_wrong_thread() {
+  throw_error("a kx::Object or kx::Class was used on a thread other than the one that made it",
+              kFail);
+}
+
+inline void check(IKX_JavaVM* bridge, HRESULT result) {
+  if (failed(result)) throw_bridge_error(bridge, result);
+}
+
+// The thread's JNIEnv as the bridge hands it out (which also clears an
+// exception that someone left pending).
+inline JNIEnv* fresh_env(Context* context) {
+  JNIEnv* env = nullptr;
+  const HRESULT result = context->bridge->GetJNIEnv(&env);
+  if (failed(result) || env == nullptr) throw_bridge_error(context->bridge, result);
+  return env;
+}
+
+// ---- Compile-time checks ------------------------------------------------------
+
+template <typename... A>
+struct CheckArguments {
+  static constexpr bool sig_first = (!kIsSig<Plain<A>> && ...);
+  static_assert(sig_first, "kx: kx::sig(...) goes right after the method or field name");
+  static constexpr bool passable = (kPassable<A> && ...);
+  static_assert(!sig_first || passable,
+                "kx: an argument's C++ type cannot be passed to Java; use bool, std::int8_t, "
+                "char16_t, std::int16_t, int, std::int64_t, float, double, text (std::string, "
+                "std::string_view, const char*), std::vector<std::uint8_t>, kx::Object, "
+                "kx::Class, kx::Global or nullptr");
+  static constexpr bool ok = sig_first && passable;
+};
+
+template <typename R>
+struct CheckResult {
+  static_assert(kReturnable<R>,
+                "kx: this C++ type cannot be a Java result; use void, bool, std::int8_t, "
+                "char16_t, std::int16_t, int, std::int64_t, float, double, std::string, "
+                "std::optional<std::string>, std::vector<std::uint8_t>, kx::Object or kx::Class");
+  static constexpr bool ok = kReturnable<R>;
+};
+
+template <typename T>
+struct CheckField {
+  static_assert(!std::is_void_v<T>, "kx: a field cannot be void");
+  static constexpr bool ok = !std::is_void_v<T> && CheckResult<T>::ok;
+};
+
+// A call whose signature is made from its types.
+template <typename R, typename... A>
+struct CheckDeduced {
+  static constexpr bool base = CheckResult<R>::ok && CheckArguments<A...>::ok;
+  static_assert(!base || kDeduced<R>,
+                "kx: the Java type of this result is not deduced from its C++ type (only void, "
+                "bool, std::int8_t, char16_t, std::int16_t, int, std::int64_t, float, double "
+                "and text are); give the signature with kx::sig(\"...\") after the name");
+  static_assert(!base || !kDeduced<R> || (kDeduced<A> && ...),
+                "kx: the Java type of an argument is not deduced from its C++ type (only bool, "
+                "std::int8_t, char16_t, std::int16_t, int, std::int64_t, float, double and text "
+                "are); give the signature with kx::sig(\"...\") after the name");
+  static constexpr bool ok = base && kDeduced<R> && (kDeduced<A> && ...);
+};
+
+template <typename R, typename... A>
+struct CheckExplicit {
+  static constexpr bool ok = CheckResult<R>::ok && CheckArguments<A...>::ok;
+};
+
+// Refuses an explicit signature that does not fit the C++ types: JNI would
+// read the arguments by the signature's types.
+template <typename R, typename... A>
+void check_signature(const Sig& signature, bool constructor) {
+  if (signature.c_str() == nullptr) throw_error("a null signature", kInvalidArgument);
+  if (const char* problem = signature_problem<R, A...>(signature.c_str(), constructor)) {
+    throw_error(std::string("the signature \"") + signature.c_str() + "\" " + problem,
+                kInvalidArgument);
+  }
+}
+
+template <typename T, bool Setting>
+void check_field_signature(const Sig& signature) {
+  if (signature.c_str() == nullptr) throw_error("a null signature", kInvalidArgument);
+  if (const char* problem = field_problem<T, Setting>(signature.c_str())) {
+    throw_error(std::string("the field signature \"") + signature.c_str() + "\" " + problem,
+                kInvalidArgument);
+  }
+}
+
+// ---- Arguments ------------------------------------------------------------------
+
+inline jstring new_string(Context* context, std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+    throw_error("the text is too long for a Java string", kInvalidArgument);
+  }
+  Utf16Buffer buffer;
+  char16_t* units = buffer.reserve(text.size());
+  std::size_t count = 0;
+  if (!utf8_to_utf16(text, units, &count)) {
+    throw_error("the text is not valid UTF-8", kInvalidArgument);
+  }
+  JNIEnv* env = context->env;
+  jstring string = env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(count));
+  if (string == nullptr) throw_pending(env, "no Java string could be made");
+  return string;
+}
+
+inline jstring new_string(Context* context, const std::string& text) {
+  return new_string(context, std::string_view(text));
+}
+
+inline jstring new_string(Context* context, const char* text) {
+  return text != nullptr ? new_string(context, std::string_view(text)) : nullptr;
+}
+
+inline jstring new_string(Context* context, const std::optional<std::string>& text) {
+  return text ? new_string(context, std::string_view(*text)) : nullptr;
+}
+
+inline jbyteArray new_byte_array(Context* context, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    throw_error("the byte array is too long for Java", kInvalidArgument);
+  }
+  const auto count = static_cast<std::int32_t>(bytes.size());
+  IKX_JavaVM* bridge = context->bridge;
+  jbyteArray array = nullptr;
+  check(bridge, bridge->NewByteArray(&array, count));
+  if (array == nullptr) throw_error("no Java byte array could be made", kOutOfMemory);
+  if (count > 0) {
+    const HRESULT result = bridge->WriteByteArray(array, 0, bytes.data(), count);
+    if (failed(result)) {
+      context->env->DeleteLocalRef(array);
+      throw_bridge_error(bridge, result);
+    }
+  }
+  return array;
+}
+
+inline jbyteArray new_byte_array(Context* context,
+                                 const std::optional<std::vector<std::uint8_t>>& bytes) {
+  return bytes ? new_byte_array(context, *bytes) : nullptr;
+}
+
+// One argument as JNI takes it: vararg() for the bridge's variadic slots,
+// value() for the JNIEnv's jvalue arrays. References made for the call are
+// deleted with the argument.
+template <typename A, Shape = kShape<A>>
+class Passed;
+
+template <typename A>
+class Passed<A, Shape::kPrimitive> {
+  using Type = JavaType<Plain<A>>;
+
+ public:
+  Passed(Context*, const A& value) : value_(static_cast<typename Type::jni_type>(value)) {}
+  typename Type::jni_type jni() const { return value_; }
+  typename Type::vararg_type vararg() const { return value_; }
+  jvalue value() const {
+    jvalue out;
+    Type::put(&out, value_);
+    return out;
+  }
+
+ private:
+  typename Type::jni_type value_;
+};
+
+// A reference that the argument owns (a string or array made for the call).
+class OwnedArgument {
+ public:
+  OwnedArgument(JNIEnv* env, jobject ref) noexcept : env_(env), ref_(ref) {}
+  OwnedArgument(OwnedArgument&& other) noexcept : env_(other.env_), ref_(other.ref_) {
+    other.ref_ = nullptr;
+  }
+  OwnedArgument(const OwnedArgument&) = delete;
+  OwnedArgument& operator=(const OwnedArgument&) = delete;
+  OwnedArgument& operator=(OwnedArgument&&) = delete;
+  ~OwnedArgument() {
+    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
+  }
+  jobject vararg() const { return ref_; }
+  jvalue value() const {
+    jvalue out;
+    out.l = ref_;
+    return out;
+  }
+
+ private:
+  JNIEnv* env_;
+  jobject ref_;
+};
+
+// A reference that the caller owns.
+class BorrowedArgument {
+ public:
+  explicit BorrowedArgument(jobject ref) noexcept : ref_(ref) {}
+  jobject vararg() const { return ref_; }
+  jvalue value() const {
+    jvalue out;
+    out.l = ref_;
+    return out;
+  }
+
+ private:
+  jobject ref_;
+};
+
+template <typename A>
+class Passed<A, Shape::kText> : public OwnedArgument {
+ public:
+  Passed(Context* context, const A& text) : OwnedArgument(context->env, new_string(context, text)) {}
+};
+
+template <typename A>
+class Passed<A, Shape::kOptionalText> : public OwnedArgument {
+ public:
+  Passed(Context* context, const A& text) : OwnedArgument(context->env, new_string(context, text)) {}
+};
+
+template <typename A>
+class Passed<A, Shape::kBytes> : public OwnedArgument {
+ public:
+  Passed(Context* context, const A& bytes)
+      : OwnedArgument(context->env, new_byte_array(context, bytes)) {}
+};
+
+template <typename A>
+class Passed<A, Shape::kOptionalBytes> : public OwnedArgument {
+ public:
+  Passed(Context* context, const A& bytes)
+      : OwnedArgument(context->env, new_byte_array(context, bytes)) {}
+};
+
+template <typename A>
+class Passed<A, Shape::kObject> : public BorrowedArgument {
+ public:
+  Passed(Context*, const A& object) : BorrowedArgument(Access::local_ref(object)) {}
+};
+
+template <typename A>
+class Passed<A, Shape::kClass> : public BorrowedArgument {
+ public:
+  Passed(Context*, const A& cls) : BorrowedArgument(Access::local_ref(cls)) {}
+};
+
+template <typename A>
+class Passed<A, Shape::kGlobal> : public BorrowedArgument {
+ public:
+  Passed(Context*, const A& global) : BorrowedArgument(global.ref()) {}
+};
+
+template <typename A>
+class Passed<A, Shape::kNull> : public BorrowedArgument {
+ public:
+  Passed(Context*, const A&) : BorrowedArgument(nullptr) {}
+};
+
+// Runs body(passed...) with every argument converted; the references made
+// for the call are deleted afterwards, also when a conversion throws.
+template <typename F, typename... A>
+decltype(auto) with_arguments([[maybe_unused]] Context* context, F&& body, const A&... args) {
+  std::tuple<Passed<A>...> passed{Passed<A>(context, args)...};
+  return std::apply(std::forward<F>(body), passed);
+}
+
+// ---- Results --------------------------------------------------------------------
+
+inline std::string read_string(JNIEnv* env, jstring string) {
+  const jsize count = env->GetStringLength(string);
+  Utf16Buffer buffer;
+  char16_t* units = buffer.reserve(static_cast<std::size_t>(count));
+  env->GetStringRegion(string, 0, count, reinterpret_cast<jchar*>(units));
+  return utf16_to_utf8(units, static_cast<std::size_t>(count));
+}
+
+inline std::vector<std::uint8_t> read_bytes(Context* context, jbyteArray array) {
+  const jsize count = context->env->GetArrayLength(array);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+  if (count > 0) check(context->bridge, context->bridge->ReadByteArray(array, 0, count, bytes.data()));
+  return bytes;
+}
+
+[[noreturn]] KX_FACE_COLD inline void throw_null_result(const char* kind) {
+  throw_error(std::string("the Java result is null; read it as std::optional<") + kind + ">",
+              kNullPointer);
+}
+
+// R made of ref, a local reference of the context's thread that it takes.
+template <typename R>
+R adopt_result(Context* context, jobject ref) {
+  constexpr Shape shape = kShape<R>;
+  if constexpr (shape == Shape::kObject) {
+    return Access::object(context, ref);
+  } else if constexpr (shape == Shape::kClass) {
+    return Access::class_(context, ref);
+  } else {
+    LocalGuard guard(context->env, ref);
+    if constexpr (shape == Shape::kText) {
+      if (ref == nullptr) throw_null_result("std::string");
+      return read_string(context->env, static_cast<jstring>(ref));
+    } else if constexpr (shape == Shape::kOptionalText) {
+      if (ref == nullptr) return std::nullopt;
+      return read_string(context->env, static_cast<jstring>(ref));
+    } else if constexpr (shape == Shape::kBytes) {
+      if (ref == nullptr) throw_null_result("std::vector<std::uint8_t>");
+      return read_bytes(context, static_cast<jbyteArray>(ref));
+    } else {
+      if (ref == nullptr) return std::nullopt;
+      return read_bytes(context, static_cast<jbyteArray>(ref));
+    }
+  }
+}
+
+// ---- Calls ------------------------------------------------------------------------
+
+// A call through the JNIEnv, for results the bridge has no slot for.
+template <typename R, typename... P>
+R env_call(const Target& target, bool is_static, const char* name, const char* signature,
+           const P&... passed) {
+  using Type = JavaType<R>;
+  JNIEnv* env = fresh_env(target.context);
+  jmethodID method = is_static ? env->GetStaticMethodID(target.cls, name, signature)
+                               : env->GetMethodID(target.cls, name, signature);
+  if (method == nullptr) throw_pending(env, "the method was not found");
+  const jvalue values[] = {passed.value()..., jvalue{}};
+  const typename Type::jni_type result =
+      is_static ? (env->*Type::call_static)(target.cls, method, values)
+                : (env->*Type::call)(target.object, method, values);
+  if (env->ExceptionCheck()) throw_pending(env, "the method failed");
+  return static_cast<R>(result);
+}
+
+template <typename R, typename... P>
+R invoke_method(const Target& target, const char* name, const char* signature,
+                const P&... passed) {
+  IKX_JavaVM* bridge = target.context->bridge;
+  const jclass cls = target.cls;
+  const jobject object = target.object;
+  if constexpr (std::is_void_v<R>) {
+    check(bridge, bridge->CallVoidMethod(cls, object, name, signature, passed.vararg()...));
+  } else if constexpr (std::is_same_v<R, bool>) {
+    std::int32_t out = 0;
+    check(bridge, bridge->CallBooleanMethod(&out, cls, object, name, signature, passed.vararg()...));
+    return out != 0;
+  } else if constexpr (std::is_same_v<R, std::int8_t>) {
+    std::int8_t out = 0;
+    check(bridge, bridge->CallByteMethod(&out, cls, object, name, signature, passed.vararg()...));
+    return out;
+  } else if constexpr (std::is_same_v<R, char16_t>) {
+    return env_call<R>(target, false, name, signature, passed...);
+  } else if constexpr (std::is_same_v<R, std::int16_t>) {
+    std::int16_t out = 0;
+    check(bridge, bridge->CallShortMethod(&out, cls, object, name, signature, passed.vararg()...));
+    return out;
+  } else if constexpr (std::is_same_v<R, std::int32_t>) {
+    std::int32_t out = 0;
+    check(bridge, bridge->CallIntMethod(&out, cls, object, name, signature, passed.vararg()...));
+    return out;
+  } else if constexpr (std::is_same_v<R, std::int64_t>) {
+    std::int64_t out = 0;
+    check(bridge, bridge->CallLongMethod(&out, cls, object, name, signature, passed.vararg()...));
+    return out;
+  } else if constexpr (std::is_same_v<R, float>) {
+    float out = 0;
+    check(bridge, bridge->CallFloatMethod(&out, cls, object, name, signature, passed.vararg()...));
+    return out;
+  } else if constexpr (std::is_same_v<R, double>) {
+    double out = 0;
+    check(bridge, bridge->CallDoubleMethod(&out, cls, object, name, signature, passed.vararg()...));
+    return out;
+  } else {
+    jobject out = nullptr;
+    const HRESULT result =
+        bridge->CallObjectMethod(&out, cls, object, name, signature, passed.vararg()...);
+    if (failed(result)) {
+      if (out != nullptr) target.context->env->DeleteLocalRef(out);
+      throw_bridge_error(bridge, result);
+    }
+    return adopt_result<R>(target.context, out);
+  }
+}
+
+template <typename R, typename... P>
+R invoke_static(const Target& target, const char* name, const char* signature,
+                const P&... passed) {
+  IKX_JavaVM* bridge = target.context->bridge;
+  const jclass cls = target.cls;
+  if constexpr (std::is_void_v<R>) {
+    check(bridge, bridge->CallStaticVoidMethod(cls, name, signature, passed.vararg()...));
+  } else if constexpr (std::is_same_v<R, bool>) {
+    std::int32_t out = 0;
+    check(bridge, bridge->CallStaticBooleanMethod(&out, cls, name, signature, passed.vararg()...));
+    return out != 0;
+  } else if constexpr (kShape<R> == Shape::kPrimitive) {
+    return env_call<R>(target, true, name, signature, passed...);
+  } else {
+    jobject out = nullptr;
+    const HRESULT result =
+        bridge->CallStaticObjectMethod(&out, cls, name, signature, passed.vararg()...);
+    if (failed(result)) {
+      if (out != nullptr) target.context->env->DeleteLocalRef(out);
+      throw_bridge_error(bridge, result);
+    }
+    return adopt_result<R>(target.context, out);
+  }
+}
+
+template <typename R, typename... A>
+R call_method(const Target& target, const char* name, const char* signature, const A&... args) {
+  return with_arguments(
+      target.context,
+      [&](const auto&... passed) -> R {
+        return invoke_method<R>(target, name, signature, passed...);
+      },
+      args...);
+}
+
+template <typename R, typename... A>
+R call_static_method(const Target& target, const char* name, const char* signature,
+                     const A&... args) {
+  return with_arguments(
+      target.context,
+      [&](const auto&... passed) -> R {
+        return invoke_static<R>(target, name, signature, passed...);
+      },
+      args...);
+}
+
+// arguments: the parenthesised argument part, "(I)".
+template <typename... A>
+Object construct_object(const Target& target, const char* arguments, const A&... args) {
+  Context* context = target.context;
+  jobject out = nullptr;
+  const HRESULT result = with_arguments(
+      context,
+      [&](const auto&... passed) {
+        return context->bridge->NewObject(&out, target.cls, arguments, passed.vararg()...);
+      },
+      args...);
+  // The bridge leaves a constructor's exception pending.
+  JNIEnv* env = context->env;
+  if (env->ExceptionCheck()) {
+    if (out != nullptr) env->DeleteLocalRef(out);
+    throw_pending(env, "the constructor failed");
+  }
+  if (failed(result) || out == nullptr) {
+    if (out != nullptr) env->DeleteLocalRef(out);
+    throw_error("NewObject failed with " + hresult_text(result), failed(result) ? result : kFail);
+  }
+  return Access::object(context, out);
+}
+
+// The constructor argument part of an explicit signature, "(I)V" or "(I)".
+template <typename... A>
+Object construct_explicit(const Target& target, const Sig& signature, const A&... args) {
+  check_signature<void, A...>(signature, true);
+  std::string arguments(signature.c_str());
+  if (arguments.back() == 'V') arguments.pop_back();
+  return construct_object(target, arguments.c_str(), args...);
+}
+
+// ---- Fields -------------------------------------------------------------------------
+
+inline jfieldID field_id(JNIEnv* env, const Target& target, bool is_static, const char* name,
+                         const char* signature) {
+  jfieldID field = is_static ? env->GetStaticFieldID(target.cls, name, signature)
+                             : env->GetFieldID(target.cls, name, signature);
+  if (field == nullptr) throw_pending(env, "the field was not found");
+  return field;
+}
+
+template <typename T>
+T get_field(const Target& target, bool is_static, const char* name, const char* signature) {
+  IKX_JavaVM* bridge = target.context->bridge;
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    if (is_static) {
+      std::int32_t out = 0;
+      check(bridge, bridge->GetStaticIntField(&out, target.cls, name));
+      return out;
+    }
+  } else if constexpr (std::is_same_v<T, std::int16_t>) {
+    if (is_static) {
+      std::int16_t out = 0;
+      check(bridge, bridge->GetStaticShortField(&out, target.cls, name));
+      return out;
+    }
+  }
+  JNIEnv* env = fresh_env(target.context);
+  const jfieldID field = field_id(env, target, is_static, name, signature);
+  if constexpr (kShape<T> == Shape::kPrimitive) {
+    using Type = JavaType<T>;
+    return static_cast<T>(is_static ? (env->*Type::get_static_field)(target.cls, field)
+                                    : (env->*Type::get_field)(target.object, field));
+  } else {
+    jobject value = is_static ? env->GetStaticObjectField(target.cls, field)
+                              : env->GetObjectField(target.object, field);
+    return adopt_result<T>(target.context, value);
+  }
+}
+
+template <typename T>
+void set_field(const Target& target, bool is_static, const char* name, const char* signature,
+               const T& value) {
+  JNIEnv* env = fresh_env(target.context);
+  const jfieldID field = field_id(env, target, is_static, name, signature);
+  Passed<T> passed(target.context, value);
+  if constexpr (kShape<T> == Shape::kPrimitive) {
+    using Type = JavaType<Plain<T>>;
+    if (is_static) {
+      (env->*Type::set_static_field)(target.cls, field, passed.jni());
+    } else {
+      (env->*Type::set_field)(target.object, field, passed.jni());
+    }
+  } else if (is_static) {
+    env->SetStaticObjectField(target.cls, field, passed.vararg());
+  } else {
+    env->SetObjectField(target.object, field, passed.vararg());
+  }
+}
+
+}  // namespace detail
+
+// ---- Object -----------------------------------------------------------------------
+
+inline Object::Object(detail::Context* context, jobject ref) noexcept
+    : context_(context), ref_(ref) {
+  if (context_ != nullptr) detail::add_ref(context_);
+}
+
+inline Object::Object(Object&& other) noexcept
+    : context_(other.context_), ref_(other.ref_), class_(other.class_) {
+  other.context_ = nullptr;
+  other.ref_ = nullptr;
+  other.class_ = nullptr;
+}
+
+inline Object& Object::operator=(Object&& other) noexcept {
+  if (this != &other) {
+    reset();
+    std::swap(context_, other.context_);
+    std::swap(ref_, other.ref_);
+    std::swap(class_, other.class_);
+  }
+  return *this;
+}
+
+inline void Object::reset() noexcept {
+  if (context_ != nullptr && detail::on_own_thread(context_)) {
+    JNIEnv* env = context_->env;
+    if (class_ != nullptr) env->DeleteLocalRef(class_);
+    if (ref_ != nullptr) env->DeleteLocalRef(ref_);
+    detail::release(context_);
+  }
+  context_ = nullptr;
+  ref_ = nullptr;
+  class_ = nullptr;
+}
+
+inline jobject Object::release() noexcept {
+  jobject ref = ref_;
+  ref_ = nullptr;
+  reset();
+  return ref;
+}
+
+inline detail::Context* Object::owner() const {
+  if (!detail::on_own_thread(context_)) detail::throw_wrong_thread();
+  return context_;
+}
+
+inline detail::Target Object::instance_target() const {
+  if (ref_ == nullptr) detail::throw_error("the kx::Object is null", detail::kNullPointer);
+  detail::Context* context = owner();
+  if (class_ == nullptr) {
+    class_ = context->env->GetObjectClass(ref_);
+    if (class_ == nullptr) detail::throw_error("the object has no class", detail::kFail);
+  }
+  return {context, ref_, class_};
+}
+
+inline Global Object::make_global(bool is_class) const {
+  if (ref_ == nullptr) return Global();
+  detail::Context* context = owner();
+  jobject global = nullptr;
+  detail::check(context->bridge, context->bridge->NewGlobalRef(&global, ref_));
+  if (global == nullptr) detail::throw_error("no global reference could be made", detail::kOutOfMemory);
+  return detail::Access::global(context->create, global, is_class);
+}
+
+inline Global Object::global() const { return make_global(false); }
+
+template <typename R, typename... A>
+R Object::call(Name name, const A&... args) const {
+  if constexpr (detail::CheckDeduced<R, A...>::ok) {
+    return detail::call_method<R>(instance_target(), name.c_str(),
+                                  detail::kMethodSignature<R, A...>.chars, args...);
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename R, typename... A>
+R Object::call(Name name, Sig signature, const A&... args) const {
+  if constexpr (detail::CheckExplicit<R, A...>::ok) {
+    detail::check_signature<R, A...>(signature, false);
+    return detail::call_method<R>(instance_target(), name.c_str(), signature.c_str(), args...);
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename T>
+T Object::get(Name field) const {
+  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
+    return detail::get_field<T>(instance_target(), false, field.c_str(),
+                                detail::JavaType<T>::code.chars);
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+T Object::get(Name field, Sig signature) const {
+  if constexpr (detail::CheckField<T>::ok) {
+    detail::check_field_signature<T, false>(signature);
+    return detail::get_field<T>(instance_target(), false, field.c_str(), signature.c_str());
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+void Object::set(Name field, const T& value) const {
+  if constexpr (detail::CheckDeduced<void, T>::ok) {
+    detail::set_field(instance_target(), false, field.c_str(),
+                      detail::JavaType<detail::Plain<T>>::code.chars, value);
+  }
+}
+
+template <typename T>
+void Object::set(Name field, Sig signature, const T& value) const {
+  if constexpr (detail::CheckExplicit<void, T>::ok) {
+    detail::check_field_signature<T, true>(signature);
+    detail::set_field(instance_target(), false, field.c_str(), signature.c_str(), value);
+  }
+}
+
+// ---- Class ------------------------------------------------------------------------
+
+inline detail::Target Class::static_target() const {
+  if (ref_ == nullptr) detail::throw_error("the kx::Class is null", detail::kNullPointer);
+  return {owner(), ref_, static_cast<jclass>(ref_)};
+}
+
+inline Global Class::global() const { return make_global(true); }
+
+template <typename R, typename... A>
+R Class::call_static(Name name, const A&... args) const {
+  if constexpr (detail::CheckDeduced<R, A...>::ok) {
+    return detail::call_static_method<R>(static_target(), name.c_str(),
+                                         detail::kMethodSignature<R, A...>.chars, args...);
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename R, typename... A>
+R Class::call_static(Name name, Sig signature, const A&... args) const {
+  if constexpr (detail::CheckExplicit<R, A...>::ok) {
+    detail::check_signature<R, A...>(signature, false);
+    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(),
+                                         args...);
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename... A>
+Object Class::construct(const A&... args) const {
+  if constexpr (detail::CheckDeduced<void, A...>::ok) {
+    return detail::construct_object(static_target(), detail::kConstructorArguments<A...>.chars,
+                                    args...);
+  } else {
+    return detail::never<Object>();
+  }
+}
+
+template <typename... A>
+Object Class::construct(Sig signature, const A&... args) const {
+  if constexpr (detail::CheckExplicit<void, A...>::ok) {
+    return detail::construct_explicit(static_target(), signature, args...);
+  } else {
+    return detail::never<Object>();
+  }
+}
+
+template <typename T>
+T Class::get_static(Name field) const {
+  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
+    return detail::get_field<T>(static_target(), true, field.c_str(),
+                                detail::JavaType<T>::code.chars);
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+T Class::get_static(Name field, Sig signature) const {
+  if constexpr (detail::CheckField<T>::ok) {
+    detail::check_field_signature<T, false>(signature);
+    return detail::get_field<T>(static_target(), true, field.c_str(), signature.c_str());
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+void Class::set_static(Name field, const T& value) const {
+  if constexpr (detail::CheckDeduced<void, T>::ok) {
+    detail::set_field(static_target(), true, field.c_str(),
+                      detail::JavaType<detail::Plain<T>>::code.chars, value);
+  }
+}
+
+template <typename T>
+void Class::set_static(Name field, Sig signature, const T& value) const {
+  if constexpr (detail::CheckExplicit<void, T>::ok) {
+    detail::check_field_signature<T, true>(signature);
+    detail::set_field(static_target(), true, field.c_str(), signature.c_str(), value);
+  }
+}
+
+// ---- Global -----------------------------------------------------------------------
+
+inline Global::Global(const Global& other)
+    : create_(other.create_), ref_(nullptr), is_class_(other.is_class_) {
+  if (other.ref_ == nullptr) return;
+  detail::Context* context = detail::thread_context(create_);
+  detail::check(context->bridge, context->bridge->NewGlobalRef(&ref_, other.ref_));
+  if (ref_ == nullptr) detail::throw_error("no global reference could be made", detail::kOutOfMemory);
+}
+
+inline Global& Global::operator=(const Global& other) {
+  if (this != &other) *this = Global(other);
+  return *this;
+}
+
+inline Global::Global(Global&& other) noexcept
+    : create_(other.create_), ref_(other.ref_), is_class_(other.is_class_) {
+  other.ref_ = nullptr;
+}
+
+inline Global& Global::operator=(Global&& other) noexcept {
+  if (this != &other) {
+    reset();
+    create_ = other.create_;
+    ref_ = other.ref_;
+    is_class_ = other.is_class_;
+    other.ref_ = nullptr;
+  }
+  return *this;
+}
+
+inline void Global::reset() noexcept {
+  if (ref_ == nullptr) return;
+  jobject ref = ref_;
+  ref_ = nullptr;
+  try {
+    if (!detail::t_contexts_closed) {
+      detail::Context* context = detail::thread_context(create_);
+      context->bridge->DeleteGlobalRef(ref);
+      return;
+    }
+    // The thread is ending and has given its bridges back: use one for this.
+    IKX_JavaVM* bridge = nullptr;
+    if (create_(&bridge, nullptr) >= 0 && bridge != nullptr) {
+      bridge->DeleteGlobalRef(ref);
+      bridge->Release();
+    }
+  } catch (...) {
+    // No bridge for this thread: the reference stays, the program goes on.
+  }
+}
+
+template <typename F>
+decltype(auto) Global::with_instance(F&& member) const {
+  if (ref_ == nullptr) detail::throw_error("the kx::Global is null", detail::kNullPointer);
+  detail::Context* context = detail::thread_context(create_);
+  jclass cls = context->env->GetObjectClass(ref_);
+  if (cls == nullptr) detail::throw_error("the object has no class", detail::kFail);
+  detail::LocalGuard guard(context->env, cls);
+  return member(detail::Target{context, ref_, cls});
+}
+
+inline detail::Target Global::static_target() const {
+  if (ref_ == nullptr) detail::throw_error("the kx::Global is null", detail::kNullPointer);
+  if (!is_class_) {
+    detail::throw_error("the kx::Global was not made from a kx::Class", detail::kInvalidArgument);
+  }
+  return {detail::thread_context(create_), ref_, static_cast<jclass>(ref_)};
+}
+
+template <typename R, typename... A>
+R Global::call(Name name, const A&... args) const {
+  if constexpr (detail::CheckDeduced<R, A...>::ok) {
+    return with_instance([&](const detail::Target& target) -> R {
+      return detail::call_method<R>(target, name.c_str(), detail::kMethodSignature<R, A...>.chars,
+                                    args...);
+    });
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename R, typename... A>
+R Global::call(Name name, Sig signature, const A&... args) const {
+  if constexpr (detail::CheckExplicit<R, A...>::ok) {
+    detail::check_signature<R, A...>(signature, false);
+    return with_instance([&](const detail::Target& target) -> R {
+      return detail::call_method<R>(target, name.c_str(), signature.c_str(), args...);
+    });
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename T>
+T Global::get(Name field) const {
+  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
+    return with_instance([&](const detail::Target& target) -> T {
+      return detail::get_field<T>(target, false, field.c_str(), detail::JavaType<T>::code.chars);
+    });
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+T Global::get(Name field, Sig signature) const {
+  if constexpr (detail::CheckField<T>::ok) {
+    detail::check_field_signature<T, false>(signature);
+    return with_instance([&](const detail::Target& target) -> T {
+      return detail::get_field<T>(target, false, field.c_str(), signature.c_str());
+    });
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+void Global::set(Name field, const T& value) const {
+  if constexpr (detail::CheckDeduced<void, T>::ok) {
+    with_instance([&](const detail::Target& target) {
+      detail::set_field(target, false, field.c_str(), detail::JavaType<detail::Plain<T>>::code.chars,
+                        value);
+    });
+  }
+}
+
+template <typename T>
+void Global::set(Name field, Sig signature, const T& value) const {
+  if constexpr (detail::CheckExplicit<void, T>::ok) {
+    detail::check_field_signature<T, true>(signature);
+    with_instance([&](const detail::Target& target) {
+      detail::set_field(target, false, field.c_str(), signature.c_str(), value);
+    });
+  }
+}
+
+template <typename R, typename... A>
+R Global::call_static(Name name, const A&... args) const {
+  if constexpr (detail::CheckDeduced<R, A...>::ok) {
+    return detail::call_static_method<R>(static_target(), name.c_str(),
+                                         detail::kMethodSignature<R, A...>.chars, args...);
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename R, typename... A>
+R Global::call_static(Name name, Sig signature, const A&... args) const {
+  if constexpr (detail::CheckExplicit<R, A...>::ok) {
+    detail::check_signature<R, A...>(signature, false);
+    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(),
+                                         args...);
+  } else {
+    return detail::never<R>();
+  }
+}
+
+template <typename... A>
+Object Global::construct(const A&... args) const {
+  if constexpr (detail::CheckDeduced<void, A...>::ok) {
+    return detail::construct_object(static_target(), detail::kConstructorArguments<A...>.chars,
+                                    args...);
+  } else {
+    return detail::never<Object>();
+  }
+}
+
+template <typename... A>
+Object Global::construct(Sig signature, const A&... args) const {
+  if constexpr (detail::CheckExplicit<void, A...>::ok) {
+    return detail::construct_explicit(static_target(), signature, args...);
+  } else {
+    return detail::never<Object>();
+  }
+}
+
+template <typename T>
+T Global::get_static(Name field) const {
+  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
+    return detail::get_field<T>(static_target(), true, field.c_str(),
+                                detail::JavaType<T>::code.chars);
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+T Global::get_static(Name field, Sig signature) const {
+  if constexpr (detail::CheckField<T>::ok) {
+    detail::check_field_signature<T, false>(signature);
+    return detail::get_field<T>(static_target(), true, field.c_str(), signature.c_str());
+  } else {
+    return detail::never<T>();
+  }
+}
+
+template <typename T>
+void Global::set_static(Name field, const T& value) const {
+  if constexpr (detail::CheckDeduced<void, T>::ok) {
+    detail::set_field(static_target(), true, field.c_str(),
+                      detail::JavaType<detail::Plain<T>>::code.chars, value);
+  }
+}
+
+template <typename T>
+void Global::set_static(Name field, Sig signature, const T& value) const {
+  if constexpr (detail::CheckExplicit<void, T>::ok) {
+    detail::check_field_signature<T, true>(signature);
+    detail::set_field(static_target(), true, field.c_str(), signature.c_str(), value);
+  }
+}
+
+// ---- Vm -----------------------------------------------------------------------------
+
+inline Vm Vm::create(const std::string& class_path) { return create(class_path, std::string()); }
+
+inline Vm Vm::create(const std::string& class_path, const std::string& module_path) {
+  return create(detail::load_module(module_path), class_path);
+}
+
+inline Vm Vm::create(CreateFunction create_function, const std::string& class_path) {
+  if (create_function == nullptr) detail::throw_error("no KX_CreateJavaVM", detail::kInvalidArgument);
+  std::u16string units(class_path.size() + 1, u'\0');
+  std::size_t count = 0;
+  if (!detail::utf8_to_utf16(class_path, units.data(), &count) ||
+      units.find(u'\0') < count) {
+    detail::throw_error("the class path is not valid UTF-8 text", detail::kInvalidArgument);
+  }
+  units.resize(count);
+  IKX_JavaVM* bridge = nullptr;
+  const HRESULT result = create_function(&bridge, class_path.empty() ? nullptr : units.c_str());
+  if (detail::failed(result) || bridge == nullptr) {
+    detail::throw_error("KX_CreateJavaVM failed with " + detail::hresult_text(result) +
+                            " (is a Java runtime there? JAVA_HOME)",
+                        detail::failed(result) ? result : detail::kFail);
+  }
+  detail::thread_context(create_function, bridge);
+  return Vm(create_function);
+}
+
+inline Class Vm::find_class(std::string_view name) const {
+  detail::Context* context = detail::thread_context(create_);
+  std::string jni_name(name);
+  if (jni_name.find('\0') != std::string::npos) {
+    detail::throw_error("a class name with U+0000 in it", detail::kInvalidArgument);
+  }
+  for (char& c : jni_name) {
+    if (c == '.') c = '/';
+  }
+  jclass cls = nullptr;
+  const HRESULT result = context->bridge->FindClass(&cls, jni_name.c_str());
+  if (detail::failed(result) || cls == nullptr) {
+    if (cls != nullptr) context->env->DeleteLocalRef(cls);
+    detail::throw_bridge_error(context->bridge, detail::failed(result) ? result : detail::kFail);
+  }
+  return detail::Access::class_(context, cls);
+}
+
+}  // namespace kx

@@ -1,0 +1,120 @@
+// Each thread's bridge object.
+//
+// A bridge object keeps one last-error record and must not be called from two
+// threads at once, so the face gives every thread that uses it a bridge
+// object of its own, made with KX_CreateJavaVM on the thread's first use
+// (the module attaches the thread then) and released when the thread ends.
+// The thread's JNIEnv is looked up once with it. A kx::Object or kx::Class
+// holds a reference on the context of the thread that made it, so the bridge
+// it deletes its references through outlives it.
+//
+// Contexts are found by the module's KX_CreateJavaVM, so a thread has one per
+// module, whatever number of kx::Vm values it uses.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <thread>
+
+#include "kxjvm170/ikx_javavm.h"
+#include "kxjvm170/kx/errors.hpp"
+
+namespace kx::detail {
+
+using CreateFunction = HRESULT (*)(IKX_JavaVM** out, const char16_t* classPath);
+
+struct Context {
+  CreateFunction create;
+  IKX_JavaVM* bridge;  // one reference, released with the context
+  JNIEnv* env;
+  std::thread::id thread;
+  std::uint32_t refs;  // the thread's list, and every Object made here
+  Context* next;
+};
+
+// Trivial, so that they may be read at any time of the thread's life.
+inline thread_local Context* t_contexts = nullptr;
+inline thread_local bool t_contexts_closed = false;  // the thread is ending
+
+inline bool on_own_thread(const Context* context) {
+  return context->thread == std::this_thread::get_id();
+}
+
+// Called on the context's own thread only: the count is not atomic.
+inline void add_ref(Context* context) { ++context->refs; }
+
+inline void release(Context* context) noexcept {
+  if (--context->refs != 0) return;
+  context->bridge->Release();
+  delete context;
+}
+
+// Drops the thread's list at thread end. C++ thread-local destructors run
+// before the module's own thread detach, so the bridges are released while
+// the thread is still attached.
+struct ContextReaper {
+  ContextReaper() = default;
+  ContextReaper(const ContextReaper&) = delete;
+  ContextReaper& operator=(const ContextReaper&) = delete;
+  ~ContextReaper() {
+    t_contexts_closed = true;
+    Context* context = t_contexts;
+    t_contexts = nullptr;
+    while (context != nullptr) {
+      Context* next = context->next;
+      release(context);
+      context = next;
+    }
+  }
+};
+
+inline Context* find_context(CreateFunction create) {
+  for (Context* context = t_contexts; context != nullptr; context = context->next) {
+    if (context->create == create) return context;
+  }
+  return nullptr;
+}
+
+// The calling thread's context for the module of create, made on first use.
+// adopted, when given, is a new bridge object of this thread that the
+// context takes over (or releases, when the thread has one already).
+// Throws Error when the thread cannot have one.
+inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = nullptr) {
+  if (Context* found = find_context(create)) {
+    if (adopted != nullptr) adopted->Release();
+    return found;
+  }
+  if (t_contexts_closed) {
+    if (adopted != nullptr) adopted->Release();
+    throw_error("the thread is ending; it cannot reach Java any more", kFail);
+  }
+  IKX_JavaVM* bridge = adopted;
+  if (bridge == nullptr) {
+    const HRESULT result = create(&bridge, nullptr);
+    if (failed(result) || bridge == nullptr) {
+      throw_error("KX_CreateJavaVM failed with " + hresult_text(result), result);
+    }
+  }
+  JNIEnv* env = nullptr;
+  const HRESULT result = bridge->GetJNIEnv(&env);
+  if (failed(result) || env == nullptr) {
+    try {
+      throw_bridge_error(bridge, result);
+    } catch (...) {
+      bridge->Release();
+      throw;
+    }
+  }
+  static thread_local ContextReaper reaper;
+  (void)reaper;
+  auto* context =
+      new (std::nothrow) Context{create, bridge, env, std::this_thread::get_id(), 1, t_contexts};
+  if (context == nullptr) {
+    bridge->Release();
+    throw_error("out of memory", kOutOfMemory);
+  }
+  t_contexts = context;
+  return context;
+}
+
+}  // namespace kx::detail

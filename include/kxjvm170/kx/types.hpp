@@ -1,0 +1,289 @@
+// Which C++ types cross to Java, as what, and the JNI signatures made of them.
+//
+// Deduced (the signature is made at compile time): bool Z, std::int8_t B,
+// char16_t C, std::int16_t S, int (std::int32_t) I, std::int64_t J, float F,
+// double D, text (std::string, std::string_view, const char*, and as a result
+// std::optional<std::string>) Ljava/lang/String;, and a void result V.
+// Passed and returned only with an explicit kx::sig: kx::Object, kx::Class,
+// kx::Global (arguments only), nullptr (a null reference) and byte arrays as
+// std::vector<std::uint8_t> (or std::optional of one, for a null array).
+#pragma once
+
+#include <jni.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace kx {
+class Object;
+class Class;
+class Global;
+}  // namespace kx
+
+namespace kx::detail {
+
+// Text of N characters held in a constant expression.
+template <std::size_t N>
+struct Text {
+  char chars[N + 1] = {};
+  constexpr Text() = default;
+  constexpr Text(const char (&text)[N + 1]) {  // NOLINT: made from literals
+    for (std::size_t i = 0; i < N; ++i) chars[i] = text[i];
+  }
+};
+
+template <std::size_t K>
+constexpr Text<K - 1> text(const char (&literal)[K]) {
+  return Text<K - 1>(literal);
+}
+
+template <std::size_t N, std::size_t M>
+constexpr Text<N + M> operator+(const Text<N>& left, const Text<M>& right) {
+  Text<N + M> joined;
+  for (std::size_t i = 0; i < N; ++i) joined.chars[i] = left.chars[i];
+  for (std::size_t i = 0; i < M; ++i) joined.chars[N + i] = right.chars[i];
+  return joined;
+}
+
+// What a C++ type is on the Java side.
+enum class Shape {
+  kNone,  // not a Java type
+  kVoid,
+  kPrimitive,
+  kText,
+  kOptionalText,
+  kBytes,
+  kOptionalBytes,
+  kObject,
+  kClass,
+  kGlobal,
+  kNull,
+};
+
+template <typename T>
+struct JavaType {
+  static constexpr Shape shape = Shape::kNone;
+  static constexpr bool deduced = false;
+};
+
+// One primitive: its signature letter, its JNI type, the type it travels as
+// in a variadic argument list, and the JNIEnv functions for it.
+template <char Letter, typename Jni, typename Vararg>
+struct PrimitiveType {
+  static constexpr Shape shape = Shape::kPrimitive;
+  static constexpr bool deduced = true;
+  static constexpr char letter = Letter;
+  static constexpr Text<1> code = Text<1>({Letter, '\0'});
+  using jni_type = Jni;
+  using vararg_type = Vararg;
+};
+
+#define KX_FACE_PRIMITIVE(Cpp, Letter, Jni, Vararg, Name, member)            \
+  template <>                                                              \
+  struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {              \
+    static constexpr auto call = &JNIEnv::Call##Name##MethodA;             \
+    static constexpr auto call_static = &JNIEnv::CallStatic##Name##MethodA; \
+    static constexpr auto get_field = &JNIEnv::Get##Name##Field;           \
+    static constexpr auto get_static_field = &JNIEnv::GetStatic##Name##Field; \
+    static constexpr auto set_field = &JNIEnv::Set##Name##Field;           \
+    static constexpr auto set_static_field = &JNIEnv::SetStatic##Name##Field; \
+    static void put(jvalue* value, Jni v) { value->member = v; }           \
+  };
+
+KX_FACE_PRIMITIVE(bool, 'Z', jboolean, int, Boolean, z)
+KX_FACE_PRIMITIVE(std::int8_t, 'B', jbyte, int, Byte, b)
+KX_FACE_PRIMITIVE(char16_t, 'C', jchar, int, Char, c)
+KX_FACE_PRIMITIVE(std::int16_t, 'S', jshort, int, Short, s)
+KX_FACE_PRIMITIVE(std::int32_t, 'I', jint, jint, Int, i)
+KX_FACE_PRIMITIVE(std::int64_t, 'J', jlong, jlong, Long, j)
+KX_FACE_PRIMITIVE(float, 'F', jfloat, double, Float, f)
+KX_FACE_PRIMITIVE(double, 'D', jdouble, double, Double, d)
+
+#undef KX_FACE_PRIMITIVE
+
+template <>
+struct JavaType<void> {
+  static constexpr Shape shape = Shape::kVoid;
+  static constexpr bool deduced = true;
+  static constexpr Text<1> code = Text<1>("V");
+};
+
+template <Shape S, bool Deduced>
+struct ReferenceType {
+  static constexpr Shape shape = S;
+  static constexpr bool deduced = Deduced;
+};
+
+struct StringType : ReferenceType<Shape::kText, true> {
+  static constexpr Text<18> code = Text<18>("Ljava/lang/String;");
+};
+template <>
+struct JavaType<std::string> : StringType {};
+template <>
+struct JavaType<std::string_view> : StringType {};
+template <>
+struct JavaType<const char*> : StringType {};
+template <>
+struct JavaType<char*> : StringType {};  // a char array, decayed
+template <>
+struct JavaType<std::optional<std::string>> : StringType {
+  static constexpr Shape shape = Shape::kOptionalText;
+};
+template <>
+struct JavaType<std::vector<std::uint8_t>> : ReferenceType<Shape::kBytes, false> {};
+template <>
+struct JavaType<std::optional<std::vector<std::uint8_t>>>
+    : ReferenceType<Shape::kOptionalBytes, false> {};
+template <>
+struct JavaType<Object> : ReferenceType<Shape::kObject, false> {};
+template <>
+struct JavaType<Class> : ReferenceType<Shape::kClass, false> {};
+template <>
+struct JavaType<Global> : ReferenceType<Shape::kGlobal, false> {};
+template <>
+struct JavaType<std::nullptr_t> : ReferenceType<Shape::kNull, false> {};
+
+template <typename T>
+using Plain = std::decay_t<T>;
+
+template <typename T>
+inline constexpr Shape kShape = JavaType<Plain<T>>::shape;
+
+template <typename T>
+inline constexpr bool kPassable = kShape<T> != Shape::kNone && kShape<T> != Shape::kVoid;
+
+template <typename T>
+inline constexpr bool kReturnable = kShape<T> != Shape::kNone && kShape<T> != Shape::kGlobal &&
+                             kShape<T> != Shape::kNull && std::is_same_v<T, Plain<T>>;
+
+template <typename T>
+inline constexpr bool kDeduced = JavaType<Plain<T>>::deduced;
+
+template <typename T>
+inline constexpr bool kIsSig = false;
+
+// "(" argument codes ")" result code, for deduced types only.
+template <typename R, typename... A>
+inline constexpr auto kMethodSignature =
+    (text("(") + ... + JavaType<Plain<A>>::code) + text(")") + JavaType<R>::code;
+
+// "(" argument codes ")": what the bridge's NewObject takes.
+template <typename... A>
+inline constexpr auto kConstructorArguments = (text("(") + ... + JavaType<Plain<A>>::code) + text(")");
+
+// ---- Explicit signatures, checked when they are used ---------------------
+
+// Takes one field type off the front of rest ("I", "[[J", "Ljava/lang/String;").
+inline bool take_type(std::string_view* rest, std::string_view* type) {
+  std::size_t n = 0;
+  while (n < rest->size() && (*rest)[n] == '[') ++n;
+  if (n == rest->size()) return false;
+  switch ((*rest)[n]) {
+    case 'Z':
+    case 'B':
+    case 'C':
+    case 'S':
+    case 'I':
+    case 'J':
+    case 'F':
+    case 'D':
+      ++n;
+      break;
+    case 'L': {
+      const std::size_t end = rest->find(';', n);
+      if (end == std::string_view::npos || end == n + 1) return false;
+      n = end + 1;
+      break;
+    }
+    default:
+      return false;
+  }
+  *type = rest->substr(0, n);
+  rest->remove_prefix(n);
+  return true;
+}
+
+inline bool is_reference(std::string_view type) {
+  return !type.empty() && (type[0] == 'L' || type[0] == '[');
+}
+
+// The types a java.lang.String may be passed as.
+inline bool takes_string(std::string_view type) {
+  for (std::string_view super :
+       {"Ljava/lang/String;", "Ljava/lang/Object;", "Ljava/lang/CharSequence;",
+        "Ljava/lang/Comparable;", "Ljava/io/Serializable;", "Ljava/lang/constant/Constable;",
+        "Ljava/lang/constant/ConstantDesc;"}) {
+    if (type == super) return true;
+  }
+  return false;
+}
+
+// Whether an argument of type A may be passed where the signature says type.
+template <typename A>
+bool fits_argument(std::string_view type) {
+  constexpr Shape shape = kShape<A>;
+  if constexpr (shape == Shape::kPrimitive) {
+    return type.size() == 1 && type[0] == JavaType<Plain<A>>::letter;
+  } else if constexpr (shape == Shape::kText || shape == Shape::kOptionalText) {
+    return takes_string(type);
+  } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
+    return type == "[B" || type == "Ljava/lang/Object;" || type == "Ljava/lang/Cloneable;" ||
+           type == "Ljava/io/Serializable;";
+  } else {
+    return is_reference(type);
+  }
+}
+
+// Whether a result of the signature's type may be read as R.
+template <typename R>
+bool fits_result(std::string_view type) {
+  constexpr Shape shape = kShape<R>;
+  if constexpr (shape == Shape::kVoid) {
+    return type == "V";
+  } else if constexpr (shape == Shape::kPrimitive) {
+    return type.size() == 1 && type[0] == JavaType<R>::letter;
+  } else if constexpr (shape == Shape::kText || shape == Shape::kOptionalText) {
+    return type == "Ljava/lang/String;";
+  } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
+    return type == "[B";
+  } else if constexpr (shape == Shape::kClass) {
+    return type == "Ljava/lang/Class;";
+  } else {
+    return is_reference(type);
+  }
+}
+
+// The first problem of a method signature for R and A..., or null when it
+// fits. constructor: the result may also be left out ("(I)").
+template <typename R, typename... A>
+const char* signature_problem(std::string_view signature, bool constructor) {
+  if (signature.empty() || signature[0] != '(') return "does not start with '('";
+  signature.remove_prefix(1);
+  std::string_view type;
+  bool fits[] = {true, (take_type(&signature, &type) && fits_argument<A>(type))...};
+  for (bool each : fits) {
+    if (!each) return "does not fit the argument types";
+  }
+  if (signature.empty() || signature[0] != ')') return "does not fit the number of arguments";
+  signature.remove_prefix(1);
+  if (constructor && signature.empty()) return nullptr;
+  if (signature == "V") return fits_result<R>(signature) ? nullptr : "does not fit the result type";
+  if (!take_type(&signature, &type) || !signature.empty()) return "has no valid result type";
+  return fits_result<R>(type) ? nullptr : "does not fit the result type";
+}
+
+// The problem of a field signature for T, or null when it fits.
+template <typename T, bool Setting>
+const char* field_problem(std::string_view signature) {
+  std::string_view type;
+  if (!take_type(&signature, &type) || !signature.empty()) return "is not one field type";
+  const bool fits = Setting ? fits_argument<T>(type) : fits_result<T>(type);
+  return fits ? nullptr : "does not fit the field's C++ type";
+}
+
+}  // namespace kx::detail

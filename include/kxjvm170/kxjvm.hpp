@@ -1,0 +1,272 @@
+// kx: a C++17 face for hosts of the JVM service module, over IKX_JavaVM.
+//
+//   kx::Vm vm = kx::Vm::create("/path/to/classes");
+//   int m = vm.find_class("java/lang/Math").call_static<int>("max", 3, 7);
+//   kx::Object sb = vm.find_class("java.lang.StringBuilder").construct(std::string("a"));
+//   sb.call<kx::Object>("append", kx::sig("(I)Ljava/lang/StringBuilder;"), 5);
+//   std::string s = sb.call<std::string>("toString");   // "a5"
+//
+// Signatures are deduced from the C++ types at compile time (see
+// kxjvm170/kx/types.hpp); kx::sig gives one explicitly, which is needed for
+// object and byte-array arguments and results, and is checked against the
+// C++ types before the call. A type that cannot be deduced, or cannot cross
+// at all, is a compile-time error.
+//
+// Ownership: kx::Object and kx::Class own one JNI local reference of the
+// thread that made them; they are move-only and delete it when they go.
+// They belong to that thread: used on another one they throw, and destroyed
+// on another one they leave the reference alone (it goes when its thread
+// ends). global() gives a kx::Global, which owns a global reference and may
+// be used, copied and destroyed on any thread. A kx::Vm may be copied and
+// used from any thread; each thread gets a bridge object of its own (see
+// kxjvm170/kx/thread_context.hpp), so threads never share a last error.
+//
+// Errors: every operation reports failure by throwing kx::Error, and a Java
+// exception as kx::JavaError (kxjvm170/kx/errors.hpp); no Java exception is
+// left pending. No destructor throws.
+//
+// Text: std::string is UTF-8 on both sides (characters outside the BMP and
+// embedded U+0000 cross unchanged); text that is not UTF-8 is refused with
+// E_INVALIDARG. A null Java string read as std::string throws; read it as
+// std::optional<std::string>. Byte arrays are std::vector<std::uint8_t>.
+#pragma once
+
+#if __cplusplus < 201703L
+#error "kxjvm170/kxjvm.hpp needs C++17"
+#endif
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "kxjvm170/ikx_javavm.h"
+#include "kxjvm170/kx/errors.hpp"
+#include "kxjvm170/kx/module.hpp"
+#include "kxjvm170/kx/text.hpp"
+#include "kxjvm170/kx/thread_context.hpp"
+#include "kxjvm170/kx/types.hpp"
+
+namespace kx {
+
+// A JNI signature given explicitly: "(I)Ljava/lang/StringBuilder;" for a
+// method, "(I)V" or "(I)" for a constructor, "Ljava/util/List;" for a field.
+// It points at the text, which must outlive the call.
+class Sig {
+ public:
+  constexpr explicit Sig(const char* text) : text_(text) {}
+  constexpr const char* c_str() const { return text_; }
+
+ private:
+  const char* text_;
+};
+
+constexpr Sig sig(const char* text) { return Sig(text); }
+inline Sig sig(const std::string& text) { return Sig(text.c_str()); }
+Sig sig(std::string&& text) = delete;  // would point into a string about to go
+
+// A method or field name: a C string or a std::string.
+class Name {
+ public:
+  Name(const char* text) : text_(text) {  // NOLINT: names are written as literals
+    if (text == nullptr) detail::throw_error("a null name", detail::kInvalidArgument);
+  }
+  Name(const std::string& text) : text_(text.c_str()) {}  // NOLINT
+  const char* c_str() const { return text_; }
+
+ private:
+  const char* text_;
+};
+
+namespace detail {
+template <>
+inline constexpr bool kIsSig<Sig> = true;
+
+// What one call works on: the thread's context, the object (or the class of
+// a static member) and the class in which members are looked up.
+struct Target {
+  Context* context;
+  jobject object;
+  jclass cls;
+};
+struct Access;
+}  // namespace detail
+
+class Global;
+
+class Object {
+ public:
+  Object() noexcept = default;
+  Object(Object&& other) noexcept;
+  Object& operator=(Object&& other) noexcept;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object() { reset(); }
+
+  explicit operator bool() const noexcept { return ref_ != nullptr; }
+  // The local reference, still owned by this object.
+  jobject ref() const noexcept { return ref_; }
+  // Hands the local reference to the caller, who deletes it on this thread.
+  jobject release() noexcept;
+  // A global reference to the same object (null for a null object).
+  Global global() const;
+
+  // An instance method: call<int>("length"), call<std::string>("substring", 1, 3).
+  template <typename R = void, typename... A>
+  R call(Name name, const A&... args) const;
+  template <typename R = void, typename... A>
+  R call(Name name, Sig signature, const A&... args) const;
+
+  // Instance fields.
+  template <typename T>
+  T get(Name field) const;
+  template <typename T>
+  T get(Name field, Sig signature) const;
+  template <typename T>
+  void set(Name field, const T& value) const;
+  template <typename T>
+  void set(Name field, Sig signature, const T& value) const;
+
+ protected:
+  Object(detail::Context* context, jobject ref) noexcept;
+  void reset() noexcept;
+  detail::Context* owner() const;  // the context, checked to be this thread's
+  detail::Target instance_target() const;
+  Global make_global(bool is_class) const;
+
+  detail::Context* context_ = nullptr;
+  jobject ref_ = nullptr;
+  mutable jclass class_ = nullptr;  // looked up on the first instance member
+
+  friend struct detail::Access;
+};
+
+class Class : public Object {
+ public:
+  Class() noexcept = default;
+
+  Global global() const;  // a kx::Global that also offers the static members
+
+  template <typename R = void, typename... A>
+  R call_static(Name name, const A&... args) const;
+  template <typename R = void, typename... A>
+  R call_static(Name name, Sig signature, const A&... args) const;
+
+  // A new instance: construct(std::string("a")), construct(kx::sig("(I)V"), 5).
+  template <typename... A>
+  Object construct(const A&... args) const;
+  template <typename... A>
+  Object construct(Sig signature, const A&... args) const;
+
+  template <typename T>
+  T get_static(Name field) const;
+  template <typename T>
+  T get_static(Name field, Sig signature) const;
+  template <typename T>
+  void set_static(Name field, const T& value) const;
+  template <typename T>
+  void set_static(Name field, Sig signature, const T& value) const;
+
+ private:
+  using Object::Object;
+  detail::Target static_target() const;
+
+  friend struct detail::Access;
+};
+
+class Global {
+ public:
+  Global() noexcept = default;
+  Global(const Global& other);
+  Global& operator=(const Global& other);
+  Global(Global&& other) noexcept;
+  Global& operator=(Global&& other) noexcept;
+  ~Global() { reset(); }
+
+  explicit operator bool() const noexcept { return ref_ != nullptr; }
+  jobject ref() const noexcept { return ref_; }
+  bool is_class() const noexcept { return is_class_; }
+
+  template <typename R = void, typename... A>
+  R call(Name name, const A&... args) const;
+  template <typename R = void, typename... A>
+  R call(Name name, Sig signature, const A&... args) const;
+  template <typename T>
+  T get(Name field) const;
+  template <typename T>
+  T get(Name field, Sig signature) const;
+  template <typename T>
+  void set(Name field, const T& value) const;
+  template <typename T>
+  void set(Name field, Sig signature, const T& value) const;
+
+  // The static members, for a Global made from a kx::Class.
+  template <typename R = void, typename... A>
+  R call_static(Name name, const A&... args) const;
+  template <typename R = void, typename... A>
+  R call_static(Name name, Sig signature, const A&... args) const;
+  template <typename... A>
+  Object construct(const A&... args) const;
+  template <typename... A>
+  Object construct(Sig signature, const A&... args) const;
+  template <typename T>
+  T get_static(Name field) const;
+  template <typename T>
+  T get_static(Name field, Sig signature) const;
+  template <typename T>
+  void set_static(Name field, const T& value) const;
+  template <typename T>
+  void set_static(Name field, Sig signature, const T& value) const;
+
+ private:
+  Global(detail::CreateFunction create, jobject ref, bool is_class) noexcept
+      : create_(create), ref_(ref), is_class_(is_class) {}
+  void reset() noexcept;
+  // Runs member(target) with a target for this thread, whose lookup class
+  // is the object's class (a local reference deleted afterwards).
+  template <typename F>
+  decltype(auto) with_instance(F&& member) const;
+  detail::Target static_target() const;
+
+  detail::CreateFunction create_ = nullptr;
+  jobject ref_ = nullptr;
+  bool is_class_ = false;
+
+  friend struct detail::Access;
+};
+
+class Vm {
+ public:
+  using CreateFunction = detail::CreateFunction;
+
+  // Loads the module (see kxjvm170/kx/module.hpp for where it is looked
+  // for) and calls its KX_CreateJavaVM with class_path, the host's own
+  // class path (entries separated by ':'; empty for none). Only the first
+  // call in a process creates the JVM and so decides the class path; later
+  // ones join that JVM. Throws kx::Error with the HRESULT on failure.
+  static Vm create(const std::string& class_path = std::string());
+  // The same with the module's path given.
+  static Vm create(const std::string& class_path, const std::string& module_path);
+  // The same with a KX_CreateJavaVM that the host looked up itself.
+  static Vm create(CreateFunction create_function,
+                   const std::string& class_path = std::string());
+
+  // A class by name, "a/b/C" or "a.b.C". A class that is not found throws
+  // kx::Error with the bridge's text and code.
+  Class find_class(std::string_view name) const;
+
+  // The calling thread's bridge object and JNIEnv, for what the face does
+  // not cover. The face keeps the bridge's reference; the caller releases
+  // nothing it did not AddRef.
+  IKX_JavaVM* bridge() const { return detail::thread_context(create_)->bridge; }
+  JNIEnv* env() const { return detail::thread_context(create_)->env; }
+
+ private:
+  explicit Vm(CreateFunction create_function) noexcept : create_(create_function) {}
+
+  CreateFunction create_;
+};
+
+}  // namespace kx
+
+#include "kxjvm170/kx/calls_inl.hpp"
