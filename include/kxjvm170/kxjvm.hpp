@@ -20,6 +20,9 @@
 // be used, copied and destroyed on any thread. A kx::Vm may be copied and
 // used from any thread; each thread gets a bridge object of its own (see
 // kxjvm170/kx/thread_context.hpp), so threads never share a last error.
+// Handles that outlive their thread's bridges (static ones at process exit,
+// thread-local ones made before the thread first used the face) call
+// nothing when they go: their references end with the thread or process.
 //
 // Errors: every operation reports failure by throwing kx::Error, and a Java
 // exception as kx::JavaError (kxjvm170/kx/errors.hpp); no Java exception is

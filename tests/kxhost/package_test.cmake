@@ -23,7 +23,8 @@ set(prefix "${KX_WORK_DIR}/prefix")
 file(REMOVE_RECURSE "${KX_WORK_DIR}")
 
 run_step("install" ${CMAKE_COMMAND} --install "${KX_BUILD_DIR}" --prefix "${prefix}")
-foreach(file bin/kxhost include/kxjvm170/ikx_javavm.h)
+foreach(file bin/kxhost include/kxjvm170/ikx_javavm.h include/kxjvm170/kxjvm.hpp
+    include/kxjvm170/kx/calls_inl.hpp)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -35,6 +36,11 @@ run_step("configure the example" ${CMAKE_COMMAND} -S "${KX_SOURCE_DIR}/examples"
 run_step("build the example" ${CMAKE_COMMAND} --build "${KX_WORK_DIR}/example")
 run_step("run the example" "${KX_WORK_DIR}/example/example_host")
 expect_output("example host" "java.version = 17")
+run_step("run the example in the C++ face" "${KX_WORK_DIR}/example/example_face")
+expect_output("face example" "java.version = 17")
+expect_output("face example" "\na7\n")
+expect_output("face example"
+  "Java exception: java.lang.NumberFormatException: For input string: \"x\" (code -1001)")
 
 # The installed kxhost finds the installed module through its RUNPATH.
 run_step("installed kxhost" "${prefix}/bin/kxhost" call java.lang.Math max "(II)I" 3 7)

@@ -483,15 +483,21 @@ R call_static_method(const Target& target, const char* name, const char* signatu
 template <typename... A>
 Object construct_object(const Target& target, const char* arguments, const A&... args) {
   Context* context = target.context;
+  JNIEnv* env = context->env;
   jobject out = nullptr;
   const HRESULT result = with_arguments(
       context,
       [&](const auto&... passed) {
-        return context->bridge->NewObject(&out, target.cls, arguments, passed.vararg()...);
+        // HotSpot's NewObject keeps a local reference to the new object when
+        // its constructor throws; the frame takes it away.
+        if (env->PushLocalFrame(4) < 0) throw_pending(env, "no local frame could be had");
+        const HRESULT made =
+            context->bridge->NewObject(&out, target.cls, arguments, passed.vararg()...);
+        out = env->PopLocalFrame(out);
+        return made;
       },
       args...);
   // The bridge leaves a constructor's exception pending.
-  JNIEnv* env = context->env;
   if (env->ExceptionCheck()) {
     if (out != nullptr) env->DeleteLocalRef(out);
     throw_pending(env, "the constructor failed");
@@ -598,7 +604,7 @@ inline Object& Object::operator=(Object&& other) noexcept {
 }
 
 inline void Object::reset() noexcept {
-  if (context_ != nullptr && detail::on_own_thread(context_)) {
+  if (context_ != nullptr && detail::on_own_thread(context_) && !detail::t_contexts_closed) {
     JNIEnv* env = context_->env;
     if (class_ != nullptr) env->DeleteLocalRef(class_);
     if (ref_ != nullptr) env->DeleteLocalRef(ref_);
@@ -815,21 +821,12 @@ inline Global& Global::operator=(Global&& other) noexcept {
 }
 
 inline void Global::reset() noexcept {
-  if (ref_ == nullptr) return;
   jobject ref = ref_;
   ref_ = nullptr;
+  if (ref == nullptr || detail::t_contexts_closed) return;  // see t_contexts_closed
   try {
-    if (!detail::t_contexts_closed) {
-      detail::Context* context = detail::thread_context(create_);
-      context->bridge->DeleteGlobalRef(ref);
-      return;
-    }
-    // The thread is ending and has given its bridges back: use one for this.
-    IKX_JavaVM* bridge = nullptr;
-    if (create_(&bridge, nullptr) >= 0 && bridge != nullptr) {
-      bridge->DeleteGlobalRef(ref);
-      bridge->Release();
-    }
+    detail::Context* context = detail::thread_context(create_);
+    context->bridge->DeleteGlobalRef(ref);
   } catch (...) {
     // No bridge for this thread: the reference stays, the program goes on.
   }

@@ -34,7 +34,11 @@ struct Context {
 
 // Trivial, so that they may be read at any time of the thread's life.
 inline thread_local Context* t_contexts = nullptr;
-inline thread_local bool t_contexts_closed = false;  // the thread is ending
+// The thread's list has been dropped: the thread is ending, or, on the main
+// thread, the process is exiting, and the module's own exit work may already
+// have detached the thread. From then on handles that go on this thread
+// call nothing: their references go with the thread or the process.
+inline thread_local bool t_contexts_closed = false;
 
 inline bool on_own_thread(const Context* context) {
   return context->thread == std::this_thread::get_id();

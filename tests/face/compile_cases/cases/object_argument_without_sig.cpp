@@ -1,0 +1,4 @@
+// expect: the Java type of an argument is not deduced
+#include <kxjvm170/kxjvm.hpp>
+
+void Case(const kx::Class& c, const kx::Object& o) { c.call_static<int>("f", o); }

@@ -1,0 +1,156 @@
+package kxface;
+
+import java.util.ArrayList;
+import java.util.List;
+
+// The Java side of the face tests. The echoes return what they received and
+// record it in "seen" as Java prints it, so that both directions are checked
+// by Java's own view of the value.
+public class Probe {
+    public static String seen = "";
+    public static int runs;
+    public int value;
+
+    public Probe() {}
+    public Probe(int value) { this.value = value; }
+    public Probe(String text) { this.value = text.length(); }
+    public Probe(boolean fail) {
+        if (fail) throw new IllegalArgumentException("the constructor refused");
+    }
+
+    // ---- every primitive type and text, static and instance ----
+    public static boolean sZ(boolean v) { seen = String.valueOf(v); return v; }
+    public static byte sB(byte v) { seen = String.valueOf(v); return v; }
+    public static char sC(char v) { seen = Integer.toHexString(v); return v; }
+    public static short sS(short v) { seen = String.valueOf(v); return v; }
+    public static int sI(int v) { seen = String.valueOf(v); return v; }
+    public static long sJ(long v) { seen = String.valueOf(v); return v; }
+    public static float sF(float v) { seen = String.valueOf(v); return v; }
+    public static double sD(double v) { seen = String.valueOf(v); return v; }
+    public static String sText(String v) { seen = String.valueOf(v); return v; }
+
+    public boolean iZ(boolean v) { seen = String.valueOf(v); return v; }
+    public byte iB(byte v) { seen = String.valueOf(v); return v; }
+    public char iC(char v) { seen = Integer.toHexString(v); return v; }
+    public short iS(short v) { seen = String.valueOf(v); return v; }
+    public int iI(int v) { seen = String.valueOf(v); return v; }
+    public long iJ(long v) { seen = String.valueOf(v); return v; }
+    public float iF(float v) { seen = String.valueOf(v); return v; }
+    public double iD(double v) { seen = String.valueOf(v); return v; }
+    public String iText(String v) { seen = String.valueOf(v); return v; }
+
+    public static boolean fsZ;
+    public static byte fsB;
+    public static char fsC;
+    public static short fsS;
+    public static int fsI;
+    public static long fsJ;
+    public static float fsF;
+    public static double fsD;
+    public static String fsText;
+    public boolean fiZ;
+    public byte fiB;
+    public char fiC;
+    public short fiS;
+    public int fiI;
+    public long fiJ;
+    public float fiF;
+    public double fiD;
+    public String fiText;
+
+    // A field as Java prints it (chars in hex, as the echoes record them).
+    public static String showStatic(String name) throws Exception {
+        return show(Probe.class.getField(name).get(null));
+    }
+    public String show(String name) throws Exception {
+        return show(Probe.class.getField(name).get(this));
+    }
+    private static String show(Object value) {
+        return value instanceof Character ? Integer.toHexString((Character) value)
+                                          : String.valueOf(value);
+    }
+
+    public static void sRun() { runs++; }
+    public void iRun() { runs++; }
+    public static int sSum(int a, long b, double c, String d, boolean e, char f, short g, byte h,
+                           float i) {
+        seen = a + " " + b + " " + c + " " + d + " " + e + " " + Integer.toHexString(f) + " " + g
+            + " " + h + " " + i;
+        return a + (int) b;
+    }
+    public static String sSumText(int a, long b, double c, String d, boolean e, char f, short g,
+                                  byte h, float i) {
+        sSum(a, b, c, d, e, f, g, h, i);
+        return seen;
+    }
+    public int iSum(int a, long b, double c, String d, boolean e, char f, short g, byte h,
+                    float i) {
+        return sSum(a, b, c, d, e, f, g, h, i);
+    }
+
+    // ---- text ----
+    // The UTF-16 code units of s in hex, "0061 d83d de00"; "null" for null.
+    public static String units(String s) {
+        if (s == null) return "null";
+        StringBuilder out = new StringBuilder();
+        for (int i = 0; i < s.length(); i++) {
+            if (i > 0) out.append(' ');
+            out.append(String.format("%04x", (int) s.charAt(i)));
+        }
+        return out.toString();
+    }
+    // The string of those code units.
+    public static String fromUnits(String hex) {
+        StringBuilder out = new StringBuilder();
+        for (String unit : hex.trim().split(" ")) {
+            if (!unit.isEmpty()) out.append((char) Integer.parseInt(unit, 16));
+        }
+        return out.toString();
+    }
+    public static String nothing() { return null; }
+    public static String repeat(String s, int times) { return s.repeat(times); }
+
+    // ---- byte arrays ----
+    public static byte[] sBytes(byte[] b) { seen = hex(b); return b; }
+    public byte[] iBytes(byte[] b) { seen = hex(b); return b; }
+    public static byte[] noBytes() { return null; }
+    public static byte[] fsBytes;
+    public static String hex(byte[] b) {
+        if (b == null) return "null";
+        StringBuilder out = new StringBuilder();
+        for (byte each : b) out.append(String.format("%02x", each & 0xff));
+        return out.toString();
+    }
+
+    // ---- objects and explicit signatures ----
+    public static String which(Object o) { return "Object"; }
+    public static String which(String s) { return "String"; }
+    public static String kind(Object o) { return o == null ? "null" : o.getClass().getName(); }
+    public static Object make() { return new StringBuilder("made"); }
+    public static Object none() { return null; }
+    public Probe self() { return this; }
+    public static Probe withValue(int v) { return new Probe(v); }
+    public static List<String> fsList = new ArrayList<>(List.of("x", "y"));
+    public Object fiObject;
+
+    // ---- exceptions: the same exception through different routes ----
+    public static int sThrowInt(String m) { throw new IllegalStateException(m); }
+    public static long sThrowLong(String m) { throw new IllegalStateException(m); }
+    public static String sThrowText(String m) { throw new IllegalStateException(m); }
+    public static Object sThrowObject(String m) { throw new IllegalStateException(m); }
+    public static void sThrowVoid(String m) { throw new IllegalStateException(m); }
+    public int iThrowInt(String m) { throw new IllegalStateException(m); }
+    public char iThrowChar(String m) { throw new IllegalStateException(m); }
+
+    // An exception whose toString fails: kind 0 throws, 1 returns null.
+    public static final class BadText extends RuntimeException {
+        private final int kind;
+        BadText(int kind) { this.kind = kind; }
+        @Override public String toString() {
+            if (kind == 0) throw new IllegalStateException("toString refused");
+            return null;
+        }
+    }
+    public static int sBadInt(int kind) { throw new BadText(kind); }
+    public static Object sBadObject(int kind) { throw new BadText(kind); }
+}

@@ -1,0 +1,100 @@
+// kx::Vm::create: where the module is found, a module without the export,
+// KX_CreateJavaVM failing, and a second create in the same process.
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "tests/face/face_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace kx_face_test {
+namespace {
+
+TEST(ModuleChoiceTest, FirstOfGivenVariablePackageSearchPath) {
+  const std::string existing = ModulePath();
+  struct Case {
+    const char* label;
+    std::string given;
+    const char* variable;
+    const char* package;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"given path first", "/given.so", "/variable.so", existing.c_str(), "/given.so"},
+      {"then $KX_MODULE", "", "/variable.so", existing.c_str(), "/variable.so"},
+      {"then the package's path", "", nullptr, existing.c_str(), existing},
+      {"an empty variable counts as none", "", "", existing.c_str(), existing},
+      {"a package path that is gone", "", nullptr, "/no/such/libkxjvm170.so", "libkxjvm170.so"},
+      {"no package path", "", nullptr, nullptr, "libkxjvm170.so"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kx::detail::choose_module(c.given, c.variable, c.package), c.expected) << c.label;
+  }
+}
+
+class CreateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareHome(); }
+  static int Max(const kx::Vm& vm) {
+    return vm.find_class("java/lang/Math").call_static<int>("max", 3, 7);
+  }
+};
+
+// This build's package path (KXJVM170_PACKAGE_MODULE) is out/libkxjvm170.so.
+TEST_F(CreateTest, ThePackagesModuleByDefault) {
+  EXPECT_STREQ(kx::detail::package_module(), ModulePath().c_str());
+  EXPECT_EQ(Max(kx::Vm::create(FixtureJar())), 7);
+}
+
+TEST_F(CreateTest, AGivenModulePath) {
+  EXPECT_EQ(Max(kx::Vm::create(FixtureJar(), ModulePath())), 7);
+}
+
+TEST_F(CreateTest, KxModuleComesBeforeThePackagesPath) {
+  kx_test::SetEnv("KX_MODULE", "/no/such/dir/libkxjvm170.so");
+  const std::string what =
+      KX_EXPECT_ERROR(kx::Vm::create(FixtureJar()), kx::Error, kFail, 0);
+  EXPECT_NE(what.find("cannot load the module /no/such/dir/libkxjvm170.so"), std::string::npos)
+      << what;
+  kx_test::SetEnv("KX_MODULE", ModulePath().c_str());
+  EXPECT_EQ(Max(kx::Vm::create(FixtureJar())), 7);
+}
+
+TEST_F(CreateTest, ALibraryWithoutTheExportIsRefused) {
+  const std::string library = kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/libkxrth170.so";
+  const std::string what =
+      KX_EXPECT_ERROR(kx::Vm::create("", library), kx::Error, kFail, 0);
+  EXPECT_NE(what.find("has no KX_CreateJavaVM"), std::string::npos) << what;
+}
+
+TEST_F(CreateTest, NoJavaRuntimeGivesTheHresult) {
+  kx_test::SetEnv("JAVA_HOME", "/no/such/jdk");
+  kx_test::SetEnv("PATH", "/no/such/bin");
+  const std::string what = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar()), kx::Error, kFail, 0);
+  EXPECT_NE(what.find("KX_CreateJavaVM failed with 0x80004005"), std::string::npos) << what;
+}
+
+TEST_F(CreateTest, AClassPathThatIsNotTextIsRefused) {
+  KX_EXPECT_ERROR(kx::Vm::create("/a\xFF"), kx::Error, kInvalidArgument, 0);
+  KX_EXPECT_ERROR(kx::Vm::create(std::string("/a\0b", 4)), kx::Error, kInvalidArgument, 0);
+}
+
+// The second create joins the JVM the first made; both serve.
+TEST_F(CreateTest, ASecondCreateJoinsTheJvm) {
+  const kx::Vm first = kx::Vm::create(FixtureJar());
+  const kx::Vm second = kx::Vm::create("/another/class/path");
+  EXPECT_EQ(Max(second), 7);
+  EXPECT_EQ(first.bridge(), second.bridge()) << "one bridge object per thread and module";
+  EXPECT_EQ(second.find_class("kxface.Probe").call_static<int>("sI", 3), 3);
+}
+
+TEST_F(CreateTest, AHostsOwnCreateFunction) {
+  void* module = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto create = reinterpret_cast<kx::Vm::CreateFunction>(dlsym(module, "KX_CreateJavaVM"));
+  EXPECT_EQ(Max(kx::Vm::create(create, FixtureJar())), 7);
+  KX_EXPECT_ERROR(kx::Vm::create(kx::Vm::CreateFunction(nullptr)), kx::Error, kInvalidArgument, 0);
+}
+
+}  // namespace
+}  // namespace kx_face_test
