@@ -6,6 +6,12 @@ public class Target {
 
     public int value() { return value; }
 
+    public static boolean flag() { return true; }
+
+    public static int number() { return 7; }
+
+    public static String echo(String text) { return text; }
+
     // The JVM's option strings, hooks left out, with its class path.
     public static String inputArguments() {
         StringBuilder options = new StringBuilder();
