@@ -1,15 +1,14 @@
 // The example host in the C++ face: start Java, call static and instance
 // methods with deduced and explicit signatures, and catch a Java exception.
 // The module is the one the package was installed with, or argv[1].
-#include <kxjvm170/kxjvm.hpp>
-
 #include <cstdio>
+#include <kxjvm170/kxjvm.hpp>
 
 int main(int argc, char** argv) {
   try {
     kx::Vm vm = kx::Vm::create("", argc > 1 ? argv[1] : "");
-    std::string version = vm.find_class("java.lang.System")
-                              .call_static<std::string>("getProperty", "java.version");
+    std::string version =
+        vm.find_class("java.lang.System").call_static<std::string>("getProperty", "java.version");
     std::printf("java.version = %s\n", version.c_str());
 
     int larger = vm.find_class("java/lang/Math").call_static<int>("max", 3, 7);

@@ -251,8 +251,7 @@ class Vm {
   // The same with the module's path given.
   static Vm create(const std::string& class_path, const std::string& module_path);
   // The same with a KX_CreateJavaVM that the host looked up itself.
-  static Vm create(CreateFunction create_function,
-                   const std::string& class_path = std::string());
+  static Vm create(CreateFunction create_function, const std::string& class_path = std::string());
 
   // A class by name, "a/b/C" or "a.b.C". A class that is not found throws
   // kx::Error with the bridge's text and code.

@@ -59,12 +59,16 @@ struct Route {
 
 const std::vector<Route>& Routes() {
   static const std::vector<Route> routes = {
-      {"static int, JNIEnv", [](auto& p, auto&, auto& m) { p.template call_static<int>("sThrowInt", m); }},
-      {"static long, JNIEnv", [](auto& p, auto&, auto& m) { p.template call_static<std::int64_t>("sThrowLong", m); }},
-      {"static text, slot", [](auto& p, auto&, auto& m) { p.template call_static<std::string>("sThrowText", m); }},
+      {"static int, JNIEnv",
+       [](auto& p, auto&, auto& m) { p.template call_static<int>("sThrowInt", m); }},
+      {"static long, JNIEnv",
+       [](auto& p, auto&, auto& m) { p.template call_static<std::int64_t>("sThrowLong", m); }},
+      {"static text, slot",
+       [](auto& p, auto&, auto& m) { p.template call_static<std::string>("sThrowText", m); }},
       {"static void, slot", [](auto& p, auto&, auto& m) { p.call_static("sThrowVoid", m); }},
       {"instance int, slot", [](auto&, auto& o, auto& m) { o.template call<int>("iThrowInt", m); }},
-      {"instance char, JNIEnv", [](auto&, auto& o, auto& m) { o.template call<char16_t>("iThrowChar", m); }},
+      {"instance char, JNIEnv",
+       [](auto&, auto& o, auto& m) { o.template call<char16_t>("iThrowChar", m); }},
   };
   return routes;
 }
@@ -79,8 +83,9 @@ TEST_F(ExceptionTest, EveryRouteGivesTheBridgesText) {
       {"longer than a record", std::string(600, 'x')},
       {"a pair cut by the record's end", std::string(477, 'x') + astral},
   };
-  for (const auto& [label, message] : messages) {
-    SCOPED_TRACE(label);
+  for (const auto& labelled : messages) {
+    const std::string& message = labelled.second;
+    SCOPED_TRACE(labelled.first);
     const std::string expected = BridgeText(probe, message);
     if (message == "boom") {
       EXPECT_EQ(expected, prefix + "boom");
@@ -89,8 +94,8 @@ TEST_F(ExceptionTest, EveryRouteGivesTheBridgesText) {
     }
     for (const Route& route : Routes()) {
       SCOPED_TRACE(route.label);
-      const std::string what = KX_EXPECT_ERROR(route.call(probe, object, message), kx::JavaError,
-                                               kFail, kJavaCode);
+      const std::string what =
+          KX_EXPECT_ERROR(route.call(probe, object, message), kx::JavaError, kFail, kJavaCode);
       EXPECT_EQ(what, expected);
       EXPECT_FALSE(TheVm().env()->ExceptionCheck());
     }
@@ -100,11 +105,11 @@ TEST_F(ExceptionTest, EveryRouteGivesTheBridgesText) {
 TEST_F(ExceptionTest, AnExceptionWithoutTextIsUnknown) {
   for (int kind : {0, 1}) {  // toString throws; toString gives null
     SCOPED_TRACE(kind);
-    EXPECT_EQ(KX_EXPECT_ERROR(probe.call_static<int>("sBadInt", kind), kx::JavaError, kFail,
-                              kJavaCode),
-              "KXJava Unknown Exception");
-    EXPECT_EQ(KX_EXPECT_ERROR(probe.call_static<kx::Object>(
-                                  "sBadObject", kx::sig("(I)Ljava/lang/Object;"), kind),
+    EXPECT_EQ(
+        KX_EXPECT_ERROR(probe.call_static<int>("sBadInt", kind), kx::JavaError, kFail, kJavaCode),
+        "KXJava Unknown Exception");
+    EXPECT_EQ(KX_EXPECT_ERROR(probe.call_static<kx::Object>("sBadObject",
+                                                            kx::sig("(I)Ljava/lang/Object;"), kind),
                               kx::JavaError, kFail, kJavaCode),
               "KXJava Unknown Exception");
     EXPECT_FALSE(TheVm().env()->ExceptionCheck());
@@ -129,7 +134,9 @@ TEST_F(ExceptionTest, MissingMembersAreJavaErrors) {
       {field, [&] { object.set("nope", 1); }},
       {field, [&] { probe.set_static("nope", "x"); }},
   };
-  for (const auto& [prefix, call] : cases) {
+  for (const auto& expected : cases) {
+    const std::string& prefix = expected.first;
+    const std::function<void()>& call = expected.second;
     const std::string what = KX_EXPECT_ERROR(call(), kx::JavaError, kFail, kJavaCode);
     EXPECT_EQ(what.rfind(prefix, 0), 0u) << what;
     EXPECT_NE(what.find(what.find("<init>") != std::string::npos ? "<init>" : "nope"),

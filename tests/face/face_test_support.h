@@ -46,22 +46,21 @@ class FaceTest : public ::testing::Test {
 
 // Expects statement to throw kx::Error (or a subclass) with that HRESULT
 // and bridge code; returns its text.
-#define KX_EXPECT_ERROR(statement, type, expected_hresult, expected_code)            \
-  [&]() -> std::string {                                                             \
-    try {                                                                            \
-      statement;                                                                     \
-    } catch (const type& error) {                                                    \
-      EXPECT_EQ(static_cast<uint32_t>(error.hresult()),                              \
-                static_cast<uint32_t>(expected_hresult))                             \
-          << error.what();                                                           \
-      EXPECT_EQ(error.code(), expected_code) << error.what();                       \
-      return error.what();                                                           \
-    } catch (const std::exception& other) {                                          \
-      ADD_FAILURE() << #statement " threw another exception: " << other.what();     \
-      return "<other>";                                                              \
-    }                                                                                \
-    ADD_FAILURE() << #statement " did not throw";                                    \
-    return "<none>";                                                                 \
+#define KX_EXPECT_ERROR(statement, type, expected_hresult, expected_code)                        \
+  [&]() -> std::string {                                                                         \
+    try {                                                                                        \
+      statement;                                                                                 \
+    } catch (const type& error) {                                                                \
+      EXPECT_EQ(static_cast<uint32_t>(error.hresult()), static_cast<uint32_t>(expected_hresult)) \
+          << error.what();                                                                       \
+      EXPECT_EQ(error.code(), expected_code) << error.what();                                    \
+      return error.what();                                                                       \
+    } catch (const std::exception& other) {                                                      \
+      ADD_FAILURE() << #statement " threw another exception: " << other.what();                  \
+      return "<other>";                                                                          \
+    }                                                                                            \
+    ADD_FAILURE() << #statement " did not throw";                                                \
+    return "<none>";                                                                             \
   }()
 
 constexpr uint32_t kFail = 0x80004005u;

@@ -52,8 +52,7 @@ TEST_F(CreateTest, AGivenModulePath) {
 
 TEST_F(CreateTest, KxModuleComesBeforeThePackagesPath) {
   kx_test::SetEnv("KX_MODULE", "/no/such/dir/libkxjvm170.so");
-  const std::string what =
-      KX_EXPECT_ERROR(kx::Vm::create(FixtureJar()), kx::Error, kFail, 0);
+  const std::string what = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar()), kx::Error, kFail, 0);
   EXPECT_NE(what.find("cannot load the module /no/such/dir/libkxjvm170.so"), std::string::npos)
       << what;
   kx_test::SetEnv("KX_MODULE", ModulePath().c_str());
@@ -62,8 +61,7 @@ TEST_F(CreateTest, KxModuleComesBeforeThePackagesPath) {
 
 TEST_F(CreateTest, ALibraryWithoutTheExportIsRefused) {
   const std::string library = kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/libkxrth170.so";
-  const std::string what =
-      KX_EXPECT_ERROR(kx::Vm::create("", library), kx::Error, kFail, 0);
+  const std::string what = KX_EXPECT_ERROR(kx::Vm::create("", library), kx::Error, kFail, 0);
   EXPECT_NE(what.find("has no KX_CreateJavaVM"), std::string::npos) << what;
 }
 

@@ -57,9 +57,9 @@ TEST_F(OwnershipTest, NoLocalReferencesAreLeftAfter100000Calls) {
       [&](int i) { EXPECT_EQ(object.global().call<int>("iI", i), i); },
       [&](int) { EXPECT_FALSE(probe.call_static<std::optional<std::string>>("nothing")); },
       [&](int) {
-        EXPECT_EQ(probe.get_static<kx::Object>("fsList", kx::sig("Ljava/util/List;"))
-                      .call<int>("size"),
-                  2);
+        EXPECT_EQ(
+            probe.get_static<kx::Object>("fsList", kx::sig("Ljava/util/List;")).call<int>("size"),
+            2);
       },
       [&](int i) {
         if (i % 97 != 0) {
@@ -118,6 +118,16 @@ TEST_F(OwnershipTest, AHandleRefusesOtherThreads) {
   std::thread([&] {
     try {
       object.call<int>("iI", 1);
+    } catch (const kx::Error& e) {
+      what = e.what();
+    }
+  }).join();
+  EXPECT_NE(what.find("thread other than the one that made it"), std::string::npos) << what;
+  what.clear();
+  std::thread([&] {
+    try {  // nor may it be another thread's argument
+      TheVm().find_class("kxface.Probe").call_static<std::string>(
+          "kind", kx::sig("(Ljava/lang/Object;)Ljava/lang/String;"), object);
     } catch (const kx::Error& e) {
       what = e.what();
     }

@@ -27,8 +27,8 @@ TEST_F(SignatureTest, ContractForms) {
 
 TEST_F(SignatureTest, AnExplicitSignatureChoosesTheOverload) {
   EXPECT_EQ(probe.call_static<std::string>("which", "x"), "String");
-  EXPECT_EQ(probe.call_static<std::string>("which", kx::sig("(Ljava/lang/Object;)Ljava/lang/String;"),
-                                           "x"),
+  EXPECT_EQ(probe.call_static<std::string>("which",
+                                           kx::sig("(Ljava/lang/Object;)Ljava/lang/String;"), "x"),
             "Object");
   const std::string text_signature = "(Ljava/lang/String;)Ljava/lang/String;";
   EXPECT_EQ(probe.call_static<std::string>("which", kx::sig(text_signature), "x"), "String");
@@ -100,13 +100,26 @@ TEST_F(SignatureTest, SignaturesThatDoNotFitAreRefused) {
       {"no result", [&] { p.call_static<int>("sI", kx::sig("(I)"), 1); }},
       {"too many types", [&] { p.call_static<int>("sI", kx::sig("(II)I"), 1); }},
       {"too few types", [&] { p.call_static<int>("sI", kx::sig("()I"), 1); }},
-      {"class without ;", [&] { p.call_static<std::string>("sText", kx::sig("(Ljava/lang/String)Ljava/lang/String;"), "x"); }},
-      {"text for Integer", [&] { p.call_static<std::string>("kind", kx::sig("(Ljava/lang/Integer;)Ljava/lang/String;"), "x"); }},
-      {"bytes for String", [&] { p.call_static<std::string>("kind", kx::sig("(Ljava/lang/String;)Ljava/lang/String;"), std::vector<std::uint8_t>{}); }},
+      {"class without ;",
+       [&] {
+         p.call_static<std::string>("sText", kx::sig("(Ljava/lang/String)Ljava/lang/String;"), "x");
+       }},
+      {"text for Integer",
+       [&] {
+         p.call_static<std::string>("kind", kx::sig("(Ljava/lang/Integer;)Ljava/lang/String;"),
+                                    "x");
+       }},
+      {"bytes for String",
+       [&] {
+         p.call_static<std::string>("kind", kx::sig("(Ljava/lang/String;)Ljava/lang/String;"),
+                                    std::vector<std::uint8_t>{});
+       }},
       {"object for int", [&] { p.call_static<int>("sI", kx::sig("(I)I"), o); }},
-      {"string result for Object", [&] { p.call_static<std::string>("make", kx::sig("()Ljava/lang/Object;")); }},
+      {"string result for Object",
+       [&] { p.call_static<std::string>("make", kx::sig("()Ljava/lang/Object;")); }},
       {"object result for int", [&] { p.call_static<kx::Object>("sI", kx::sig("(I)I"), 1); }},
-      {"class result for Object", [&] { p.call_static<kx::Class>("make", kx::sig("()Ljava/lang/Object;")); }},
+      {"class result for Object",
+       [&] { p.call_static<kx::Class>("make", kx::sig("()Ljava/lang/Object;")); }},
       {"void result for int", [&] { p.call_static<void>("sI", kx::sig("(I)I"), 1); }},
       {"trailing text", [&] { p.call_static<int>("sI", kx::sig("(I)II"), 1); }},
       {"empty", [&] { p.call_static<int>("sI", kx::sig(""), 1); }},

@@ -74,8 +74,9 @@ TEST_F(TextTest, TextThatIsNotUtf8IsRefusedBeforeJavaRuns) {
       {"stray continuation", "\x80"},
       {"not a lead byte", "\xFF"},
   };
-  for (const auto& [label, text] : bad) {
-    SCOPED_TRACE(label);
+  for (const auto& labelled : bad) {
+    const std::string& text = labelled.second;
+    SCOPED_TRACE(labelled.first);
     probe.set_static("seen", "untouched");
     const std::string what = KX_EXPECT_ERROR(probe.call_static<std::string>("sText", text),
                                              kx::Error, kInvalidArgument, 0);
@@ -86,8 +87,8 @@ TEST_F(TextTest, TextThatIsNotUtf8IsRefusedBeforeJavaRuns) {
 }
 
 TEST_F(TextTest, NullStringsNeedAnOptional) {
-  const std::string what = KX_EXPECT_ERROR(probe.call_static<std::string>("nothing"), kx::Error,
-                                           kNullPointer, 0);
+  const std::string what =
+      KX_EXPECT_ERROR(probe.call_static<std::string>("nothing"), kx::Error, kNullPointer, 0);
   EXPECT_NE(what.find("std::optional<std::string>"), std::string::npos) << what;
   EXPECT_EQ(probe.call_static<std::optional<std::string>>("nothing"), std::nullopt);
   EXPECT_EQ(probe.call_static<std::optional<std::string>>("sText", "x"), "x");

@@ -63,13 +63,14 @@ TEST_F(ThreadTest, AVmCopyServesEveryThreadWithItsOwnErrors) {
           }
         }
         try {
-          integer.call_static<kx::Object>("valueOf", kx::sig("(Ljava/lang/String;)Ljava/lang/Integer;"),
-                                          input);
+          integer.call_static<kx::Object>(
+              "valueOf", kx::sig("(Ljava/lang/String;)Ljava/lang/Integer;"), input);
           ++wrong;
         } catch (const kx::JavaError& e) {
           if (std::string(e.what()).find(input) == std::string::npos) ++wrong;
         }
-        if (vm.find_class("java/lang/Math").call_static<int>("max", i, t) != std::max(i, t)) ++wrong;
+        if (vm.find_class("java/lang/Math").call_static<int>("max", i, t) != std::max(i, t))
+          ++wrong;
       }
     } catch (const std::exception& e) {
       ADD_FAILURE() << "thread " << t << ": " << e.what();
@@ -80,7 +81,9 @@ TEST_F(ThreadTest, AVmCopyServesEveryThreadWithItsOwnErrors) {
 
 TEST_F(ThreadTest, AThreadThatEndsGivesItsBridgeBack) {
   const kx::Vm vm = TheVm();
-  auto one_call = [&vm](int) { EXPECT_EQ(vm.find_class("java/lang/Math").call_static<int>("abs", -3), 3); };
+  auto one_call = [&vm](int) {
+    EXPECT_EQ(vm.find_class("java/lang/Math").call_static<int>("abs", -3), 3);
+  };
   OnThreads(1, one_call);  // the module's first-use work for threads is done now
   const int64_t before = LiveBlocks();
   for (int round = 0; round < 4; ++round) OnThreads(kThreads, one_call);

@@ -18,7 +18,9 @@ struct Values;
 template <>
 struct Values<bool> {
   static constexpr char code[] = "Z";
-  static std::vector<std::pair<bool, std::string>> Cases() { return {{true, "true"}, {false, "false"}}; }
+  static std::vector<std::pair<bool, std::string>> Cases() {
+    return {{true, "true"}, {false, "false"}};
+  }
 };
 template <>
 struct Values<std::int8_t> {
@@ -70,7 +72,9 @@ template <>
 struct Values<double> {
   static constexpr char code[] = "D";
   static std::vector<std::pair<double, std::string>> Cases() {
-    return {{0.1, "0.1"}, {-2.5, "-2.5"}, {DBL_MAX, "1.7976931348623157E308"},
+    return {{0.1, "0.1"},
+            {-2.5, "-2.5"},
+            {DBL_MAX, "1.7976931348623157E308"},
             {DBL_TRUE_MIN, "4.9E-324"}};
   }
 };
@@ -127,10 +131,10 @@ TEST_F(ValuesTest, MixedArgumentListsArriveWhole) {
             7);
   EXPECT_EQ(Seen(), expected);
   probe.set_static("seen", "");
-  EXPECT_EQ(probe.call_static<std::string>("sSumText", 7, std::int64_t{1} << 40, 2.5,
-                                           std::string("text"), true, u'\u00e9', std::int16_t{-2},
-                                           std::int8_t{-3}, 0.5f),
-            expected);
+  EXPECT_EQ(
+      probe.call_static<std::string>("sSumText", 7, std::int64_t{1} << 40, 2.5, std::string("text"),
+                                     true, u'\u00e9', std::int16_t{-2}, std::int8_t{-3}, 0.5f),
+      expected);
   EXPECT_EQ(object.call<int>("iSum", 7, std::int64_t{1} << 40, 2.5, std::string_view("text"), true,
                              u'\u00e9', std::int16_t{-2}, std::int8_t{-3}, 0.5f),
             7);

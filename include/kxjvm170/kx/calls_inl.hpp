@@ -26,9 +26,12 @@ struct Access {
   static Global global(CreateFunction create, jobject ref, bool is_class) noexcept {
     return Global(create, ref, is_class);
   }
-  // An Object's reference for a call of the calling thread.
+  // An Object's reference as an argument of a call on the calling thread,
+  // which must be the object's own.
   static jobject local_ref(const Object& object) {
-    return object.ref_ != nullptr ? object.owner(), object.ref_ : nullptr;
+    if (object.ref_ == nullptr) return nullptr;
+    object.owner();  // throws on another thread
+    return object.ref_;
   }
 };
 
@@ -261,13 +264,15 @@ class BorrowedArgument {
 template <typename A>
 class Passed<A, Shape::kText> : public OwnedArgument {
  public:
-  Passed(Context* context, const A& text) : OwnedArgument(context->env, new_string(context, text)) {}
+  Passed(Context* context, const A& text)
+      : OwnedArgument(context->env, new_string(context, text)) {}
 };
 
 template <typename A>
 class Passed<A, Shape::kOptionalText> : public OwnedArgument {
  public:
-  Passed(Context* context, const A& text) : OwnedArgument(context->env, new_string(context, text)) {}
+  Passed(Context* context, const A& text)
+      : OwnedArgument(context->env, new_string(context, text)) {}
 };
 
 template <typename A>
@@ -329,7 +334,8 @@ inline std::string read_string(JNIEnv* env, jstring string) {
 inline std::vector<std::uint8_t> read_bytes(Context* context, jbyteArray array) {
   const jsize count = context->env->GetArrayLength(array);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-  if (count > 0) check(context->bridge, context->bridge->ReadByteArray(array, 0, count, bytes.data()));
+  if (count > 0)
+    check(context->bridge, context->bridge->ReadByteArray(array, 0, count, bytes.data()));
   return bytes;
 }
 
@@ -376,16 +382,15 @@ R env_call(const Target& target, bool is_static, const char* name, const char* s
                                : env->GetMethodID(target.cls, name, signature);
   if (method == nullptr) throw_pending(env, "the method was not found");
   const jvalue values[] = {passed.value()..., jvalue{}};
-  const typename Type::jni_type result =
-      is_static ? (env->*Type::call_static)(target.cls, method, values)
-                : (env->*Type::call)(target.object, method, values);
+  const typename Type::jni_type result = is_static
+                                             ? (env->*Type::call_static)(target.cls, method, values)
+                                             : (env->*Type::call)(target.object, method, values);
   if (env->ExceptionCheck()) throw_pending(env, "the method failed");
   return static_cast<R>(result);
 }
 
 template <typename R, typename... P>
-R invoke_method(const Target& target, const char* name, const char* signature,
-                const P&... passed) {
+R invoke_method(const Target& target, const char* name, const char* signature, const P&... passed) {
   IKX_JavaVM* bridge = target.context->bridge;
   const jclass cls = target.cls;
   const jobject object = target.object;
@@ -393,7 +398,8 @@ R invoke_method(const Target& target, const char* name, const char* signature,
     check(bridge, bridge->CallVoidMethod(cls, object, name, signature, passed.vararg()...));
   } else if constexpr (std::is_same_v<R, bool>) {
     std::int32_t out = 0;
-    check(bridge, bridge->CallBooleanMethod(&out, cls, object, name, signature, passed.vararg()...));
+    check(bridge,
+          bridge->CallBooleanMethod(&out, cls, object, name, signature, passed.vararg()...));
     return out != 0;
   } else if constexpr (std::is_same_v<R, std::int8_t>) {
     std::int8_t out = 0;
@@ -434,8 +440,7 @@ R invoke_method(const Target& target, const char* name, const char* signature,
 }
 
 template <typename R, typename... P>
-R invoke_static(const Target& target, const char* name, const char* signature,
-                const P&... passed) {
+R invoke_static(const Target& target, const char* name, const char* signature, const P&... passed) {
   IKX_JavaVM* bridge = target.context->bridge;
   const jclass cls = target.cls;
   if constexpr (std::is_void_v<R>) {
@@ -642,7 +647,8 @@ inline Global Object::make_global(bool is_class) const {
   detail::Context* context = owner();
   jobject global = nullptr;
   detail::check(context->bridge, context->bridge->NewGlobalRef(&global, ref_));
-  if (global == nullptr) detail::throw_error("no global reference could be made", detail::kOutOfMemory);
+  if (global == nullptr)
+    detail::throw_error("no global reference could be made", detail::kOutOfMemory);
   return detail::Access::global(context->create, global, is_class);
 }
 
@@ -727,8 +733,7 @@ template <typename R, typename... A>
 R Class::call_static(Name name, Sig signature, const A&... args) const {
   if constexpr (detail::CheckExplicit<R, A...>::ok) {
     detail::check_signature<R, A...>(signature, false);
-    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(),
-                                         args...);
+    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(), args...);
   } else {
     return detail::never<R>();
   }
@@ -796,7 +801,8 @@ inline Global::Global(const Global& other)
   if (other.ref_ == nullptr) return;
   detail::Context* context = detail::thread_context(create_);
   detail::check(context->bridge, context->bridge->NewGlobalRef(&ref_, other.ref_));
-  if (ref_ == nullptr) detail::throw_error("no global reference could be made", detail::kOutOfMemory);
+  if (ref_ == nullptr)
+    detail::throw_error("no global reference could be made", detail::kOutOfMemory);
 }
 
 inline Global& Global::operator=(const Global& other) {
@@ -901,8 +907,8 @@ template <typename T>
 void Global::set(Name field, const T& value) const {
   if constexpr (detail::CheckDeduced<void, T>::ok) {
     with_instance([&](const detail::Target& target) {
-      detail::set_field(target, false, field.c_str(), detail::JavaType<detail::Plain<T>>::code.chars,
-                        value);
+      detail::set_field(target, false, field.c_str(),
+                        detail::JavaType<detail::Plain<T>>::code.chars, value);
     });
   }
 }
@@ -931,8 +937,7 @@ template <typename R, typename... A>
 R Global::call_static(Name name, Sig signature, const A&... args) const {
   if constexpr (detail::CheckExplicit<R, A...>::ok) {
     detail::check_signature<R, A...>(signature, false);
-    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(),
-                                         args...);
+    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(), args...);
   } else {
     return detail::never<R>();
   }
@@ -1002,11 +1007,11 @@ inline Vm Vm::create(const std::string& class_path, const std::string& module_pa
 }
 
 inline Vm Vm::create(CreateFunction create_function, const std::string& class_path) {
-  if (create_function == nullptr) detail::throw_error("no KX_CreateJavaVM", detail::kInvalidArgument);
+  if (create_function == nullptr)
+    detail::throw_error("no KX_CreateJavaVM", detail::kInvalidArgument);
   std::u16string units(class_path.size() + 1, u'\0');
   std::size_t count = 0;
-  if (!detail::utf8_to_utf16(class_path, units.data(), &count) ||
-      units.find(u'\0') < count) {
+  if (!detail::utf8_to_utf16(class_path, units.data(), &count) || units.find(u'\0') < count) {
     detail::throw_error("the class path is not valid UTF-8 text", detail::kInvalidArgument);
   }
   units.resize(count);

@@ -83,16 +83,16 @@ struct PrimitiveType {
   using vararg_type = Vararg;
 };
 
-#define KX_FACE_PRIMITIVE(Cpp, Letter, Jni, Vararg, Name, member)            \
-  template <>                                                              \
-  struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {              \
-    static constexpr auto call = &JNIEnv::Call##Name##MethodA;             \
-    static constexpr auto call_static = &JNIEnv::CallStatic##Name##MethodA; \
-    static constexpr auto get_field = &JNIEnv::Get##Name##Field;           \
+#define KX_FACE_PRIMITIVE(Cpp, Letter, Jni, Vararg, Name, member)             \
+  template <>                                                                 \
+  struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {                 \
+    static constexpr auto call = &JNIEnv::Call##Name##MethodA;                \
+    static constexpr auto call_static = &JNIEnv::CallStatic##Name##MethodA;   \
+    static constexpr auto get_field = &JNIEnv::Get##Name##Field;              \
     static constexpr auto get_static_field = &JNIEnv::GetStatic##Name##Field; \
-    static constexpr auto set_field = &JNIEnv::Set##Name##Field;           \
+    static constexpr auto set_field = &JNIEnv::Set##Name##Field;              \
     static constexpr auto set_static_field = &JNIEnv::SetStatic##Name##Field; \
-    static void put(jvalue* value, Jni v) { value->member = v; }           \
+    static void put(jvalue* value, Jni v) { value->member = v; }              \
   };
 
 KX_FACE_PRIMITIVE(bool, 'Z', jboolean, int, Boolean, z)
@@ -155,11 +155,12 @@ template <typename T>
 inline constexpr Shape kShape = JavaType<Plain<T>>::shape;
 
 template <typename T>
-inline constexpr bool kPassable = kShape<T> != Shape::kNone && kShape<T> != Shape::kVoid;
+inline constexpr bool kPassable = kShape<T> != Shape::kNone&& kShape<T> != Shape::kVoid;
 
 template <typename T>
-inline constexpr bool kReturnable = kShape<T> != Shape::kNone && kShape<T> != Shape::kGlobal &&
-                             kShape<T> != Shape::kNull && std::is_same_v<T, Plain<T>>;
+inline constexpr bool kReturnable =
+    kShape<T> != Shape::kNone&& kShape<T> != Shape::kGlobal&& kShape<T> !=
+    Shape::kNull&& std::is_same_v<T, Plain<T>>;
 
 template <typename T>
 inline constexpr bool kDeduced = JavaType<Plain<T>>::deduced;
@@ -169,12 +170,13 @@ inline constexpr bool kIsSig = false;
 
 // "(" argument codes ")" result code, for deduced types only.
 template <typename R, typename... A>
-inline constexpr auto kMethodSignature =
-    (text("(") + ... + JavaType<Plain<A>>::code) + text(")") + JavaType<R>::code;
+inline constexpr auto kMethodSignature = (text("(") + ... + JavaType<Plain<A>>::code) +
+                                         text(")") + JavaType<R>::code;
 
 // "(" argument codes ")": what the bridge's NewObject takes.
 template <typename... A>
-inline constexpr auto kConstructorArguments = (text("(") + ... + JavaType<Plain<A>>::code) + text(")");
+inline constexpr auto kConstructorArguments = (text("(") + ... + JavaType<Plain<A>>::code) +
+                                              text(")");
 
 // ---- Explicit signatures, checked when they are used ---------------------
 

@@ -1,4 +1,7 @@
 // expect: deleted
 #include <kxjvm170/kxjvm.hpp>
 
-void Case(const kx::Object& o) { kx::Object copy = o; (void)copy; }
+void Case(const kx::Object& o) {
+  kx::Object copy = o;
+  (void)copy;
+}

@@ -111,10 +111,13 @@ public class Probe {
     public static String repeat(String s, int times) { return s.repeat(times); }
 
     // ---- byte arrays ----
-    public static byte[] sBytes(byte[] b) { seen = hex(b); return b; }
-    public byte[] iBytes(byte[] b) { seen = hex(b); return b; }
+    public static byte[] sBytes(byte[] b) { seen = shortHex(b); return b; }
+    public byte[] iBytes(byte[] b) { seen = shortHex(b); return b; }
     public static byte[] noBytes() { return null; }
     public static byte[] fsBytes;
+    private static String shortHex(byte[] b) {
+        return b != null && b.length > 64 ? "length " + b.length : hex(b);
+    }
     public static String hex(byte[] b) {
         if (b == null) return "null";
         StringBuilder out = new StringBuilder();
