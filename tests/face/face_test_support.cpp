@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/kxshr.h"
 #include "tests/support/test_support.h"
 
 namespace kx_face_test {
@@ -90,6 +91,8 @@ int LocalRefCount() {
   jvmti->DisposeEnvironment();
   return roots.count;
 }
+
+int64_t LiveBlocks() { return SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0); }
 
 void FaceTest::SetUp() {
   probe = TheVm().find_class("kxface.Probe");
