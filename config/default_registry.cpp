@@ -19,6 +19,12 @@ constexpr KX_RegDefaultEntry TableEnd() { return {KX_REG_TABLE_END, nullptr, nul
 
 }  // namespace
 
+static_assert(sizeof(kx_profile::kDefaultJvmOptions) / sizeof(kx_profile::kDefaultJvmOptions[0]) == 2 &&
+                  sizeof(kx_profile::kDefaultJvmProperties) /
+                          sizeof(kx_profile::kDefaultJvmProperties[0]) ==
+                      1,
+              "the table below lists every default option and property");
+
 const KX_RegDefaultEntry KX_DefaultRegistry[28] = {
     Key(u"ROOT"),
     Key(u"Java"),
@@ -38,11 +44,11 @@ const KX_RegDefaultEntry KX_DefaultRegistry[28] = {
     End(),
     Key(u"KXJVMConfig"),
     Value(u"Count", u"2"),
-    Value(u"0", u"-Xmx128m"),
-    Value(u"1", u"-verbose:jni"),
+    Value(u"0", kx_profile::kDefaultJvmOptions[0]),
+    Value(u"1", kx_profile::kDefaultJvmOptions[1]),
     End(),
     Key(u"KXJVMprops"),
-    Value(u"java.compiler", u"NONE"),
+    Value(kx_profile::kDefaultJvmProperties[0].name, kx_profile::kDefaultJvmProperties[0].value),
     End(),
     End(),
     End(),

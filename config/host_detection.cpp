@@ -16,16 +16,6 @@ using kx_cfg::kFileNameCapacity;
 using kx_cfg::kLogPathCapacity;
 using kx_cfg::kPathCapacity;
 
-struct HostCode {
-  const char16_t* code;
-  bool corvenna;
-};
-
-// The product executables: code + "170" (+ ".exe" on Windows).
-constexpr HostCode HostCodes[] = {
-    {u"kx", true}, {u"rw", true}, {u"gv", true}, {u"zh", true}, {u"fj", false}, {u"wq", false},
-};
-
 constexpr size_t kWebConfigExtraCapacity = 1024;
 
 bool IsJavaHost(const char16_t* fileName) {
@@ -35,10 +25,10 @@ bool IsJavaHost(const char16_t* fileName) {
   return false;
 }
 
-// The index in HostCodes of the product executable named fileName, or -1.
+// The index in kHostCodes of the product executable named fileName, or -1.
 int FindHostCode(const char16_t* fileName) {
   int index = 0;
-  for (const HostCode& host : HostCodes) {
+  for (const kx_profile::HostCode& host : kx_profile::kHostCodes) {
     CKX_StringRef name;
     name.Assign(host.code);
     name.Append(CKX_StringRef(kx_profile::kHostVersion));
@@ -115,7 +105,7 @@ bool CKX_JVMConfigInfo::LoadHostInfo() {
     int index = FindHostCode(fileName);
     if (index >= 0) {
       DevelopmentHost = 1;
-      CorvennaFamily = HostCodes[index].corvenna ? 1 : 0;
+      CorvennaFamily = kx_profile::kHostCodes[index].corvenna ? 1 : 0;
     }
   }
   LoadStringW(ModuleInstance,

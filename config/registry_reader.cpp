@@ -15,11 +15,11 @@ using kx_cfg::kMessageCapacity;
 using kx_cfg::QueryValue;
 using kx_cfg::ScopedKey;
 
-constexpr const char16_t* kCorvennaKey = u"Software\\Vorlane\\Corvenna\\17.0";
-constexpr const char16_t* kLumisheetKey = u"Software\\Vorlane\\Lumisheet\\17.0";
-constexpr const char16_t* kBenchloftKey = u"Software\\Vorlane\\Benchloft\\2.0\\DBComponents";
-constexpr const char16_t* kDevelopmentBranch = u"Java\\KXIDEConfig";
-constexpr const char16_t* kRuntimeBranch = u"Java\\KXRTConfig";
+using kx_profile::kBenchloftKey;
+using kx_profile::kCorvennaKey;
+using kx_profile::kDevelopmentBranch;
+using kx_profile::kLumisheetKey;
+using kx_profile::kRuntimeBranch;
 constexpr const char16_t* kCountValue = u"Count";
 constexpr size_t kKeyPathCapacity = 50;
 

@@ -10,7 +10,9 @@ namespace {
 constexpr char16_t kLineFeed = u'\n';
 
 // Strict UTF-8: overlong forms, surrogates, values above U+10FFFF and
-// truncated sequences are rejected.
+// truncated sequences are rejected. Not the project's codec (common/utf8.h),
+// which repairs such input with U+FFFD: a configuration line that is not
+// well formed is reported and skipped, never read as some other text.
 bool DecodeUtf8(const unsigned char* p, size_t n, std::u16string* out) {
   size_t i = 0;
   while (i < n) {

@@ -1,12 +1,19 @@
 // Where the configuration files are on POSIX (see kxshr/config_text/config_paths.h).
 #include "kxshr/config_text/config_paths.h"
 
+#include "common/product_table.h"
+
 namespace kx_config {
 namespace {
 
-constexpr char kSystemDirectory[] = "/etc/kx170";
+using kx_product::kConfigDirectoryVariable;
+using kx_product::kSystemConfigDirectory;
 
-std::string ConfigDirectoryOverride() { return EnvironmentValue(u"KX170_CONFIG_DIR"); }
+std::string InDirectory(const std::string& directory, const char* name) {
+  return directory + "/" + name;
+}
+
+std::string ConfigDirectoryOverride() { return EnvironmentValue(kConfigDirectoryVariable); }
 
 // An XDG base directory must be absolute; a relative one is ignored.
 std::string UserConfigDirectory() {
@@ -21,19 +28,20 @@ std::string UserConfigDirectory() {
 
 std::string SystemRegistryFile() {
   std::string dir = ConfigDirectoryOverride();
-  return (dir.empty() ? std::string(kSystemDirectory) : dir) + "/system.reg";
+  return InDirectory(dir.empty() ? kSystemConfigDirectory : dir, kx_product::kSystemRegistryFile);
 }
 
 std::string UserRegistryFile() {
   std::string dir = ConfigDirectoryOverride();
-  if (!dir.empty()) return dir + "/user.reg";
+  if (!dir.empty()) return InDirectory(dir, kx_product::kUserRegistryFile);
   std::string config = UserConfigDirectory();
-  return config.empty() ? std::string() : config + "/kx170/user.reg";
+  if (config.empty()) return std::string();
+  return InDirectory(InDirectory(config, kx_product::kUserConfigFolder), kx_product::kUserRegistryFile);
 }
 
 std::string ProductSettingsFile() {
   std::string dir = ConfigDirectoryOverride();
-  return (dir.empty() ? std::string(kSystemDirectory) : dir) + "/kx170.ini";
+  return InDirectory(dir.empty() ? kSystemConfigDirectory : dir, kx_product::kProductSettingsFile);
 }
 
 }  // namespace kx_config

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/product_table.h"
 #include "kxshr/config_text/config_paths.h"
 #include "os/library.h"
 #include "os/utf.h"
@@ -34,9 +35,9 @@ std::string SystemRegistryFile() { return std::string(); }
 std::string UserRegistryFile() { return std::string(); }
 
 std::string ProductSettingsFile() {
-  std::string dir = EnvironmentValue(u"KX170_CONFIG_DIR");
+  std::string dir = EnvironmentValue(kx_product::kConfigDirectoryVariable);
   if (dir.empty()) dir = OwnDirectory();
-  return dir.empty() ? std::string() : dir + "\\kx170.ini";
+  return dir.empty() ? std::string() : dir + "\\" + kx_product::kProductSettingsFile;
 }
 
 }  // namespace kx_config

@@ -1,27 +1,17 @@
 #include "tools/kxhost/host_kind.h"
 
-#include "config/profile.h"
+#include "common/product_table.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
 namespace {
 
-struct HostCode {
-  const char* code;
-  bool corvenna;
-};
-
-// The product executables: code + "170".
-constexpr HostCode kHostCodes[] = {
-    {"kx", true}, {"rw", true}, {"gv", true}, {"zh", true}, {"fj", false}, {"wq", false},
-};
-
 std::string Narrow(const char16_t* text) { return Utf16ToUtf8(text); }
 
-std::string ProductKey(const HostKind& host) {
-  if (host.family != "Corvenna") return "Software\\Vorlane\\Lumisheet\\17.0";
-  if (host.javaHost) return "Software\\Vorlane\\Benchloft\\2.0\\DBComponents";
-  return "Software\\Vorlane\\Corvenna\\17.0";
+std::string ProductKey(bool corvenna, bool javaHost) {
+  if (!corvenna) return Narrow(kx_product::kLumisheetKey);
+  if (javaHost) return Narrow(kx_product::kBenchloftKey);
+  return Narrow(kx_product::kCorvennaKey);
 }
 
 }  // namespace
@@ -30,24 +20,25 @@ HostKind DetectHostKind(const std::string& executablePath) {
   HostKind host;
   host.executable = executablePath;
   std::string name = AsciiLower(executablePath.substr(executablePath.rfind('/') + 1));
-  host.family = "Corvenna";
+  bool corvenna = true;
   host.kind = "deployed application";
-  for (const char16_t* javaHost : kx_profile::kJavaHostNames) {
+  for (const char16_t* javaHost : kx_product::kJavaHostNames) {
     if (name == Narrow(javaHost)) {
       host.javaHost = host.developmentHost = true;
       host.kind = "Java host";
     }
   }
-  std::string suffix = Narrow(kx_profile::kHostVersion) + Narrow(kx_profile::kHostSuffix);
-  for (const HostCode& code : kHostCodes) {
-    if (!host.javaHost && name == code.code + suffix) {
+  std::string suffix = Narrow(kx_product::kHostVersion) + Narrow(kx_product::kHostSuffix);
+  for (const kx_product::HostCode& code : kx_product::kHostCodes) {
+    if (!host.javaHost && name == Narrow(code.code) + suffix) {
       host.developmentHost = true;
       host.kind = "development host";
-      host.family = code.corvenna ? "Corvenna" : "Lumisheet";
+      corvenna = code.corvenna;
     }
   }
-  host.serviceTitle = host.family + " Java VM Service";
-  host.productKey = "HKEY_LOCAL_MACHINE\\" + ProductKey(host);
+  host.family = Narrow(corvenna ? kx_product::kCorvennaFamily : kx_product::kLumisheetFamily);
+  host.serviceTitle = host.family + Narrow(kx_product::kServiceTitleSuffix);
+  host.productKey = "HKEY_LOCAL_MACHINE\\" + ProductKey(corvenna, host.javaHost);
   return host;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "common/product_table.h"
 #include "tools/kxhost/bridge_refs.h"
 #include "tools/kxhost/module_loader.h"
 #include "tools/kxhost/runtime_report.h"
@@ -31,22 +32,24 @@ bool FileExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
-// Where the companion library reads its files: $KX170_CONFIG_DIR, else
-// /etc/kx170 and the user's XDG configuration directory.
+// Where the companion library reads its files: $KX170_CONFIG_DIR, else the
+// machine's directory and the user's XDG configuration directory.
 std::vector<ConfigFile> ConfigFiles(const std::string& directory) {
-  std::string system = directory.empty() ? "/etc/kx170" : directory;
+  using namespace kx_product;
+  std::string system = directory.empty() ? kSystemConfigDirectory : directory;
   std::string user;
   if (!directory.empty()) {
-    user = directory + "/user.reg";
+    user = directory + "/" + kUserRegistryFile;
   } else {
     std::string xdg = Environment("XDG_CONFIG_HOME").value_or("");
     std::string home = Environment("HOME").value_or("");
     std::string base = !xdg.empty() && xdg[0] == '/' ? xdg : home.empty() ? "" : home + "/.config";
-    if (!base.empty()) user = base + "/kx170/user.reg";
+    if (!base.empty()) user = base + "/" + kUserConfigFolder + "/" + kUserRegistryFile;
   }
-  std::vector<ConfigFile> files = {{"system.reg", system + "/system.reg", false},
-                                   {"user.reg", user, false},
-                                   {"kx170.ini", system + "/kx170.ini", false}};
+  std::vector<ConfigFile> files = {
+      {kSystemRegistryFile, system + "/" + kSystemRegistryFile, false},
+      {kUserRegistryFile, user, false},
+      {kProductSettingsFile, system + "/" + kProductSettingsFile, false}};
   for (ConfigFile& file : files) file.present = FileExists(file.path);
   return files;
 }
@@ -83,7 +86,8 @@ InfoReport CollectInfo(const Session& session, const std::optional<std::string>&
   report.logFile =
       BridgeText([&](IKX_String** out) { return vm->GetLogFileName(out); }).value_or("");
   report.logging = session.logging();
-  report.configDirectory = Environment("KX170_CONFIG_DIR").value_or("");
+  report.configDirectory =
+      Environment(Utf16ToUtf8(kx_product::kConfigDirectoryVariable).c_str()).value_or("");
   report.configFiles = ConfigFiles(report.configDirectory);
   return report;
 }

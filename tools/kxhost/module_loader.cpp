@@ -7,12 +7,13 @@
 
 #include <cstdlib>
 
+#include "common/product_table.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
 namespace {
 
-constexpr char kModuleFileName[] = "libkxjvm170.so";
+std::string ModuleFileName() { return Utf16ToUtf8(kx_product::kOwnModuleName); }
 
 bool FileExists(const std::string& path) {
   struct stat info;
@@ -52,17 +53,18 @@ std::string ExecutableDirectory() {
 
 std::string DefaultModulePath() {
   std::string directory = ExecutableDirectory();
+  std::string name = ModuleFileName();
   if (!directory.empty()) {
     // The build's layout (all in one folder), then the installed one. The
     // installed path is also kxhost's RUNPATH, but a loader search from
     // dlopen does not see that under every interposer (the sanitizers').
     for (const std::string& candidate :
-         {directory + "/" + kModuleFileName,
-          directory + "/" + KXHOST_LIBDIR_FROM_BINDIR + "/" + kModuleFileName}) {
+         {directory + "/" + name,
+          directory + "/" + KXHOST_LIBDIR_FROM_BINDIR + "/" + name}) {
       if (FileExists(candidate)) return candidate;
     }
   }
-  return kModuleFileName;
+  return name;
 }
 
 bool LoadModule(const std::string& requested, LoadedModule* module, std::string* error) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "config/profile.h"
+#include "common/product_table.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
@@ -58,13 +58,13 @@ std::string DescribeRuntimeSource(const std::vector<std::string>& added,
   const std::string& first = added.front();
   const char* javaHome = std::getenv("JAVA_HOME");
   if (javaHome != nullptr && javaHome[0] != '\0' &&
-      IsCandidate(first, javaHome, kx_profile::kJavaHomeCandidates)) {
+      IsCandidate(first, javaHome, kx_product::kJavaHomeCandidates)) {
     return std::string("JAVA_HOME (") + javaHome + ")";
   }
-  if (IsCandidate(first, moduleDirectory, kx_profile::kModuleDirCandidates)) {
+  if (IsCandidate(first, moduleDirectory, kx_product::kModuleDirCandidates)) {
     return "a runtime beside the module (" + moduleDirectory + ")";
   }
-  if (jdkLocation && first == *jdkLocation + Utf16ToUtf8(kx_profile::kJdkBinDir)) {
+  if (jdkLocation && first == *jdkLocation + Utf16ToUtf8(kx_product::kJdkBinDir)) {
     return "the product registry (Java\\JDKLocation and Java\\JREBinLocation)";
   }
   return "the JavaSoft registry entry (Software\\JavaSoft\\Java Runtime Environment)";
@@ -73,7 +73,7 @@ std::string DescribeRuntimeSource(const std::vector<std::string>& added,
 std::string MappedJvmLibrary() {
   std::ifstream maps("/proc/self/maps");
   std::string line;
-  const std::string name = "/" + std::string(kx_profile::kJvmLibraryName);
+  const std::string name = "/" + std::string(kx_product::kJvmLibraryName);
   while (std::getline(maps, line)) {
     size_t slash = line.find('/');
     if (slash != std::string::npos && EndsWith(line, name)) return line.substr(slash);
