@@ -77,8 +77,7 @@ bool ReadRegistryJavaHome(CKX_StringRef* home) {
   kx_cfg::ScopedKey root;
   kx_cfg::ScopedKey version;
   CKX_StringRef versionName;
-  if (!kx_cfg::OpenRootKey(KX_HKEY_LOCAL_MACHINE, u"Software\\JavaSoft\\Java Runtime Environment",
-                           KEY_READ, root.Out()) ||
+  if (!kx_cfg::OpenRootKey(KX_HKEY_LOCAL_MACHINE, kx_profile::kJavaSoftKey, KEY_READ, root.Out()) ||
       kx_cfg::QueryValue(root.Get(), u"CurrentVersion", &versionName) != 0 ||
       FAILED(kx_cfg::OpenSubKeyPath(root.Get(), versionName.Text(), version.Out()))) {
     return false;
@@ -86,10 +85,75 @@ bool ReadRegistryJavaHome(CKX_StringRef* home) {
   return SUCCEEDED(kx_cfg::QueryValue(version.Get(), u"JavaHome", home));
 }
 
-bool FindJavaHome(CKX_StringRef* home) {
+bool EndsWith(const char16_t* text, size_t length, const char16_t* tail) {
+  size_t tailLength = wcslen(tail);
+  return length >= tailLength && wcscmp(text + length - tailLength, tail) == 0;
+}
+
+// The Java home of the launcher file at path: the file resolved through its
+// links, its name and launcher folder cut off, and the runtime folder too
+// when the runtime lies inside a JDK (whose candidates reach into it).
+bool LauncherJavaHome(const CKX_StringRef& path, CKX_StringRef* home) {
+  char16_t resolved[kPathCapacity] = {};
+  DWORD length = OsResolvePath(path.Text(), resolved, kPathCapacity);
+  if (length == 0 || length >= kPathCapacity) return false;
+  size_t end = length;
+  while (end > 0 && resolved[end - 1] != kx_profile::kPathSeparator[0]) --end;
+  if (end == 0) return false;
+  resolved[--end] = 0;
+  if (!EndsWith(resolved, end, kx_profile::kJavaLauncherDir)) return false;
+  end -= wcslen(kx_profile::kJavaLauncherDir);
+  resolved[end] = 0;
+  if (EndsWith(resolved, end, kx_profile::kJdkRuntimeDir)) {
+    resolved[end - wcslen(kx_profile::kJdkRuntimeDir)] = 0;
+  }
+  if (resolved[0] == 0) return false;
+  home->AssignCopy(resolved);
+  return home->Text() != nullptr;
+}
+
+// The first launcher file in the absolute directories of PATH. Relative and
+// empty entries (the current directory) are passed over, as the library
+// search passes them over, and so is an entry too long to be a path.
+bool FindLauncherOnPath(const OldPath& path, CKX_StringRef* launcher) {
+  if (path.state != EnvRead::kRead || path.value.Text() == nullptr) return false;
+  const char16_t separator = kx_profile::kListSeparator[0];
+  for (const char16_t* entry = path.value.Text(); *entry != 0;) {
+    const char16_t* end = entry;
+    while (*end != 0 && *end != separator) ++end;
+    size_t length = static_cast<size_t>(end - entry);
+    if (length > 0 && length < kPathCapacity && entry[0] == kx_profile::kPathSeparator[0]) {
+      char16_t directory[kPathCapacity];
+      for (size_t i = 0; i < length; ++i) directory[i] = entry[i];
+      directory[length] = 0;
+      TextBuilder file(directory);
+      file.Add(kx_profile::kPathSeparator).Add(kx_profile::kJavaLauncherName);
+      if (!file.Failed() && GetFileAttributesW(file.Text()) == FILE_ATTRIBUTE_NORMAL) {
+        launcher->AssignRef(file.Result());
+        return true;
+      }
+    }
+    entry = *end == 0 ? end : end + 1;
+  }
+  return false;
+}
+
+// The system's default runtime, where the JavaSoft key has no Java home to
+// give: its fixed place, else the runtime of the launcher found on PATH.
+bool FindSystemJavaHome(const OldPath& path, CKX_StringRef* home) {
+  if (kx_profile::kSystemJavaHome == nullptr) return false;
+  if (GetFileAttributesW(kx_profile::kSystemJavaHome) == FILE_ATTRIBUTE_DIRECTORY) {
+    home->Assign(kx_profile::kSystemJavaHome);
+    return home->Text() != nullptr;
+  }
+  CKX_StringRef launcher;
+  return FindLauncherOnPath(path, &launcher) && LauncherJavaHome(launcher, home);
+}
+
+bool FindJavaHome(const OldPath& path, CKX_StringRef* home) {
   if (kx_cfg::ReadEnvironmentDirectory(u"JAVA_HOME", home->ReleaseForOutput()) == EnvRead::kRead)
     return true;
-  return ReadRegistryJavaHome(home);
+  return ReadRegistryJavaHome(home) || FindSystemJavaHome(path, home);
 }
 
 }  // namespace
@@ -103,7 +167,7 @@ bool CKX_JVMConfigInfo::LocateJavaRuntime() {
   CKX_StringRef directory;
   if (!JavaHomeDisabled()) {
     CKX_StringRef home;
-    if (FindJavaHome(&home) && FindCandidate(home, kx_profile::kJavaHomeCandidates, &directory) &&
+    if (FindJavaHome(old, &home) && FindCandidate(home, kx_profile::kJavaHomeCandidates, &directory) &&
         PrependDirectory(directory, old) != 0) {
       PathEdited.store(1);
       return true;

@@ -11,6 +11,11 @@
 // without the terminator; when it does not fit, stores nothing and returns
 // the size needed, terminator included; 0 on failure. On POSIX its bytes are
 // carried as the environment's are (os/environment.h).
+// OsResolvePath: the absolute path of an existing file, every symbolic link
+// in it resolved (on Windows: its full path name, links left as they are).
+// Stores at most capacity - 1 units and a terminator and returns the length
+// of the whole result; 0 when the file does not exist or the path cannot be
+// resolved. A result >= capacity means it did not fit: nothing is usable.
 #pragma once
 
 #include <cstdio>
@@ -20,3 +25,4 @@
 DWORD GetFileAttributesW(const char16_t* path);
 FILE* _wfopen(const char16_t* path, const char16_t* mode);
 DWORD GetCurrentDirectoryW(DWORD capacity, char16_t* buffer);
+DWORD OsResolvePath(const char16_t* path, char16_t* out, DWORD capacity);

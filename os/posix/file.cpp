@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "os/posix/text.h"
 
 DWORD GetFileAttributesW(const char16_t* path) {
@@ -40,4 +42,13 @@ DWORD GetCurrentDirectoryW(DWORD capacity, char16_t* buffer) {
   if (length >= capacity) return static_cast<DWORD>(length + 1);
   OsBytesToUtf16(directory, buffer, capacity);
   return static_cast<DWORD>(length);
+}
+
+DWORD OsResolvePath(const char16_t* path, char16_t* out, DWORD capacity) {
+  if (path == nullptr || path[0] == 0) return 0;
+  kx_os::Text narrow_path = kx_os::ToBytes(path);
+  char resolved[PATH_MAX];
+  if (narrow_path.failed() || realpath(narrow_path.c_str(), resolved) == nullptr) return 0;
+  size_t length = OsBytesToUtf16(resolved, out, capacity);
+  return length >= 0xFFFFFFFFu ? 0 : static_cast<DWORD>(length);
 }

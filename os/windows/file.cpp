@@ -32,3 +32,13 @@ FILE* _wfopen(const char16_t* path, const char16_t* mode) {
 DWORD GetCurrentDirectoryW(DWORD capacity, char16_t* buffer) {
   return ::GetCurrentDirectoryW(capacity, kx_os::Wide(buffer));
 }
+
+DWORD OsResolvePath(const char16_t* path, char16_t* out, DWORD capacity) {
+  if (path == nullptr || path[0] == 0 || ::GetFileAttributesW(kx_os::Wide(path)) == INVALID_FILE_ATTRIBUTES) {
+    return 0;
+  }
+  if (out != nullptr && capacity > 0) out[0] = 0;
+  DWORD length = ::GetFullPathNameW(kx_os::Wide(path), capacity, kx_os::Wide(out), nullptr);
+  // GetFullPathNameW counts the terminator only when the result did not fit.
+  return length;
+}

@@ -18,6 +18,7 @@
 #include "process/module_state.h"
 #include "tests/bootstrap/fake_jvm.h"
 #include "tests/module/module_test_support.h"
+#include "tests/support/system_java.h"
 
 namespace {
 
@@ -169,11 +170,12 @@ TEST(LoaderFake, MissingDefaultArgsEntryPointFails) {
 // Nothing found by name; the "client/" name is looked for below the PATH
 // entries, so a runtime in <dir>/client on PATH loads.
 TEST(LoaderFake, FallbackNameIsFoundAlongThePath) {
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
   TestHome home("");
   kx_test::MakeDirs(home.path() + "/runtime/client");
   std::filesystem::copy_file(kx_test::RequiredEnv("KX_TEST_FAKE_JDK") + "/lib/server/libjvm.so",
                              home.path() + "/runtime/client/libjvm.so");
-  kx_test::SetEnv("PATH", (home.path() + "/runtime:/usr/bin:/bin").c_str());
+  kx_test::SetEnv("PATH", (home.path() + "/runtime:" + kx_test::kPathWithoutJava).c_str());
   EXPECT_EQ(CreateAndRelease(nullptr), S_OK);
   EXPECT_EQ(ModuleRegistry->LoadCachedLibrary(kJvm), nullptr);
   HMODULE fallback = ModuleRegistry->LoadCachedLibrary("client/libjvm.so");
@@ -186,6 +188,7 @@ TEST(LoaderFake, FallbackNameIsFoundAlongThePath) {
 // A runtime planted below the current directory is never loaded, under
 // either name, and never runs: the start fails.
 TEST(LoaderFake, RuntimePlantedInTheCurrentDirectoryIsNotLoaded) {
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
   TestHome home("");
   const std::string fake = kx_test::RequiredEnv("KX_TEST_FAKE_JDK") + "/lib/server/libjvm.so";
   kx_test::MakeDirs(home.path() + "/cwd/client");
@@ -193,7 +196,7 @@ TEST(LoaderFake, RuntimePlantedInTheCurrentDirectoryIsNotLoaded) {
   std::filesystem::copy_file(fake, home.path() + "/cwd/libjvm.so");
   const std::string mark = home.path() + "/mark.txt";
   kx_test::SetEnv("KX_FAKE_JVM_MARK", mark.c_str());
-  kx_test::SetEnv("PATH", "/usr/bin:/bin:.:");
+  kx_test::SetEnv("PATH", (std::string(kx_test::kPathWithoutJava) + ":.:").c_str());
   std::filesystem::current_path(home.path() + "/cwd");
   EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
   EXPECT_FALSE(std::filesystem::exists(mark))

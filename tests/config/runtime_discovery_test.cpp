@@ -16,6 +16,7 @@
 #include "process/module_registry.h"
 #include "process/module_state.h"
 #include "tests/config/config_test_util.h"
+#include "tests/support/system_java.h"
 
 namespace {
 
@@ -187,11 +188,89 @@ TEST_F(RuntimeDiscoveryTest, SettingKeepsJavaHomeAndRegistryOutOfTheSearch) {
   }
 }
 
+// A java program at path, linked from link when one is given.
+void MakeLauncher(const std::string& path, const std::string& link = "") {
+  Touch(path);
+  if (link.empty()) return;
+  kx_test::MakeDirs(link.substr(0, link.rfind('/')));
+  std::filesystem::create_symlink(path, link);
+}
+
+// With no JAVA_HOME and no JavaSoft key, the runtime of the java found on
+// PATH, resolved through its links, stands in for the key's Java home.
+TEST_F(RuntimeDiscoveryTest, JavaOnPathGivesTheJavaHome) {
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
+  std::string jdk = MakeJavaHome(config_ / "jdk17", {"lib/server"});
+  MakeLauncher(jdk + "/bin/java", config_ / "alternatives/java");
+  MakeLauncher(config_ / "bin/java", "");  // not in a runtime: ignored
+  MakeJavaHome(config_ / "cwd/jdk", {"lib/server"});
+  MakeLauncher(config_ / "cwd/jdk/bin/java");
+  std::string jdk8 = MakeJavaHome(config_ / "jdk8", {"jre/lib/amd64/server"});
+  MakeLauncher(jdk8 + "/jre/bin/java", config_ / "links8/java");
+  kx_test::MakeDirs(config_ / "dir/java");  // a directory is no program
+  std::filesystem::current_path(config_ / "cwd");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string expected;  // the new PATH; empty: unchanged
+  } cases[] = {
+      {"linked launcher", config_ / "alternatives", jdk + "/lib/server:" + config_ / "alternatives"},
+      {"first launcher wins",
+       config_ / "links8:" + config_ / "alternatives",
+       jdk8 + "/jre/lib/amd64/server:" + config_ / "links8:" + config_ / "alternatives"},
+      {"relative and empty entries are passed over",
+       "jdk/bin::" + config_ / "alternatives",
+       jdk + "/lib/server:jdk/bin::" + config_ / "alternatives"},
+      {"directory named java", config_ / "dir:" + config_ / "alternatives",
+       jdk + "/lib/server:" + config_ / "dir:" + config_ / "alternatives"},
+      {"launcher outside a runtime", config_ / "bin", ""},
+      {"no launcher", kx_test::kPathWithoutJava, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kx_test::SetEnv("PATH", c.path.c_str());
+    Config().PathEdited = 0;
+    EXPECT_TRUE(Config().LocateJavaRuntime());
+    EXPECT_EQ(Path(), c.expected.empty() ? c.path : c.expected);
+  }
+}
+
+// The system's default runtime comes before the java on PATH; the JavaSoft
+// key and JAVA_HOME come before both, and the setting that skips the Java
+// home skips these too.
+TEST_F(RuntimeDiscoveryTest, SystemDefaultRuntimeStandsInForTheJavaSoftKey) {
+  std::string system = MakeJavaHome(config_ / "system-jdk", {"lib/server"});
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(&system);
+  std::string onPath = MakeJavaHome(config_ / "path-jdk", {"lib/server"});
+  MakeLauncher(onPath + "/bin/java");
+  std::string old = onPath + "/bin";
+  kx_test::SetEnv("PATH", old.c_str());
+  EXPECT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), std::string(kx_test::kSystemJavaHome) + "/lib/server:" + old);
+
+  std::string registered = MakeJavaHome(config_ / "registered", {"lib/server"});
+  config_.WriteRegistry({{kJavaSoft, {{"CurrentVersion", "17"}}},
+                         {kJavaSoft + R"(\17)", {{"JavaHome", registered}}}});
+  kx_test::SetEnv("PATH", old.c_str());
+  Config().PathEdited = 0;
+  EXPECT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), registered + "/lib/server:" + old);
+
+  config_.WriteRegistry({});
+  config_.WriteSettings("[KX]\nKXJRENOTUSECURRENT=1\n");
+  kx_test::SetEnv("PATH", old.c_str());
+  Config().PathEdited = 0;
+  EXPECT_TRUE(Config().LocateJavaRuntime());
+  EXPECT_EQ(Path(), old);
+}
+
 TEST_F(RuntimeDiscoveryTest, DeployedApplicationFallsBackToTheProductRegistry) {
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
+  kx_test::SetEnv("PATH", kx_test::kPathWithoutJava);
   config_.WriteRegistry(
       {{kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}}});
   EXPECT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), "/jdk/bin:/jdk/jre/bin:/usr/bin:/bin");
+  EXPECT_EQ(Path(), std::string("/jdk/bin:/jdk/jre/bin:") + kx_test::kPathWithoutJava);
 }
 
 TEST_F(RuntimeDiscoveryTest, DevelopmentHostUsesOnlyTheProductRegistry) {
@@ -244,10 +323,11 @@ TEST_F(RuntimeDiscoveryTest, RuntimeBesideTheModule) {
   std::string app = config_ / "app";
   Touch(app + "/jre/lib/server/libjvm.so");
   Touch(app + "/jre/lib/classic/libjvm.so");
-  kx_test::SetEnv("PATH", "/usr/bin");
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
+  kx_test::SetEnv("PATH", kx_test::kPathWithoutJava);
   std::string output = RunProbe(app, "deployed", {"locate"});
   EXPECT_EQ(ProbeValue(output, "locate"), "1") << output;
-  EXPECT_EQ(ProbeValue(output, "path"), app + "/jre/lib/server:/usr/bin");
+  EXPECT_EQ(ProbeValue(output, "path"), app + "/jre/lib/server:" + kx_test::kPathWithoutJava);
 }
 
 TEST_F(RuntimeDiscoveryTest, RealJdkServerDirectoryLeadsToItsLibrary) {

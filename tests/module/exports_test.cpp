@@ -11,6 +11,7 @@
 
 #include "kxjvm170/ikx_javavm.h"
 #include "tests/module/module_test_support.h"
+#include "tests/support/system_java.h"
 
 namespace {
 
@@ -138,8 +139,9 @@ TEST(Exports, ShortMemoryForTheBridgeObject) {
 // nothing. Both names stay cached as failed, so a runtime that appears later
 // is not used.
 TEST(Exports, NoRuntimeFails) {
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
   TestHome home("");
-  kx_test::SetEnv("PATH", "/usr/bin:/bin");
+  kx_test::SetEnv("PATH", kx_test::kPathWithoutJava);
   Module module;
   IKX_JavaVM* vm = kUntouched;
   EXPECT_EQ(module.Create(&vm, u"/host/classes"), kFail);
