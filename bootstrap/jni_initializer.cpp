@@ -40,6 +40,21 @@ bool CallCreateJavaVM(KX_CreateJavaVMFn create, JavaVM** vm, JNIEnv** env, JavaV
   }
 }
 
+// True while vm is still one of the process's JVMs. A host may destroy the
+// JVM (DestroyJavaVM) and then exit: the JVM reports none from then on, and a
+// thread detach would act on a JVM whose state is gone.
+bool JvmStillRuns(JavaVM* vm) {
+  KX_GetCreatedJavaVMsFn getCreated = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
+  if (getCreated == nullptr) return false;
+  JavaVM* vms[kJvmBufferLength] = {};
+  jsize count = 0;
+  if (getCreated(vms, kJvmBufferLength, &count) != JNI_OK) return false;
+  for (jsize i = 0; i < count && i < kJvmBufferLength; ++i) {
+    if (vms[i] == vm) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CKX_JNIInitializer::~CKX_JNIInitializer() { Terminate(); }
@@ -115,9 +130,11 @@ HRESULT CKX_JNIInitializer::Create(KX_ErrorInfo** error) {
 
 // Only the thread that this object attached, and only on that thread: at
 // process detach the initializers of other threads are dropped without a
-// JVM call. Once the JVM has exited, DetachCurrentThread would never return.
+// JVM call. Once the JVM has exited, DetachCurrentThread would never return;
+// once it has been destroyed, there is nothing left to detach from.
 bool CKX_JNIInitializer::ShouldDetach() const {
   if (!AttachedHere || ThreadId != GetCurrentThreadId() || JvmExiting()) return false;
+  if (!JvmStillRuns(Vm)) return false;
   return SuppressJvmDetach() == 0 && !ConfigInfo().JavaHost;
 }
 

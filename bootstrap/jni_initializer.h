@@ -23,8 +23,9 @@ class CKX_JNIInitializer : public CKX_JavaInitializer {
   virtual HRESULT Initialize(DWORD threadId, KX_ErrorInfo** error);
   // Detaches the calling thread if this object attached it and it is the
   // thread served (unless SuppressJvmDetach or a Java host says otherwise, or
-  // the JVM is exiting); clears both pointers. Makes no JVM call on any other
-  // thread, so process detach may drop the initializers of running threads.
+  // the JVM is exiting or was destroyed); clears both pointers. Makes no JVM
+  // call on any other thread, so process detach may drop the initializers of
+  // running threads.
   virtual void Terminate();
 
  private:

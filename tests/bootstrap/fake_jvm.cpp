@@ -29,6 +29,7 @@ extern "C" __attribute__((visibility("default"))) KxFakeJvmStats* KxFakeJvmGetSt
 namespace {
 
 bool g_created = false;
+bool g_destroyed = false;
 thread_local bool t_attached = false;
 JNINativeInterface_ g_envTable;
 JNIEnv_ g_env;
@@ -38,7 +39,15 @@ bool Mode(const char* name) {
   return std::strcmp(mode ? mode : "ok", name) == 0;
 }
 
-jint JNICALL DestroyJavaVM(JavaVM*) { return JNI_ERR; }
+// As a real JVM: once destroyed it is gone, and a detach after that would
+// act on freed state, which the fake makes fatal.
+jint JNICALL DestroyJavaVM(JavaVM*) {
+  ++g_stats.destroyCalls;
+  g_created = false;
+  g_destroyed = true;
+  t_attached = false;
+  return JNI_OK;
+}
 
 jint JNICALL AttachCurrentThread(JavaVM*, void** env, void*) {
   ++g_stats.attachCalls;
@@ -49,6 +58,10 @@ jint JNICALL AttachCurrentThread(JavaVM*, void** env, void*) {
 }
 
 jint JNICALL DetachCurrentThread(JavaVM*) {
+  if (g_destroyed) {
+    std::fputs("fake JVM: DetachCurrentThread after DestroyJavaVM\n", stderr);
+    std::abort();
+  }
   ++g_stats.detachCalls;
   t_attached = false;
   return JNI_OK;
@@ -94,7 +107,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) jint JNICALL JNI_GetCreatedJavaVMs(JavaVM** vms, jsize,
                                                                           jsize* count) {
-  bool running = g_created || Mode("running") || Mode("attach-fails") || Mode("null-vm");
+  bool running = g_created || (!g_destroyed && Mode("running")) || Mode("attach-fails") || Mode("null-vm");
   *count = running ? 1 : 0;
   if (running) vms[0] = Mode("null-vm") ? nullptr : &g_vm;
   return JNI_OK;
@@ -122,8 +135,21 @@ __attribute__((visibility("default"))) jint JNICALL JNI_CreateJavaVM(JavaVM** vm
 }  // extern "C"
 
 namespace {
+jint JNICALL GetJavaVM(JNIEnv*, JavaVM** vm) {
+  *vm = &g_vm;
+  return JNI_OK;
+}
+
+jboolean JNICALL ExceptionCheck(JNIEnv*) { return JNI_FALSE; }
+
+// The environment has only what the bridge's GetJNIEnv and a host asking
+// for its JavaVM call.
 struct EnvInit {
-  EnvInit() { g_env.functions = &g_envTable; }
+  EnvInit() {
+    g_envTable.GetJavaVM = GetJavaVM;
+    g_envTable.ExceptionCheck = ExceptionCheck;
+    g_env.functions = &g_envTable;
+  }
 } g_envInit;
 }  // namespace
 #endif  // KX_FAKE_JVM_ENTRY_POINTS

@@ -7,6 +7,8 @@
 //   "running"        a JVM runs already (made by someone else)
 //   "null-vm"        JNI_GetCreatedJavaVMs reports one JVM with a null pointer
 //   "attach-fails"   a JVM runs, but AttachCurrentThread fails
+// DestroyJavaVM ends the JVM for good: none is reported afterwards, and a
+// DetachCurrentThread after it aborts the process.
 // Built without KX_FAKE_JVM_ENTRY_POINTS it has no JNI entry points at all;
 // with KX_FAKE_JVM_NO_DEFAULT_ARGS it lacks JNI_GetDefaultJavaVMInitArgs.
 // Every build, once loaded, appends a line to the file named by
@@ -17,6 +19,7 @@ struct KxFakeJvmStats {
   int createCalls;
   int attachCalls;
   int detachCalls;
+  int destroyCalls;
   int optionCount;             // of the last JNI_CreateJavaVM
   int version;                 // of the last JNI_CreateJavaVM
   int ignoreUnrecognized;      // of the last JNI_CreateJavaVM
