@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/ikx_javavm.h"
+#include "kxjvm170/ikx_javavm.h"
 
 namespace {
 

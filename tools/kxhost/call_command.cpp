@@ -6,6 +6,7 @@
 #include "tools/kxhost/commands.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/java_helpers.h"
+#include "tools/kxhost/launch.h"
 #include "tools/kxhost/session.h"
 #include "tools/kxhost/static_call.h"
 
@@ -35,26 +36,39 @@ int Call(IKX_JavaVM* vm, const std::string& className, StaticCall call,
 }  // namespace
 
 int CallCommand(const CommandLine& line) {
-  const std::string& className = line.arguments[0];
+  // After -jar FILE the class is the jar's Main-Class and not on the line.
+  size_t first = line.jarFile.empty() ? 1 : 0;
+  bool versionOnly = line.javaVersion == VersionRequest::kPrintAndEnd && line.arguments.empty();
   StaticCall call;
-  call.name = line.arguments[1];
-  call.signatureText = line.arguments[2];
-  if (className.empty()) return Report(kExitUsage, "call: CLASS is empty");
-  if (call.name.empty()) return Report(kExitUsage, "call: METHOD is empty");
-  std::string error;
-  if (!ParseMethodSignature(call.signatureText, &call.signature, &error)) {
-    return Report(kExitUsage, "call: " + error);
-  }
-  std::vector<std::string> texts(line.arguments.begin() + 3, line.arguments.end());
   std::vector<CallArgument> arguments;
-  if (!ParseCallArguments(call.signature, texts, &arguments, &error)) {
-    return Report(kExitUsage, "call: " + error);
+  if (!versionOnly) {
+    if (first == 1 && line.arguments[0].empty()) return Report(kExitUsage, "call: CLASS is empty");
+    call.name = line.arguments[first];
+    call.signatureText = line.arguments[first + 1];
+    if (call.name.empty()) return Report(kExitUsage, "call: METHOD is empty");
+    std::string error;
+    if (!ParseMethodSignature(call.signatureText, &call.signature, &error)) {
+      return Report(kExitUsage, "call: " + error);
+    }
+    std::vector<std::string> texts(line.arguments.begin() + static_cast<long>(first) + 2,
+                                   line.arguments.end());
+    if (!ParseCallArguments(call.signature, texts, &arguments, &error)) {
+      return Report(kExitUsage, "call: " + error);
+    }
   }
-  int status = kExitFailure;
-  std::unique_ptr<Session> session =
-      Session::Open(line.global, line.hasClassPath ? &line.classPath : nullptr, &status);
-  if (!session) return status;
-  return Call(session->vm(), className, std::move(call), std::move(arguments));
+  int status = CheckBeforeStart(line);
+  if (status != kExitOk) return status;
+  std::unique_ptr<Session> session = Session::Start(line.global, StartRequestFor(line));
+  if (!session->started()) return session->ReportFailure();
+  if (!ShowVersionIfAsked(*session, line, &status)) {
+    std::string className;
+    size_t rest = 0;
+    std::string error;
+    status = ClassToUse(*session, line, &className, &rest, &error)
+                 ? Call(session->vm(), className, std::move(call), std::move(arguments))
+                 : Report(kExitFailure, error);
+  }
+  return session->Finish(status);
 }
 
 }  // namespace kxhost

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tools/kxhost/launcher_options.h"
+
 namespace kxhost {
 namespace {
 
@@ -49,9 +51,17 @@ class Parser {
     return arg.compare(0, length, name) == 0 && (arg.size() == length || arg[length] == '=');
   }
 
-  // One option at args_[*index]; false with error_ set when it is not known.
-  bool ParseOption(const std::string& arg, size_t* index) {
+  bool UnknownOption(const std::string& arg) {
     Command command = line_.command;
+    std::string where =
+        command == Command::kNone ? "" : std::string(" for '") + CommandName(command) + "'";
+    return Fail("unknown option '" + arg + "'" + where);
+  }
+
+  // The options that are kxhost's own, in any place before the arguments.
+  // *handled is false when arg is none of them.
+  bool ParseOwnOption(const std::string& arg, size_t* index, bool* handled) {
+    *handled = true;
     if (arg == "-h" || arg == "--help") {
       line_.help = true;
       return true;
@@ -64,25 +74,87 @@ class Parser {
       line_.global.logging = false;
       return true;
     }
-    bool javaCommand =
-        command == Command::kRun || command == Command::kCall || command == Command::kInfo;
-    if (javaCommand && (Matches(arg, "--class-path") || Matches(arg, "-cp"))) {
-      line_.hasClassPath = true;
-      return TakeValue(arg[1] == 'c' ? "-cp" : "--class-path", arg, index, &line_.classPath);
+    if (line_.command == Command::kNone && arg == "--version") {
+      line_.version = true;
+      return true;
     }
-    if (command == Command::kInfo && arg == "--json") {
+    if (line_.command == Command::kInfo && arg == "--json") {
       line_.json = true;
       return true;
     }
-    std::string where =
-        command == Command::kNone ? "" : std::string(" for '") + CommandName(command) + "'";
-    return Fail("unknown option '" + arg + "'" + where);
+    *handled = false;
+    return true;
+  }
+
+  // A java launcher option of run or call (info takes the class path and
+  // the JVM options).
+  bool ParseLauncherOption(const std::string& arg, size_t* index) {
+    LauncherOption option = ClassifyLauncherOption(arg);
+    bool info = line_.command == Command::kInfo;
+    std::string value = option.inlineValue;
+    if (option.takesValue && !option.hasInlineValue) {
+      if (*index + 1 >= args_.size()) return Fail("option '" + option.name + "' needs a value");
+      value = args_[++*index];
+    }
+    switch (option.kind) {
+      case LauncherKind::kClassPath:
+        line_.hasClassPath = true;
+        line_.classPath = value;
+        return true;
+      case LauncherKind::kJvmOption:
+        line_.jvmOptions.push_back(arg);
+        return true;
+      case LauncherKind::kModuleOption:
+        line_.jvmOptions.push_back(option.name + "=" + value);
+        return true;
+      case LauncherKind::kIgnored:
+        return true;
+      case LauncherKind::kJar:
+        if (info) return UnknownOption(arg);
+        if (value.empty()) return Fail("-jar: the jar file name is empty");
+        line_.jarFile = value;
+        // The jar stands in for the class: the words after it are arguments.
+        argumentsStarted_ = line_.command == Command::kRun;
+        return true;
+      case LauncherKind::kVersion:
+      case LauncherKind::kVersionOut:
+      case LauncherKind::kShowVersion:
+      case LauncherKind::kShowVersionOut:
+        if (info) return UnknownOption(arg);
+        SetJavaVersion(option.kind);
+        return true;
+      case LauncherKind::kUnknown:
+        break;
+    }
+    return UnknownOption(arg);
+  }
+
+  void SetJavaVersion(LauncherKind kind) {
+    bool end = kind == LauncherKind::kVersion || kind == LauncherKind::kVersionOut;
+    // As for the launcher, a request to end wins over one to go on.
+    if (line_.javaVersion != VersionRequest::kPrintAndEnd) {
+      line_.javaVersion = end ? VersionRequest::kPrintAndEnd : VersionRequest::kPrintAndRun;
+      line_.javaVersionToStdout =
+          kind == LauncherKind::kVersionOut || kind == LauncherKind::kShowVersionOut;
+    }
+  }
+
+  bool ParseOption(const std::string& arg, size_t* index) {
+    bool handled = false;
+    if (!ParseOwnOption(arg, index, &handled)) return false;
+    if (handled) return true;
+    Command command = line_.command;
+    if (command == Command::kRun || command == Command::kCall || command == Command::kInfo) {
+      return ParseLauncherOption(arg, index);
+    }
+    return UnknownOption(arg);
   }
 
   bool ParseAll() {
     bool optionsDone = false;
     for (size_t i = 0; i < args_.size(); ++i) {
       const std::string& arg = args_[i];
+      if (!optionsDone && argumentsStarted_) optionsDone = true;
       if (!optionsDone && arg == "--") {
         optionsDone = true;
       } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
@@ -102,13 +174,16 @@ class Parser {
 
   bool CheckArguments() {
     if (line_.help || line_.command == Command::kHelp) return true;
-    size_t count = line_.arguments.size();
+    if (line_.version && line_.command == Command::kNone) return true;
+    size_t count = line_.arguments.size() + (line_.jarFile.empty() ? 0 : 1);
+    bool versionOnly = line_.javaVersion == VersionRequest::kPrintAndEnd;
     switch (line_.command) {
       case Command::kNone:
         return Fail("missing command");
       case Command::kRun:
-        return count >= 1 || Fail("run: missing CLASS");
+        return count >= 1 || versionOnly || Fail("run: missing CLASS (or -jar FILE)");
       case Command::kCall:
+        if (versionOnly && count == 0) return true;
         if (count == 0) return Fail("call: missing CLASS, METHOD and SIGNATURE");
         if (count == 1) return Fail("call: missing METHOD and SIGNATURE");
         if (count == 2) return Fail("call: missing SIGNATURE");
@@ -124,6 +199,7 @@ class Parser {
   const std::vector<std::string>& args_;
   CommandLine line_;
   std::string error_;
+  bool argumentsStarted_ = false;
 };
 
 }  // namespace

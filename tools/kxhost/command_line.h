@@ -1,7 +1,9 @@
 // The command line of the host tool:
 //   kxhost [global options] COMMAND [command options] [arguments]
 // Options end at the first argument of run and call (so the Java program's
-// own arguments may start with "-") or at "--".
+// own arguments may start with "-") or at "--". Before the class name, run
+// and call take the java launcher's options (launcher_options.h); info
+// takes the class path and the JVM options among them.
 #pragma once
 
 #include <string>
@@ -17,14 +19,23 @@ struct GlobalOptions {
   std::string logFile;     // --log-file, empty when not given
 };
 
+// When and where the Java runtime's version is printed, as the launcher does.
+enum class VersionRequest { kNone, kPrintAndEnd, kPrintAndRun };
+
 struct CommandLine {
   GlobalOptions global;
   Command command = Command::kNone;
-  bool help = false;  // --help given (for the command, or globally)
+  bool help = false;     // --help given (for the command, or globally)
+  bool version = false;  // kxhost --version: kxhost's own version only
   bool hasClassPath = false;
   std::string classPath;
+  std::string jarFile;  // -jar FILE: its Main-Class is the class, it is the class path
+  std::vector<std::string> jvmOptions;  // in command-line order
+  VersionRequest javaVersion = VersionRequest::kNone;
+  bool javaVersionToStdout = false;  // --version, --show-version
   bool json = false;
-  // run: CLASS ARGS...; call: CLASS METHOD SIGNATURE ARGS...; help: [COMMAND]
+  // run: CLASS ARGS...; call: CLASS METHOD SIGNATURE ARGS... (without CLASS
+  // after -jar); help: [COMMAND]
   std::vector<std::string> arguments;
 };
 

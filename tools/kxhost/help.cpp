@@ -11,9 +11,11 @@ constexpr char kGeneralHelp[] =
     "with Java through the bridge object that the module hands out.\n"
     "\n"
     "Commands:\n"
-    "  run CLASS [ARGS...]                   run the static main(String[]) of CLASS\n"
-    "  call CLASS METHOD SIGNATURE [ARGS...] call a static method, print its result\n"
-    "  info [--json]                         show what the module found and decided\n"
+    "  run [OPTIONS] CLASS [ARGS...]         run the static main(String[]) of CLASS\n"
+    "  run [OPTIONS] -jar FILE [ARGS...]     run the Main-Class of a jar\n"
+    "  call [OPTIONS] CLASS METHOD SIGNATURE [ARGS...]\n"
+    "                                        call a static method, print its result\n"
+    "  info [OPTIONS] [--json]               show what the module found and decided\n"
     "  help [COMMAND]                        show this help, or a command's help\n"
     "\n"
     "Global options:\n"
@@ -23,35 +25,69 @@ constexpr char kGeneralHelp[] =
     "  --no-log         keep the JVM's own console output out of the log file\n"
     "                   (KX_SetJavaVMDebugMode 0 before start-up, SetLogging 0)\n"
     "  --log-file PATH  write the JVM's console output to PATH once the JVM runs\n"
+    "                   (its directory must exist)\n"
+    "  --version        print kxhost's version\n"
     "  -h, --help       show help\n"
+    "\n"
+    "OPTIONS are the java launcher's (see 'kxhost help run'): -cp, -D, -X, -XX:,\n"
+    "-ea, -verbose:, -jar, -version and the like.\n"
     "\n"
     "The Java program's own output goes to the terminal; the JVM's console\n"
     "output (such as -verbose:jni) goes to the log file that 'kxhost info' shows.\n"
     "\n"
+    "Environment:\n"
+    "  JAVA_HOME         the Java runtime. Unset: the JavaSoft registry key, else\n"
+    "                    /usr/lib/jvm/default-java, else the runtime of the java\n"
+    "                    on PATH\n"
+    "  KX170_CONFIG_DIR  one directory for system.reg, user.reg and kx170.ini\n"
+    "                    (default: /etc/kx170 and ~/.config/kx170)\n"
+    "  CLASSPATH         added to the JVM's class path, before \".\"\n"
+    "  KX_MODULE         the module to load when --module is not given\n"
+    "  _JAVA_OPTIONS, JAVA_TOOL_OPTIONS  read by the JVM as usual\n"
+    "\n"
     "Exit status: 0 on success, 1 when the module, the JVM, a class, a method or\n"
-    "the Java code failed, 2 for a wrong command line.\n";
+    "the Java code failed (or what System.exit gave), 2 for a wrong command line.\n";
+
+constexpr char kLauncherOptions[] =
+    "Options (the java launcher's, before CLASS):\n"
+    "  -cp, -classpath, --class-path CP\n"
+    "                      the host's class path for KX_CreateJavaVM, entries\n"
+    "                      separated by ':'; it comes first in the JVM's class path\n"
+    "  -jar FILE           the jar is the class path and its manifest's\n"
+    "                      Main-Class the class\n"
+    "  -Dname=value, -X..., -XX:..., -ea[:...], -da[:...], -esa, -dsa,\n"
+    "  -enableassertions, -disableassertions, -verbose[:...], -javaagent:...,\n"
+    "  -agentlib:..., -agentpath:..., --enable-preview, --add-opens,\n"
+    "  --add-exports, --add-reads, --add-modules, --enable-native-access,\n"
+    "  --illegal-access    JVM options: given to the JVM through _JAVA_OPTIONS,\n"
+    "                      after the configured options, so they win over them\n"
+    "  -version, --version print kxhost's and the Java runtime's version and end\n"
+    "                      (-version on standard error, --version on output)\n"
+    "  -showversion, --show-version  the same, then go on\n"
+    "  -server, -client    accepted and ignored\n"
+    "Any other word starting with '-' before CLASS is refused.\n";
 
 constexpr char kRunHelp[] =
-    "Usage: kxhost run [--class-path CP] CLASS [ARGS...]\n"
+    "Usage: kxhost run [OPTIONS] CLASS [ARGS...]\n"
+    "       kxhost run [OPTIONS] -jar FILE [ARGS...]\n"
     "\n"
     "Runs public static void main(String[]) of CLASS, given as a.b.C or a/b/C.\n"
     "ARGS become the String[] (made with the bridge's NewStringArray, NewString\n"
     "and SetObjectArrayElement); everything after CLASS is passed on unchanged.\n"
     "\n"
-    "Options:\n"
-    "  --class-path CP, -cp CP  the host's class path for KX_CreateJavaVM, entries\n"
-    "                           separated by ':'; it comes first in the JVM's\n"
-    "                           class path\n"
+    "@OPTIONS@"
     "\n"
-    "kxhost ends when main returns: threads that the program started end with\n"
-    "the process.\n"
+    "When main returns, kxhost ends as the java launcher does: it destroys the\n"
+    "JVM, which waits for the program's non-daemon threads and then runs the\n"
+    "shutdown hooks.\n"
     "\n"
     "Exit status: 0 when main returns; 1 when the class or main cannot be found or\n"
     "main throws (the exception text is printed on standard error); System.exit\n"
     "ends kxhost with the program's own status.\n";
 
 constexpr char kCallHelp[] =
-    "Usage: kxhost call [--class-path CP] CLASS METHOD SIGNATURE [ARGS...]\n"
+    "Usage: kxhost call [OPTIONS] CLASS METHOD SIGNATURE [ARGS...]\n"
+    "       kxhost call [OPTIONS] -jar FILE METHOD SIGNATURE [ARGS...]\n"
     "\n"
     "Calls the static method METHOD of CLASS with the JNI SIGNATURE and prints\n"
     "its result. Example:\n"
@@ -73,35 +109,49 @@ constexpr char kCallHelp[] =
     "arguments, kxhost takes the thread's JNIEnv from the bridge (GetJNIEnv) and\n"
     "calls CallStatic<Type>MethodA itself.\n"
     "\n"
-    "Options:\n"
-    "  --class-path CP, -cp CP  the host's class path for KX_CreateJavaVM\n"
+    "@OPTIONS@"
+    "\n"
+    "After the call kxhost ends the JVM as 'run' does.\n"
     "\n"
     "Exit status: 0 on success; 1 when the class or method cannot be found or the\n"
     "method throws; 2 for a signature that cannot be parsed or an argument that\n"
     "does not fit it.\n";
 
 constexpr char kInfoHelp[] =
-    "Usage: kxhost info [--class-path CP] [--json]\n"
+    "Usage: kxhost info [OPTIONS] [--json]\n"
     "\n"
     "Starts the module and shows what it decided: the kind of host (derived from\n"
     "the executable's name as the module does it), the Java runtime it found and\n"
     "the entries it put in front of PATH, whether the JVM was created here or\n"
-    "joined, the Java version, the class path, the JDK and JRE locations from the\n"
-    "registry, the log file and whether kxhost left logging on, and the\n"
-    "configuration files that are read.\n"
+    "joined, the Java version and mode, the JVM options in the JVM's order with\n"
+    "where each came from, the class path with the entries that do not exist\n"
+    "marked, the JDK and JRE locations from the registry, the log file and\n"
+    "whether kxhost left logging on, and the configuration files that are read.\n"
+    "When the JVM does not start, it shows the rest and which step failed, and\n"
+    "ends with status 1.\n"
     "\n"
     "Options:\n"
-    "  --class-path CP, -cp CP  the host's class path for KX_CreateJavaVM\n"
-    "  --json                   the same as one JSON object\n";
+    "  -cp, -classpath, --class-path CP  the host's class path\n"
+    "  -D..., -X..., -XX:... and the other JVM options of 'kxhost help run'\n"
+    "  --json                            the same as one JSON object\n";
+
+// The command's help with the launcher options in their place.
+std::string WithOptions(const char* help) {
+  std::string text = help;
+  const std::string marker = "@OPTIONS@";
+  size_t at = text.find(marker);
+  if (at != std::string::npos) text.replace(at, marker.size(), kLauncherOptions);
+  return text;
+}
 
 }  // namespace
 
-const char* HelpText(Command command) {
+std::string HelpText(Command command) {
   switch (command) {
     case Command::kRun:
-      return kRunHelp;
+      return WithOptions(kRunHelp);
     case Command::kCall:
-      return kCallHelp;
+      return WithOptions(kCallHelp);
     case Command::kInfo:
       return kInfoHelp;
     case Command::kHelp:

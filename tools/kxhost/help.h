@@ -1,11 +1,13 @@
 // The --help texts of the host tool.
 #pragma once
 
+#include <string>
+
 #include "tools/kxhost/command_line.h"
 
 namespace kxhost {
 
 // The help of one command, or the general help for kNone and kHelp.
-const char* HelpText(Command command);
+std::string HelpText(Command command);
 
 }  // namespace kxhost

@@ -9,13 +9,24 @@ namespace {
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
+std::string Marked(const PathEntry& entry) {
+  if (entry.path.empty()) return "(empty entry)";
+  return entry.exists ? entry.path : entry.path + "  (missing)";
+}
+
+size_t MissingCount(const std::vector<PathEntry>& entries) {
+  size_t missing = 0;
+  for (const PathEntry& entry : entries) missing += entry.exists ? 0 : 1;
+  return missing;
+}
+
+std::string Megabytes(int64_t bytes) { return std::to_string(bytes / (1024 * 1024)) + " MB"; }
+
 class TextReport {
  public:
   void Heading(const std::string& name, const std::string& value) { Line(name, value, 0); }
   void Detail(const std::string& name, const std::string& value) { Line(name, value, 2); }
-  void Item(const std::string& value) {
-    out_ += "  " + (value.empty() ? "(empty entry)" : value) + "\n";
-  }
+  void Item(const std::string& value) { out_ += "  " + value + "\n"; }
   std::string Take() { return out_; }
 
  private:
@@ -27,6 +38,17 @@ class TextReport {
   std::string out_;
 };
 
+void StartText(const StartOutcome& start, TextReport* text) {
+  if (start.failedStep == StartStep::kDone) {
+    text->Heading("Start", "the Java VM runs");
+    return;
+  }
+  text->Heading("Start", std::string("failed at step '") + StartStepName(start.failedStep) + "'");
+  text->Detail("reason", start.summary);
+  for (const std::string& message : start.jvmMessages) text->Detail("JVM said", message);
+  if (!start.logFile.empty()) text->Detail("the JVM's log", start.logFile);
+}
+
 void HostText(const HostKind& host, TextReport* text) {
   text->Heading("Host", host.kind + " (" + host.executable + ")");
   text->Detail("development host", YesNo(host.developmentHost));
@@ -37,12 +59,54 @@ void HostText(const HostKind& host, TextReport* text) {
 }
 
 void RuntimeText(const RuntimeReport& runtime, TextReport* text) {
-  text->Heading("Java runtime",
-                runtime.library.empty() ? "(no libjvm.so mapped)" : runtime.library);
+  text->Heading("Java runtime", runtime.library.empty() ? "none loaded" : runtime.library);
   text->Detail("found through", runtime.foundBy);
   if (runtime.pathAdded.empty()) text->Detail("added to PATH", "nothing");
   for (const std::string& entry : runtime.pathAdded) text->Detail("added to PATH", entry);
   text->Detail("PATH before", runtime.pathBefore.value_or("(not set)"));
+}
+
+void JvmText(const InfoReport& report, TextReport* text) {
+  const JvmReport& jvm = report.jvm;
+  if (!jvm.running) {
+    text->Heading("JVM", "not started");
+  } else {
+    text->Heading("JVM", jvm.createdHere ? "created here" : "joined (it already ran)");
+    text->Detail("Java version", jvm.javaVersion.value_or("not available"));
+    std::string mode = jvm.mode.value_or("not available");
+    if (jvm.interpreterOnly) mode += " (the interpreter only, no JIT compiler)";
+    text->Detail("mode", mode);
+    if (jvm.maxHeap) text->Detail("largest heap", Megabytes(*jvm.maxHeap));
+    if (!jvm.defaultsInForce.empty()) {
+      std::string defaults;
+      for (const std::string& option : jvm.defaultsInForce) defaults += " " + option;
+      text->Detail("built-in defaults", "in force:" + defaults + " (see README, Speed)");
+    }
+  }
+  if (!jvm.options) {
+    text->Heading("JVM options", "not known: the Java VM did not start");
+    for (const std::string& option : report.commandLineOptions) {
+      text->Item(option + "  (kxhost's command line)");
+    }
+  } else {
+    text->Heading("JVM options", std::to_string(jvm.options->size()) + ", in the JVM's order");
+    for (const SourcedOption& option : *jvm.options) text->Item(option.text + "  <- " + option.source);
+    for (const PathEntry& entry : jvm.bootClassPath) {
+      if (!entry.exists) text->Detail("missing file", entry.path);
+    }
+  }
+}
+
+void ClassPathText(const InfoReport& report, TextReport* text) {
+  if (!report.classPath) {
+    text->Heading("Class path", report.jvm.running ? "not available"
+                                                   : "not known: the Java VM did not start");
+    return;
+  }
+  size_t missing = MissingCount(*report.classPath);
+  text->Heading("Class path", std::to_string(report.classPath->size()) + " entries" +
+                                  (missing == 0 ? "" : ", " + std::to_string(missing) + " missing"));
+  for (const PathEntry& entry : *report.classPath) text->Item(Marked(entry));
 }
 
 void ConfigText(const InfoReport& report, TextReport* text) {
@@ -53,6 +117,22 @@ void ConfigText(const InfoReport& report, TextReport* text) {
     text->Detail(file.name, file.path.empty() ? "(no place: HOME not set)"
                                               : file.path + (file.present ? "" : " (not present)"));
   }
+}
+
+void StartJson(const StartOutcome& start, JsonWriter* json) {
+  json->Key("start");
+  json->BeginObject();
+  json->Key("ok");
+  json->Bool(start.failedStep == StartStep::kDone);
+  json->Key("failed_step");
+  json->OptionalString(start.failedStep == StartStep::kDone
+                           ? std::nullopt
+                           : std::optional<std::string>(StartStepName(start.failedStep)));
+  json->Key("reason");
+  json->OptionalString(start.summary.empty() ? std::nullopt : std::optional(start.summary));
+  json->Key("jvm_messages");
+  json->StringArray(start.jvmMessages);
+  json->EndObject();
 }
 
 void RuntimeJson(const RuntimeReport& runtime, JsonWriter* json) {
@@ -91,6 +171,64 @@ void HostJson(const HostKind& host, JsonWriter* json) {
   json->EndObject();
 }
 
+void PathEntriesJson(const std::vector<PathEntry>& entries, JsonWriter* json) {
+  json->BeginArray();
+  for (const PathEntry& entry : entries) {
+    json->BeginObject();
+    json->Key("path");
+    json->String(entry.path);
+    json->Key("exists");
+    json->Bool(entry.exists);
+    json->EndObject();
+  }
+  json->EndArray();
+}
+
+void JvmJson(const InfoReport& report, JsonWriter* json) {
+  const JvmReport& jvm = report.jvm;
+  json->Key("jvm");
+  json->BeginObject();
+  json->Key("running");
+  json->Bool(jvm.running);
+  json->Key("created_here");
+  json->Bool(jvm.createdHere);
+  json->Key("java_version");
+  json->OptionalString(jvm.javaVersion);
+  json->Key("mode");
+  json->OptionalString(jvm.mode);
+  json->Key("interpreter_only");
+  json->Bool(jvm.interpreterOnly);
+  json->Key("max_heap_bytes");
+  if (jvm.maxHeap) {
+    json->Number(*jvm.maxHeap);
+  } else {
+    json->Null();
+  }
+  json->Key("defaults_in_force");
+  json->StringArray(jvm.defaultsInForce);
+  json->EndObject();
+
+  json->Key("jvm_options");
+  if (jvm.options) {
+    json->BeginArray();
+    for (const SourcedOption& option : *jvm.options) {
+      json->BeginObject();
+      json->Key("option");
+      json->String(option.text);
+      json->Key("source");
+      json->String(option.source);
+      json->EndObject();
+    }
+    json->EndArray();
+  } else {
+    json->Null();
+  }
+  json->Key("boot_class_path");
+  PathEntriesJson(jvm.bootClassPath, json);
+  json->Key("command_line_options");
+  json->StringArray(report.commandLineOptions);
+}
+
 void ConfigJson(const InfoReport& report, JsonWriter* json) {
   json->Key("configuration");
   json->BeginObject();
@@ -113,20 +251,15 @@ void ConfigJson(const InfoReport& report, JsonWriter* json) {
 
 std::string InfoText(const InfoReport& report) {
   TextReport text;
-  text.Heading("Module", report.module);
+  text.Heading("Module", report.module.empty() ? "(not loaded)" : report.module);
+  StartText(report.start, &text);
   HostText(report.host, &text);
   RuntimeText(report.runtime, &text);
-  text.Heading("JVM", report.createdHere ? "created here" : "joined (it already ran)");
-  text.Detail("Java version", report.javaVersion.value_or("not available"));
-  if (report.classPath) {
-    text.Heading("Class path", std::to_string(report.classPath->size()) + " entries");
-    for (const std::string& entry : *report.classPath) text.Item(entry);
-  } else {
-    text.Heading("Class path", "not available");
-  }
+  JvmText(report, &text);
+  ClassPathText(report, &text);
   text.Heading("JDK location", report.jdkLocation.value_or("not set"));
   text.Heading("JRE bin location", report.jreBinLocation.value_or("not set"));
-  text.Heading("Log file", report.logFile);
+  text.Heading("Log file", report.logFile + (report.logFileFromBridge ? "" : " (its default place)"));
   text.Detail("logging", report.logging ? "on" : "off (kxhost --no-log)");
   ConfigText(report, &text);
   return text.Take();
@@ -136,19 +269,14 @@ std::string InfoJson(const InfoReport& report) {
   JsonWriter json;
   json.BeginObject();
   json.Key("module");
-  json.String(report.module);
+  json.OptionalString(report.module.empty() ? std::nullopt : std::optional(report.module));
+  StartJson(report.start, &json);
   HostJson(report.host, &json);
   RuntimeJson(report.runtime, &json);
-  json.Key("jvm");
-  json.BeginObject();
-  json.Key("created_here");
-  json.Bool(report.createdHere);
-  json.Key("java_version");
-  json.OptionalString(report.javaVersion);
-  json.EndObject();
+  JvmJson(report, &json);
   json.Key("class_path");
   if (report.classPath) {
-    json.StringArray(*report.classPath);
+    PathEntriesJson(*report.classPath, &json);
   } else {
     json.Null();
   }

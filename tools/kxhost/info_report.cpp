@@ -6,6 +6,10 @@
 
 #include "common/product_table.h"
 #include "tools/kxhost/bridge_refs.h"
+#include "tools/kxhost/jvm_facts.h"
+#include "tools/kxhost/jvm_log.h"
+#include "tools/kxhost/jvm_option_text.h"
+#include "tools/kxhost/jvm_options_route.h"
 #include "tools/kxhost/module_loader.h"
 #include "tools/kxhost/runtime_report.h"
 #include "tools/kxhost/text.h"
@@ -13,10 +17,19 @@
 namespace kxhost {
 namespace {
 
+constexpr char kBootClassPathOption[] = "-Xbootclasspath/a:";
+
 std::optional<std::string> Environment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::vector<std::string> EnvironmentOptions(const char* name) {
+  std::vector<std::string> options;
+  std::optional<std::string> value = Environment(name);
+  if (value) SplitJvmOptions(*value, &options);
+  return options;
 }
 
 // A bridge query that hands out a string; nullopt when it fails.
@@ -30,6 +43,12 @@ std::optional<std::string> BridgeText(Query query) {
 bool FileExists(const std::string& path) {
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+std::vector<PathEntry> PathEntries(const std::string& list) {
+  std::vector<PathEntry> entries;
+  for (const std::string& path : Split(list, ':')) entries.push_back({path, FileExists(path)});
+  return entries;
 }
 
 // Where the companion library reads its files: $KX170_CONFIG_DIR, else the
@@ -59,33 +78,75 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& line,
+                JvmReport* jvm) {
+  jvm->running = true;
+  int32_t createdHere = 0;
+  jvm->createdHere = vm->IsJVMCreatedHere(&createdHere) >= 0 && createdHere != 0;
+  jvm->javaVersion = BridgeText([&](IKX_String** out) { return vm->GetJavaVersion(out); });
+  JvmFacts facts = ReadJvmFacts(vm);
+  jvm->mode = facts.vmInfo;
+  jvm->interpreterOnly = facts.vmInfo && facts.vmInfo->find("interpreted mode") != std::string::npos;
+  jvm->maxHeap = facts.maxHeap;
+  if (!facts.inputArguments) return;
+  OptionContext context;
+  context.developmentHost = report.host.developmentHost;
+  context.productKey = report.host.productKey;
+  context.toolOptions = EnvironmentOptions("JAVA_TOOL_OPTIONS");
+  context.userOptions = EnvironmentOptions(kJvmOptionsVariable);
+  context.kxhostOptions = line.jvmOptions;
+  jvm->options = AttributeOptions(*facts.inputArguments, context);
+  jvm->defaultsInForce = DefaultsInForce(*jvm->options);
+  for (const SourcedOption& option : *jvm->options) {
+    if (option.text.rfind(kBootClassPathOption, 0) == 0) {
+      jvm->bootClassPath = PathEntries(option.text.substr(sizeof kBootClassPathOption - 1));
+    }
+  }
+}
+
 }  // namespace
 
-InfoReport CollectInfo(const Session& session, const std::optional<std::string>& pathBefore) {
-  IKX_JavaVM* vm = session.vm();
+InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   InfoReport report;
   report.module = session.module().path;
+  report.start = session.outcome();
   report.host = DetectHostKind(ExecutablePath());
-  report.jdkLocation = BridgeText([&](IKX_String** out) { return vm->GetJDKLocation(out); });
-  report.jreBinLocation = BridgeText([&](IKX_String** out) { return vm->GetJREBinLocation(out); });
+  report.commandLineOptions = line.jvmOptions;
+  IKX_JavaVM* vm = session.vm();
+  if (vm != nullptr) {
+    report.jdkLocation = BridgeText([&](IKX_String** out) { return vm->GetJDKLocation(out); });
+    report.jreBinLocation =
+        BridgeText([&](IKX_String** out) { return vm->GetJREBinLocation(out); });
+  }
 
   RuntimeReport& runtime = report.runtime;
   runtime.library = MappedJvmLibrary();
-  runtime.pathBefore = pathBefore;
+  runtime.pathBefore = session.pathBefore();
   runtime.pathAfter = Environment("PATH");
   runtime.pathAdded = AddedPathEntries(runtime.pathBefore, runtime.pathAfter);
-  runtime.foundBy =
-      DescribeRuntimeSource(runtime.pathAdded, DirectoryOf(report.module), report.jdkLocation);
+  if (report.start.failedStep == StartStep::kLoadModule) {
+    runtime.foundBy = "not searched: the module did not load";
+  } else if (runtime.library.empty() && runtime.pathAdded.empty()) {
+    runtime.foundBy = "none: " + NoRuntimeReason(runtime.pathBefore);
+  } else {
+    runtime.foundBy = DescribeRuntimeSource(runtime.pathAdded, DirectoryOf(report.module),
+                                            report.jdkLocation, runtime.pathBefore);
+  }
 
-  int32_t createdHere = 0;
-  report.createdHere = vm->IsJVMCreatedHere(&createdHere) >= 0 && createdHere != 0;
-  report.javaVersion = BridgeText([&](IKX_String** out) { return vm->GetJavaVersion(out); });
-  std::optional<std::string> classPath =
-      BridgeText([&](IKX_String** out) { return vm->GetClassPath(out); });
-  if (classPath) report.classPath = Split(*classPath, ':');
-  report.logFile =
-      BridgeText([&](IKX_String** out) { return vm->GetLogFileName(out); }).value_or("");
-  report.logging = session.logging();
+  if (vm != nullptr) {
+    CollectJvm(vm, report, line, &report.jvm);
+    std::optional<std::string> classPath =
+        BridgeText([&](IKX_String** out) { return vm->GetClassPath(out); });
+    if (classPath) report.classPath = PathEntries(*classPath);
+    std::optional<std::string> logFile =
+        BridgeText([&](IKX_String** out) { return vm->GetLogFileName(out); });
+    report.logFileFromBridge = logFile.has_value();
+    report.logFile = logFile.value_or("");
+  }
+  if (!report.logFileFromBridge) {
+    report.logFile = line.global.logFile.empty() ? DefaultLogFile() : line.global.logFile;
+  }
+  report.logging = line.global.logging;
   report.configDirectory =
       Environment(Utf16ToUtf8(kx_product::kConfigDirectoryVariable).c_str()).value_or("");
   report.configFiles = ConfigFiles(report.configDirectory);

@@ -91,6 +91,11 @@ void JsonWriter::Bool(bool value) {
   out_ += value ? "true" : "false";
 }
 
+void JsonWriter::Number(int64_t value) {
+  BeforeValue();
+  out_ += std::to_string(value);
+}
+
 void JsonWriter::Null() {
   BeforeValue();
   out_ += "null";

@@ -3,6 +3,7 @@
 // U+FFFD, so the output is valid JSON whatever the text held.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ class JsonWriter {
   void Key(std::string_view name);
   void String(std::string_view text);
   void Bool(bool value);
+  void Number(int64_t value);
   void Null();
   void OptionalString(const std::optional<std::string>& text);
   void StringArray(const std::vector<std::string>& texts);

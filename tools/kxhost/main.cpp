@@ -1,5 +1,7 @@
 // kxhost: a host program that loads the JVM service module at run time, as
 // the product's runtime does, and drives Java through the bridge object.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "tools/kxhost/commands.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/help.h"
+#include "tools/kxhost/version.h"
 
 namespace {
 
@@ -21,8 +24,20 @@ int ShowHelp(const kxhost::CommandLine& line) {
     }
     topic = named.line.command;
   }
-  std::fputs(kxhost::HelpText(topic), stdout);
+  std::fputs(kxhost::HelpText(topic).c_str(), stdout);
   return kxhost::kExitOk;
+}
+
+// A log file is written once the JVM runs; a directory that is not there
+// would lose it without a word.
+bool CheckLogFile(const std::string& path, std::string* error) {
+  if (path.empty()) return true;
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info;
+  if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  *error = "--log-file " + path + ": the directory " + directory + " does not exist";
+  return false;
 }
 
 }  // namespace
@@ -38,6 +53,12 @@ int main(int argc, char** argv) {
   }
   const kxhost::CommandLine& line = parsed.line;
   if (line.help || line.command == kxhost::Command::kHelp) return ShowHelp(line);
+  if (line.version) {
+    std::printf("%s\n", kxhost::KxhostVersionLine().c_str());
+    return kxhost::kExitOk;
+  }
+  std::string error;
+  if (!CheckLogFile(line.global.logFile, &error)) return kxhost::Report(kxhost::kExitUsage, error);
   switch (line.command) {
     case kxhost::Command::kRun:
       return kxhost::RunCommand(line);

@@ -6,6 +6,7 @@
 #include "tools/kxhost/commands.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/java_helpers.h"
+#include "tools/kxhost/launch.h"
 #include "tools/kxhost/session.h"
 #include "tools/kxhost/text.h"
 
@@ -45,6 +46,8 @@ bool IsPublic(IKX_JavaVM* vm, JNIEnv* env, jclass cls, jmethodID method) {
   return (modifiers & kPublicModifier) != 0;
 }
 
+// main(String[]) of the class; 0 when it returns, 1 when it throws (the
+// launcher's status) or cannot be run.
 int RunMain(IKX_JavaVM* vm, const std::string& className, const std::vector<std::string>& args) {
   std::string error;
   LocalRef<jclass> cls(vm);
@@ -66,17 +69,32 @@ int RunMain(IKX_JavaVM* vm, const std::string& className, const std::vector<std:
   return kExitOk;
 }
 
+// Everything between the start and the end of the JVM; every JNI reference
+// made here is gone when it returns.
+int RunJava(const Session& session, const CommandLine& line) {
+  int status = kExitOk;
+  if (ShowVersionIfAsked(session, line, &status)) return status;
+  std::string className;
+  size_t rest = 0;
+  std::string error;
+  if (!ClassToUse(session, line, &className, &rest, &error)) return Report(kExitFailure, error);
+  std::vector<std::string> args(line.arguments.begin() + static_cast<long>(rest),
+                                line.arguments.end());
+  return RunMain(session.vm(), className, args);
+}
+
 }  // namespace
 
 int RunCommand(const CommandLine& line) {
-  const std::string& className = line.arguments[0];
-  if (className.empty()) return Report(kExitUsage, "run: CLASS is empty");
-  int status = kExitFailure;
-  std::unique_ptr<Session> session =
-      Session::Open(line.global, line.hasClassPath ? &line.classPath : nullptr, &status);
-  if (!session) return status;
-  std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
-  return RunMain(session->vm(), className, args);
+  if (line.jarFile.empty() && !line.arguments.empty() && line.arguments[0].empty()) {
+    return Report(kExitUsage, "run: CLASS is empty");
+  }
+  int status = CheckBeforeStart(line);
+  if (status != kExitOk) return status;
+  std::unique_ptr<Session> session = Session::Start(line.global, StartRequestFor(line));
+  if (!session->started()) return session->ReportFailure();
+  status = RunJava(*session, line);
+  return session->Finish(status);
 }
 
 }  // namespace kxhost

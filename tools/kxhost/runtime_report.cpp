@@ -1,5 +1,8 @@
 #include "tools/kxhost/runtime_report.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -31,6 +34,48 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& entries) {
   return out;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string JavaHomeVariable() {
+  const char* value = std::getenv("JAVA_HOME");
+  return value != nullptr ? value : "";
+}
+
+// The first launcher in the absolute directories of path.
+std::string LauncherOnPath(const std::optional<std::string>& path) {
+  if (!path) return std::string();
+  std::string name = Utf16ToUtf8(kx_product::kJavaLauncherName);
+  for (const std::string& entry : Split(*path, ':')) {
+    if (entry.empty() || entry[0] != '/') continue;
+    std::string file = entry + "/" + name;
+    if (IsFile(file)) return file;
+  }
+  return std::string();
+}
+
+// launcher resolved, then its file name, the launcher folder and a runtime
+// folder inside a JDK cut off; empty when it is not in a runtime's layout.
+std::string LauncherHome(const std::string& launcher) {
+  char resolved[PATH_MAX];
+  if (realpath(launcher.c_str(), resolved) == nullptr) return std::string();
+  std::string home = resolved;
+  home = home.substr(0, home.rfind('/'));
+  std::string bin = Utf16ToUtf8(kx_product::kJavaLauncherDir);
+  if (!EndsWith(home, bin)) return std::string();
+  home.resize(home.size() - bin.size());
+  std::string jre = Utf16ToUtf8(kx_product::kJdkRuntimeDir);
+  if (EndsWith(home, jre)) home.resize(home.size() - jre.size());
+  return home;
+}
+
 }  // namespace
 
 std::vector<std::string> AddedPathEntries(const std::optional<std::string>& before,
@@ -51,15 +96,28 @@ std::vector<std::string> AddedPathEntries(const std::optional<std::string>& befo
   return added;
 }
 
+SystemRuntime FindSystemRuntime(const std::optional<std::string>& path) {
+  SystemRuntime runtime;
+  std::string fixed = Utf16ToUtf8(kx_product::kSystemJavaHome);
+  if (IsDirectory(fixed)) {
+    runtime.home = runtime.how = fixed;
+    return runtime;
+  }
+  std::string launcher = LauncherOnPath(path);
+  runtime.home = launcher.empty() ? std::string() : LauncherHome(launcher);
+  if (!runtime.home.empty()) runtime.how = "the java on PATH, " + launcher + " -> " + runtime.home;
+  return runtime;
+}
+
 std::string DescribeRuntimeSource(const std::vector<std::string>& added,
                                   const std::string& moduleDirectory,
-                                  const std::optional<std::string>& jdkLocation) {
+                                  const std::optional<std::string>& jdkLocation,
+                                  const std::optional<std::string>& pathBefore) {
   if (added.empty()) return "PATH unchanged: found by the library search as it was";
   const std::string& first = added.front();
-  const char* javaHome = std::getenv("JAVA_HOME");
-  if (javaHome != nullptr && javaHome[0] != '\0' &&
-      IsCandidate(first, javaHome, kx_product::kJavaHomeCandidates)) {
-    return std::string("JAVA_HOME (") + javaHome + ")";
+  std::string javaHome = JavaHomeVariable();
+  if (!javaHome.empty() && IsCandidate(first, javaHome, kx_product::kJavaHomeCandidates)) {
+    return "JAVA_HOME (" + javaHome + ")";
   }
   if (IsCandidate(first, moduleDirectory, kx_product::kModuleDirCandidates)) {
     return "a runtime beside the module (" + moduleDirectory + ")";
@@ -67,7 +125,26 @@ std::string DescribeRuntimeSource(const std::vector<std::string>& added,
   if (jdkLocation && first == *jdkLocation + Utf16ToUtf8(kx_product::kJdkBinDir)) {
     return "the product registry (Java\\JDKLocation and Java\\JREBinLocation)";
   }
-  return "the JavaSoft registry entry (Software\\JavaSoft\\Java Runtime Environment)";
+  SystemRuntime system = FindSystemRuntime(pathBefore);
+  if (!system.home.empty() && IsCandidate(first, system.home, kx_product::kJavaHomeCandidates)) {
+    return "the system's default runtime (" + system.how + ")";
+  }
+  return "the JavaSoft registry entry (" + Utf16ToUtf8(kx_product::kJavaSoftKey) + ")";
+}
+
+std::string NoRuntimeReason(const std::optional<std::string>& pathBefore) {
+  std::string javaHome = JavaHomeVariable();
+  std::string reason = javaHome.empty() ? "JAVA_HOME is not set"
+                                        : "JAVA_HOME=" + javaHome + " holds no " +
+                                              kx_product::kJvmLibraryName;
+  SystemRuntime system = FindSystemRuntime(pathBefore);
+  if (system.home.empty()) {
+    reason += ", there is no " + Utf16ToUtf8(kx_product::kSystemJavaHome) + " and no java on PATH";
+  } else if (javaHome.empty()) {
+    reason += ", and the system's default runtime (" + system.how + ") holds no " +
+              kx_product::kJvmLibraryName;
+  }
+  return reason;
 }
 
 std::string MappedJvmLibrary() {

@@ -1,5 +1,6 @@
-// How the module found the Java runtime, told from what it left behind: the
-// entries it put in front of PATH and the libjvm.so that is mapped.
+// How the module found the Java runtime, told from what it left behind (the
+// entries it put in front of PATH, the libjvm.so that is mapped) and from the
+// places it looks at, which kxhost looks at again by the same table.
 #pragma once
 
 #include <optional>
@@ -13,10 +14,25 @@ namespace kxhost {
 std::vector<std::string> AddedPathEntries(const std::optional<std::string>& before,
                                           const std::optional<std::string>& after);
 
-// "JAVA_HOME (...)", "beside the module", "the product registry ...", ...
+// The system's default runtime as the module finds it when neither
+// JAVA_HOME nor the JavaSoft key names one: the fixed place, else the runtime
+// of the java found on path (resolved through its links).
+struct SystemRuntime {
+  std::string home;     // empty when there is none
+  std::string how;      // "/usr/lib/jvm/default-java", "the java on PATH, /usr/bin/java"
+};
+SystemRuntime FindSystemRuntime(const std::optional<std::string>& path);
+
+// "JAVA_HOME (...)", "the system's default runtime (...)", "a runtime beside
+// the module (...)", "the product registry ...", ...
 std::string DescribeRuntimeSource(const std::vector<std::string>& added,
                                   const std::string& moduleDirectory,
-                                  const std::optional<std::string>& jdkLocation);
+                                  const std::optional<std::string>& jdkLocation,
+                                  const std::optional<std::string>& pathBefore);
+
+// Why no runtime was found, as far as kxhost can tell: "JAVA_HOME is not
+// set, there is no /usr/lib/jvm/default-java and no java on PATH".
+std::string NoRuntimeReason(const std::optional<std::string>& pathBefore);
 
 // The path of the libjvm.so mapped into this process, from /proc/self/maps.
 std::string MappedJvmLibrary();

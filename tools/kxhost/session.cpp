@@ -1,12 +1,19 @@
 #include "tools/kxhost/session.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/kxhost/exit_status.h"
+#include "tools/kxhost/jvm_log.h"
+#include "tools/kxhost/jvm_options_route.h"
+#include "tools/kxhost/runtime_report.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
 namespace {
+
+// The few last lines of the JVM's own messages that a failure shows.
+constexpr size_t kShownJvmMessages = 5;
 
 std::string Hex(HRESULT result) {
   char text[16];
@@ -14,30 +21,73 @@ std::string Hex(HRESULT result) {
   return text;
 }
 
+std::optional<std::string> PathNow() {
+  const char* path = std::getenv("PATH");
+  return path != nullptr ? std::optional<std::string>(path) : std::nullopt;
+}
+
 }  // namespace
 
-std::unique_ptr<Session> Session::Open(const GlobalOptions& options, const std::string* classPath,
-                                       int* status) {
+const char* StartStepName(StartStep step) {
+  switch (step) {
+    case StartStep::kLoadModule:
+      return "load the module";
+    case StartStep::kFindRuntime:
+      return "find a Java runtime";
+    case StartStep::kLoadRuntime:
+      return "load the Java runtime library";
+    case StartStep::kStartJvm:
+      return "start the Java VM";
+    case StartStep::kDone:
+      return "none";
+  }
+  return "none";
+}
+
+void Session::Fail(StartStep step, HRESULT result, const std::string& why) {
+  outcome_.failedStep = step;
+  outcome_.summary = step == StartStep::kLoadModule
+                         ? why
+                         : "KX_CreateJavaVM failed with " + Hex(result) + ": " + why;
+}
+
+std::unique_ptr<Session> Session::Start(const GlobalOptions& options,
+                                        const StartRequest& request) {
   std::unique_ptr<Session> session(new Session());
+  session->pathBefore_ = PathNow();
   std::string error;
   if (!LoadModule(options.modulePath, &session->module_, &error)) {
-    *status = Report(kExitFailure, error);
-    return nullptr;
+    session->Fail(StartStep::kLoadModule, 0, error);
+    return session;
   }
   // Before start-up, so that not even the JVM's start messages are logged.
   if (!options.logging && session->module_.setDebugMode != nullptr) {
     session->module_.setDebugMode(0);
   }
-  std::u16string wideClassPath = classPath != nullptr ? Utf8ToUtf16(*classPath) : u"";
+  std::u16string classPath = request.classPath != nullptr ? Utf8ToUtf16(*request.classPath) : u"";
+  LogWatch log(DefaultLogFile());
   std::fflush(stdout);
-  HRESULT result = session->module_.createJavaVM(
-      &session->vm_, classPath != nullptr ? wideClassPath.c_str() : nullptr);
+  HRESULT result;
+  {
+    JvmOptionsRoute route(request.jvmOptions);
+    result = session->module_.createJavaVM(
+        &session->vm_, request.classPath != nullptr ? classPath.c_str() : nullptr);
+  }
   if (result < 0 || session->vm_ == nullptr) {
     session->vm_ = nullptr;
-    *status = Report(kExitFailure, "KX_CreateJavaVM failed with " + Hex(result) +
-                                       ": no Java VM could be started (is a Java runtime "
-                                       "installed? is JAVA_HOME right?)");
-    return nullptr;
+    std::vector<std::string> added = AddedPathEntries(session->pathBefore_, PathNow());
+    if (!MappedJvmLibrary().empty()) {
+      session->Fail(StartStep::kStartJvm, result, "the Java VM did not start");
+      session->outcome_.jvmMessages = log.NewLines(kShownJvmMessages);
+      session->outcome_.logFile = log.path();
+    } else if (!added.empty()) {
+      session->Fail(StartStep::kLoadRuntime, result,
+                    "no Java runtime library could be loaded from " + added.front());
+    } else {
+      session->Fail(StartStep::kFindRuntime, result,
+                    "no Java runtime was found (" + NoRuntimeReason(session->pathBefore_) + ")");
+    }
+    return session;
   }
   session->createResult_ = result;
   // SetLogFileName switches logging on again, so it comes first.
@@ -47,6 +97,33 @@ std::unique_ptr<Session> Session::Open(const GlobalOptions& options, const std::
   if (!options.logging) session->vm_->SetLogging(0);
   session->logging_ = options.logging;
   return session;
+}
+
+int Session::ReportFailure() const {
+  Report(kExitFailure, outcome_.summary);
+  for (const std::string& message : outcome_.jvmMessages) Report(kExitFailure, "  " + message);
+  if (outcome_.failedStep == StartStep::kStartJvm && !outcome_.logFile.empty()) {
+    Report(kExitFailure, "the JVM's log: " + outcome_.logFile);
+  }
+  return kExitFailure;
+}
+
+int Session::Finish(int status) {
+  if (vm_ == nullptr) return status;
+  JNIEnv* env = nullptr;
+  JavaVM* jvm = nullptr;
+  int32_t createdHere = 0;
+  bool own = vm_->IsJVMCreatedHere(&createdHere) >= 0 && createdHere != 0 &&
+             vm_->GetJNIEnv(&env) >= 0 && env != nullptr && env->GetJavaVM(&jvm) == JNI_OK;
+  vm_->Release();
+  vm_ = nullptr;
+  if (!own) return status;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (jvm->DestroyJavaVM() != JNI_OK) {
+    return Report(kExitFailure, "the Java VM could not be ended (DestroyJavaVM failed)");
+  }
+  return status;
 }
 
 Session::~Session() {

@@ -1,10 +1,13 @@
 // One use of the module: load it, create or join the JVM with
-// KX_CreateJavaVM, apply kxhost's logging options, and release the bridge
-// object at the end.
+// KX_CreateJavaVM (kxhost's JVM options given through jvm_options_route.h),
+// apply kxhost's logging options, and at the end release the bridge object
+// and end the JVM as the java launcher does.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kxjvm170/ikx_javavm.h"
 #include "tools/kxhost/command_line.h"
@@ -12,28 +15,64 @@
 
 namespace kxhost {
 
+// The steps of a start, in order; a failed start names the one that failed.
+enum class StartStep { kLoadModule, kFindRuntime, kLoadRuntime, kStartJvm, kDone };
+
+// "load the module", "find a Java runtime", ...
+const char* StartStepName(StartStep step);
+
+struct StartOutcome {
+  StartStep failedStep = StartStep::kDone;  // kDone: the JVM runs
+  std::string summary;                      // one line, when a step failed
+  std::vector<std::string> jvmMessages;     // what the JVM wrote to its log meanwhile
+  std::string logFile;                      // where those came from
+};
+
+struct StartRequest {
+  const std::string* classPath = nullptr;  // the host's class path, or null for none
+  std::vector<std::string> jvmOptions;     // kxhost's own, from its command line
+};
+
 class Session {
  public:
-  // classPath: the host's class path, or null for none. On failure prints
-  // the reason and returns null; *status is then the exit status.
-  static std::unique_ptr<Session> Open(const GlobalOptions& options, const std::string* classPath,
-                                       int* status);
+  // Never null; started() tells whether the JVM runs.
+  static std::unique_ptr<Session> Start(const GlobalOptions& options, const StartRequest& request);
+  // Releases the bridge object if Finish did not.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  bool started() const { return vm_ != nullptr; }
+  const StartOutcome& outcome() const { return outcome_; }
+  // Prints why the start failed (one line, then the JVM's own messages and
+  // the log's place); returns the exit status for it.
+  int ReportFailure() const;
 
   IKX_JavaVM* vm() const { return vm_; }
   const LoadedModule& module() const { return module_; }
   bool logging() const { return logging_; }
   // KX_CreateJavaVM's own result: S_OK, or 8 when the JVM already ran.
   HRESULT createResult() const { return createResult_; }
+  // PATH as it was before the module started (it puts the runtime in front).
+  const std::optional<std::string>& pathBefore() const { return pathBefore_; }
+
+  // The end of the program, as the java launcher makes it: the bridge object
+  // is released, then a JVM created here is destroyed (which waits for its
+  // non-daemon threads and runs the shutdown hooks). Returns status, or the
+  // failure status when the JVM could not be destroyed. Every JNI reference
+  // of the caller must be gone by then.
+  int Finish(int status);
 
  private:
   Session() = default;
+  void Fail(StartStep step, HRESULT result, const std::string& why);
+
   LoadedModule module_;
   IKX_JavaVM* vm_ = nullptr;
   bool logging_ = true;
   HRESULT createResult_ = 0;
+  std::optional<std::string> pathBefore_;
+  StartOutcome outcome_;
 };
 
 }  // namespace kxhost
