@@ -103,5 +103,35 @@ TEST_F(ExampleConfigTest, LumisheetToolReadsItsOwnKey) {
   EXPECT_EQ(info["jdk_location"].text, kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
 }
 
+// An option in system.reg that the JVM refuses: kxhost says so with the
+// JVM's own message and where its log is, and info tells the same step.
+TEST(KxhostConfig, BadOptionInTheRegistryGivesTheJvmsMessage) {
+  kx_test::TempDir config;
+  kx_test::TempDir data;
+  kx_test::WriteFile(config / "system.reg",
+                     "Windows Registry Editor Version 5.00\n\n"
+                     "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMconfig]\n"
+                     "\"Count\"=\"1\"\n\"0\"=\"-Xmxbogus\"\n");
+  std::vector<EnvChange> env = {{"KX170_CONFIG_DIR", config.path()}, {"XDG_DATA_HOME", data.path()}};
+  ProcessResult result = RunKxhost({"call", "java.lang.Math", "max", "(II)I", "3", "7"}, env);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
+            "kxhost:   Invalid maximum heap size: -Xmxbogus\n"
+            "kxhost: the JVM's log: " + data / "vm.out" + "\n");
+
+  ProcessResult info = RunKxhost({"info", "--json"}, env);
+  EXPECT_EQ(info.status, 1);
+  Json json;
+  std::string error;
+  ASSERT_TRUE(ParseJson(info.out, &json, &error)) << error;
+  EXPECT_EQ(json["start"]["failed_step"].text, "start the Java VM");
+  ASSERT_EQ(json["start"]["jvm_messages"].items.size(), 1u);
+  EXPECT_EQ(json["start"]["jvm_messages"][0].text, "Invalid maximum heap size: -Xmxbogus");
+  EXPECT_EQ(json["java_runtime"]["library"].text,
+            kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/lib/server/libjvm.so");
+}
+
 }  // namespace
 }  // namespace kxhost_test

@@ -36,15 +36,21 @@ TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
   EXPECT_EQ(runtime["path_added"][0].text, javaHome + "/lib/server");
   EXPECT_EQ(runtime["path_after"].text, javaHome + "/lib/server:" + runtime["path_before"].text);
 
+  EXPECT_TRUE(info["start"]["ok"].boolean);
+  EXPECT_TRUE(info["start"]["failed_step"].IsNull());
+  EXPECT_TRUE(info["jvm"]["running"].boolean);
   EXPECT_TRUE(info["jvm"]["created_here"].boolean);
   EXPECT_EQ(info["jvm"]["java_version"].text.rfind("17", 0), 0u);
-  // The host's class path first, "." last, the built-in jar list between.
+  // The host's class path first, "." last, the built-in jar list between,
+  // none of which is there.
   const Json& classPath = info["class_path"];
   ASSERT_GE(classPath.items.size(), 3u);
-  EXPECT_EQ(classPath[0].text, FixtureJar());
-  EXPECT_EQ(classPath.items.back().text, ".");
-  EXPECT_EQ(classPath[1].text,
+  EXPECT_EQ(classPath[0]["path"].text, FixtureJar());
+  EXPECT_TRUE(classPath[0]["exists"].boolean);
+  EXPECT_EQ(classPath.items.back()["path"].text, ".");
+  EXPECT_EQ(classPath[1]["path"].text,
             kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/fop-0.20.5/build/fop.jar");
+  EXPECT_FALSE(classPath[1]["exists"].boolean);
 
   EXPECT_TRUE(info["jdk_location"].IsNull());
   EXPECT_TRUE(info["jre_bin_location"].IsNull());
@@ -88,7 +94,7 @@ TEST(KxhostInfo, LogFileOptionMovesTheLog) {
 // Text from outside (here the class path) is escaped and made valid UTF-8.
 TEST(KxhostInfo, JsonEscapesEveryText) {
   Json info = InfoJson({"--class-path", "q\"b\\s\tt\x01\xff.jar"});
-  EXPECT_EQ(info["class_path"][0].text, "q\"b\\s\tt\x01\xEF\xBF\xBD.jar");
+  EXPECT_EQ(info["class_path"][0]["path"].text, "q\"b\\s\tt\x01\xEF\xBF\xBD.jar");
 }
 
 TEST(KxhostInfo, UnsetPathIsReportedAsUnset) {
@@ -97,6 +103,78 @@ TEST(KxhostInfo, UnsetPathIsReportedAsUnset) {
   std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
   EXPECT_EQ(info["java_runtime"]["path_after"].text, javaHome + "/lib/server:");
   EXPECT_EQ(info["java_runtime"]["path_added"][0].text, javaHome + "/lib/server");
+}
+
+struct OptionCase {
+  const char* option;
+  const char* source;  // the start of its source
+};
+
+void ExpectOptions(const Json& options, const std::vector<OptionCase>& expected) {
+  ASSERT_EQ(options.items.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].option);
+    EXPECT_EQ(options[i]["option"].text.rfind(expected[i].option, 0), 0u) << options[i]["option"].text;
+    EXPECT_EQ(options[i]["source"].text.rfind(expected[i].source, 0), 0u) << options[i]["source"].text;
+  }
+}
+
+// The options in the JVM's order with their sources; the built-in defaults
+// and the interpreter mode they cause are said as such.
+TEST(KxhostInfo, OptionsComeWithTheirSources) {
+  Json info = InfoJson({"-Dkx.test=1", "-Xss2m"}, {{"JAVA_TOOL_OPTIONS", "-Dtool=1"}});
+  ExpectOptions(info["jvm_options"],
+                {{"-Dtool=1", "JAVA_TOOL_OPTIONS"},
+                 {"-Xbootclasspath/a:", "the module: the runtime's deployment jars"},
+                 {"vfprintf", "the module: its output hook"},
+                 {"exit", "the module: its output hook"},
+                 {"-Xmx128m", "built-in default (Java\\KXRTConfig\\KXJVMconfig)"},
+                 {"-verbose:jni", "built-in default (Java\\KXRTConfig\\KXJVMconfig)"},
+                 {"-Djava.compiler=NONE", "built-in default (Java\\KXRTConfig\\KXJVMprops)"},
+                 {"-Dkx.test=1", "kxhost's command line"},
+                 {"-Xss2m", "kxhost's command line"}});
+  EXPECT_TRUE(info["jvm"]["interpreter_only"].boolean);
+  EXPECT_EQ(info["jvm"]["mode"].text.rfind("interpreted mode", 0), 0u);
+  EXPECT_EQ(info["jvm"]["max_heap_bytes"].number, 128.0 * 1024 * 1024);
+  ASSERT_EQ(info["jvm"]["defaults_in_force"].items.size(), 3u);
+  EXPECT_EQ(info["jvm"]["defaults_in_force"][2].text, "-Djava.compiler=NONE");
+  // The deployment jars that the module adds are not in a JDK 17.
+  ASSERT_EQ(info["boot_class_path"].items.size(), 3u);
+  EXPECT_FALSE(info["boot_class_path"][0]["exists"].boolean);
+  ASSERT_EQ(info["command_line_options"].items.size(), 2u);
+
+  ProcessResult text = RunKxhost({"info"});
+  for (const char* expected :
+       {"  -Xmx128m  <- built-in default (Java\\KXRTConfig\\KXJVMconfig)",
+        "(the interpreter only, no JIT compiler)", "  built-in defaults in force: -Xmx128m",
+        "fop-0.20.5/build/fop.jar  (missing)", "  missing file      "}) {
+    EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+  }
+}
+
+// Keys of the registry replace the defaults: the README's "Speed" lines (a
+// larger heap, and a KXJVMprops key without -Djava.compiler=NONE) bring the
+// JIT back, and info names each option's key.
+TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
+  const std::string key =
+      "HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\";
+  kx_test::TempDir config;
+  kx_test::WriteFile(config / "system.reg",
+                     "Windows Registry Editor Version 5.00\n\n[" + key + "KXJVMconfig]\n"
+                     "\"Count\"=\"1\"\n\"0\"=\"-Xmx300m\"\n\n[" + key + "KXJVMprops]\n"
+                     "\"example.property\"=\"x\"\n");
+  Json info = InfoJson({}, {{"KX170_CONFIG_DIR", config.path()}});
+  ExpectOptions(info["jvm_options"], {{"-Xbootclasspath/a:", "the module"},
+                                      {"vfprintf", "the module"},
+                                      {"exit", "the module"},
+                                      {"-Xmx300m", "HKEY_LOCAL_MACHINE"},
+                                      {"-Dexample.property=x", "HKEY_LOCAL_MACHINE"}});
+  EXPECT_EQ(info["jvm_options"][3]["source"].text, key + "KXJVMconfig");
+  EXPECT_EQ(info["jvm_options"][4]["source"].text, key + "KXJVMconfig or KXJVMprops");
+  EXPECT_FALSE(info["jvm"]["interpreter_only"].boolean);
+  EXPECT_EQ(info["jvm"]["mode"].text.rfind("mixed mode", 0), 0u);
+  EXPECT_EQ(info["jvm"]["max_heap_bytes"].number, 300.0 * 1024 * 1024);
+  EXPECT_EQ(info["jvm"]["defaults_in_force"].items.size(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/kxhost/kxhost_process.h"
+#include "tests/support/test_support.h"
 
 namespace kxhost_test {
 namespace {
@@ -77,6 +78,129 @@ const UnrunnableCase kUnrunnable[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kxhost, UnrunnableTest, ::testing::ValuesIn(kUnrunnable), CaseName());
+
+// As under the java launcher, kxhost ends only once the program's
+// non-daemon threads have ended, and runs the shutdown hooks; after an
+// uncaught exception in main the status is 1, and the rest happens all the same.
+TEST(KxhostRun, EndsAsTheLauncherDoes) {
+  ProcessResult result = RunFixture({"kxtest.Afterwards"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "main returns\nlate line\nhook line\n");
+
+  ProcessResult thrown = RunFixture({"kxtest.Afterwards", "throw"});
+  EXPECT_EQ(thrown.status, 1) << thrown.err;
+  EXPECT_EQ(thrown.out, "main returns\nlate line\nhook line\n");
+  EXPECT_EQ(LastLine(thrown.err), "kxhost: java.lang.IllegalStateException: after start");
+}
+
+// JVM options before the class reach the JVM, win over the built-in
+// defaults (-Xmx128m), and keep their text whole, spaces and quotes too.
+TEST(KxhostRun, JvmOptionsReachTheJvm) {
+  ProcessResult result = RunKxhost({"run", "-classpath", FixtureJar(), "-Dplain=1",
+                                    "-Dspaced=a b\tc", "-Dquoted=say \"hi\" 'there'", "-Xmx512m",
+                                    "-ea", "kxtest.Props", "plain", "spaced", "quoted"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "plain=1\nspaced=a b\tc\nquoted=say \"hi\" 'there'\nmax heap MB=" +
+                std::to_string(512) + "\n")
+      << "-Xmx512m in place of the default -Xmx128m";
+  EXPECT_EQ(result.err, "") << "the JVM's note on _JAVA_OPTIONS is not shown";
+}
+
+TEST(KxhostRun, EveryClassPathOptionIsTheHostsClassPath) {
+  for (const std::vector<std::string>& option :
+       {std::vector<std::string>{"-cp", FixtureJar()}, {"-classpath", FixtureJar()},
+        {"--class-path", FixtureJar()}, {"--class-path=" + FixtureJar()}}) {
+    std::vector<std::string> args = {"run"};
+    args.insert(args.end(), option.begin(), option.end());
+    args.push_back("kxtest.Echo");
+    ProcessResult result = RunKxhost(args);
+    EXPECT_EQ(result.status, 0) << option[0] << ": " << result.err;
+    EXPECT_EQ(result.out, "0 arguments\n") << option[0];
+  }
+}
+
+// A _JAVA_OPTIONS of the user's own stays in force (before kxhost's) and
+// its note is printed as the JVM prints it; programs that the Java code
+// starts see the variable as it was.
+TEST(KxhostRun, UsersOwnJavaOptionsStay) {
+  ProcessResult result =
+      RunKxhost({"call", "-Dkx.test=mine", "java.lang.System", "getenv",
+                 "(Ljava/lang/String;)Ljava/lang/String;", "_JAVA_OPTIONS"},
+                {{"_JAVA_OPTIONS", "-Duser.option=1"}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "-Duser.option=1\n");
+  EXPECT_EQ(result.err, "Picked up _JAVA_OPTIONS: -Duser.option=1\n");
+
+  ProcessResult none = RunKxhost({"call", "-Dkx.test=mine", "java.lang.System", "getenv",
+                                  "(Ljava/lang/String;)Ljava/lang/String;", "_JAVA_OPTIONS"});
+  EXPECT_EQ(none.out, "null\n");
+  ProcessResult both = RunKxhost({"run", "-cp", FixtureJar(), "-Dkx.test=mine", "kxtest.Props",
+                                  "user.option", "kx.test"},
+                                 {{"_JAVA_OPTIONS", "-Duser.option=1"}});
+  EXPECT_EQ(Lines(both.out).at(0), "user.option=1");
+  EXPECT_EQ(Lines(both.out).at(1), "kx.test=mine");
+}
+
+TEST(KxhostRun, JarRunsItsMainClassWithTheJarAsClassPath) {
+  std::string jar = kx_test::RequiredEnv("KXHOST_APP_JAR");
+  ProcessResult result = RunKxhost({"run", "-jar", jar, "-not-an-option", "b"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "app.Main -not-an-option b\n");
+  ProcessResult call = RunKxhost({"call", "-jar", jar, "where", "()Ljava/lang/String;"});
+  EXPECT_EQ(call.status, 0) << call.err;
+  EXPECT_EQ(call.out.rfind(jar + ":", 0), 0u) << call.out;
+}
+
+TEST(KxhostRun, JarThatCannotServeIsNamed) {
+  struct Case {
+    const char* name;
+    std::string jar;
+    std::string message;
+  } cases[] = {
+      {"missing", "/kx-test-missing/app.jar", "kxhost: cannot read the jar file /kx-test-missing/app.jar"},
+      {"no main class", kx_test::RequiredEnv("KXHOST_NO_MAIN_JAR"),
+       "kxhost: no Main-Class in the manifest of " + kx_test::RequiredEnv("KXHOST_NO_MAIN_JAR")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult result = RunKxhost({"run", "-jar", c.jar});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message + "\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+// -version ends after the versions (on standard error), --version prints
+// them on standard output; -showversion goes on to run the class.
+TEST(KxhostRun, VersionsAsTheLauncherPrintsThem) {
+  std::string kxhostLine = std::string("kxhost ") + KXHOST_TEST_VERSION + "\n";
+  ProcessResult version = RunKxhost({"run", "-version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, "");
+  EXPECT_EQ(version.err.rfind(kxhostLine + "openjdk version \"17", 0), 0u) << version.err;
+
+  ProcessResult toStdout = RunKxhost({"call", "--version"});
+  EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out.rfind(kxhostLine + "openjdk 17", 0), 0u) << toStdout.out;
+
+  ProcessResult show = RunFixture({"-showversion", "kxtest.Echo"});
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(show.out, "0 arguments\n");
+  EXPECT_EQ(show.err.rfind(kxhostLine, 0), 0u) << show.err;
+}
+
+// An option that the JVM refuses: its own message, then where its log is.
+TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
+  kx_test::TempDir data;
+  ProcessResult result =
+      RunKxhost({"run", "-Xkx-unknown", "kxtest.Echo"}, {{"XDG_DATA_HOME", data.path()}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
+            "kxhost:   Unrecognized option: -Xkx-unknown\n"
+            "kxhost: the JVM's log: " + data / "vm.out" + "\n");
+}
 
 }  // namespace
 }  // namespace kxhost_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/kxhost/kxhost_process.h"
+#include "tests/support/system_java.h"
 #include "tests/support/test_support.h"
 
 namespace kxhost_test {
@@ -69,6 +70,21 @@ const UsageCase kUsageCases[] = {
     {"NumberWithSpace", {"call", "A", "m", "(I)V", " 1"}, "is not an int"},
     {"ObjectArgument", {"call", "A", "m", "(Ljava/util/List;)V", "x"}, "is not supported"},
     {"ArrayArgument", {"call", "A", "m", "([I)V", "1"}, "is not supported"},
+    // Launcher options: only the known forms, only where they belong.
+    {"UnknownLauncherWord", {"run", "-foo", "A"}, "unknown option '-foo' for 'run'"},
+    {"BareX", {"run", "-X", "A"}, "unknown option '-X' for 'run'"},
+    {"BareD", {"call", "-D", "A", "m", "()V"}, "unknown option '-D' for 'call'"},
+    {"JvmOptionBeforeTheCommand", {"-Xmx1g", "run", "A"}, "unknown option '-Xmx1g'"},
+    {"ModuleOptionWithoutValue", {"run", "--add-opens"}, "option '--add-opens' needs a value"},
+    {"JarWithoutFile", {"run", "-jar"}, "option '-jar' needs a value"},
+    {"JarEmpty", {"run", "-jar", ""}, "-jar: the jar file name is empty"},
+    {"JarForInfo", {"info", "-jar", "x.jar"}, "unknown option '-jar' for 'info'"},
+    {"VersionForInfo", {"info", "-version"}, "unknown option '-version' for 'info'"},
+    {"JarCallWithoutSignature", {"call", "-jar", "x.jar", "m"}, "missing SIGNATURE"},
+    {"RunWithOptionsOnly", {"run", "-Dx=y"}, "run: missing CLASS (or -jar FILE)"},
+    {"LogFileInAMissingDirectory",
+     {"--log-file", "/kx-test-missing/dir/vm.log", "info"},
+     "--log-file /kx-test-missing/dir/vm.log: the directory /kx-test-missing/dir does not exist"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kxhost, UsageErrorTest, ::testing::ValuesIn(kUsageCases), CaseName());
@@ -92,15 +108,29 @@ TEST_P(HelpTest, PrintsUsageAndSucceeds) {
 const HelpCase kHelpCases[] = {
     {"Global", {"--help"}, "Usage: kxhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]"},
     {"HelpCommand", {"help"}, "Usage: kxhost [GLOBAL OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]"},
-    {"HelpRun", {"help", "run"}, "Usage: kxhost run [--class-path CP] CLASS [ARGS...]"},
-    {"RunHelp", {"run", "--help"}, "Usage: kxhost run [--class-path CP] CLASS [ARGS...]"},
-    {"CallHelp",
-     {"call", "-h"},
-     "Usage: kxhost call [--class-path CP] CLASS METHOD SIGNATURE [ARGS...]"},
-    {"InfoHelp", {"info", "--help"}, "Usage: kxhost info [--class-path CP] [--json]"},
+    {"HelpRun", {"help", "run"}, "Usage: kxhost run [OPTIONS] CLASS [ARGS...]"},
+    {"RunHelp", {"run", "--help"}, "Usage: kxhost run [OPTIONS] CLASS [ARGS...]"},
+    {"CallHelp", {"call", "-h"}, "Usage: kxhost call [OPTIONS] CLASS METHOD SIGNATURE [ARGS...]"},
+    {"InfoHelp", {"info", "--help"}, "Usage: kxhost info [OPTIONS] [--json]"},
+    {"Version", {"--version"}, "kxhost " KXHOST_TEST_VERSION},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kxhost, HelpTest, ::testing::ValuesIn(kHelpCases), CaseName());
+
+TEST(KxhostHelp, GeneralHelpNamesTheEnvironment) {
+  ProcessResult result = RunKxhost({"--help"});
+  for (const char* name : {"Environment:", "JAVA_HOME", "KX170_CONFIG_DIR", "CLASSPATH", "KX_MODULE"}) {
+    EXPECT_NE(result.out.find(name), std::string::npos) << name;
+  }
+}
+
+TEST(KxhostHelp, RunHelpListsTheLauncherOptions) {
+  ProcessResult result = RunKxhost({"help", "run"});
+  for (const char* option : {"-classpath", "-jar FILE", "-Dname=value", "-XX:", "-ea", "-verbose",
+                             "_JAVA_OPTIONS", "-version", "--show-version"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+}
 
 TEST(KxhostHelp, CallHelpNamesTheJniEnvRoute) {
   ProcessResult result = RunKxhost({"call", "--help"});
@@ -136,10 +166,14 @@ TEST(KxhostModule, LibraryWithoutTheExportIsRefused) {
                       "the module " + library + " does not export KX_CreateJavaVM");
 }
 
-TEST(KxhostModule, NoJavaRuntimeGivesOneLine) {
-  kx_test::TempDir dir;
-  ProcessResult result = RunKxhost({"info"}, {{"JAVA_HOME", std::nullopt}, {"PATH", dir.path()}});
-  ExpectModuleFailure(result, "KX_CreateJavaVM failed with 0x80004005");
+TEST(KxhostModule, NoJavaRuntimeNamesWhereItLooked) {
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
+  ProcessResult result = RunKxhost({"call", "java.lang.Math", "abs", "(I)I", "-1"},
+                                   {{"JAVA_HOME", std::nullopt}, {"PATH", kx_test::kPathWithoutJava}});
+  ExpectModuleFailure(result,
+                      "kxhost: KX_CreateJavaVM failed with 0x80004005: no Java runtime was found "
+                      "(JAVA_HOME is not set, there is no /usr/lib/jvm/default-java and no java "
+                      "on PATH)");
 }
 
 }  // namespace

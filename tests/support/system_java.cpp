@@ -80,7 +80,8 @@ bool SetSystemDefaultJava(const std::string* target, std::string* why) {
   std::string from = "/proc/self/fd/" + std::to_string(original);
   if (ok && mount("tmpfs", kJvmDirectory, "tmpfs", 0, "mode=755") != 0) ok = Fail("tmpfs", why);
   if (ok && mkdir(kept.c_str(), 0755) != 0) ok = Fail(kept, why);
-  if (ok && (mount(from.c_str(), kept.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+  // Not recursive: that would bring along the fresh directory mounted there.
+  if (ok && (mount(from.c_str(), kept.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
              mount(nullptr, kept.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
     ok = Fail("bind " + kept, why);
   }
