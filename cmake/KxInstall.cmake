@@ -1,6 +1,6 @@
 # Installing: the module and its two companion libraries in the library
 # directory (side by side, so the module's $ORIGIN lookup finds them), kxhost
-# in bin (RUNPATH $ORIGIN/../lib, set in tools/kxhost), the host header and
+# in bin (RUNPATH $ORIGIN/../lib, set in tools/kxhost) with its man page, the host header and
 # the C++ face beside it, a CMake package (find_package(kxjvm170)) and a
 # pkg-config file.
 include(GNUInstallDirs)
@@ -10,6 +10,7 @@ install(TARGETS kxjvm170 kxshr170 kxrth170
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS kxhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/tools/kxhost/kxhost.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/kxjvm170
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 

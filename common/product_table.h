@@ -154,5 +154,10 @@ constexpr const char* kUserConfigFolder = "kx170";
 constexpr const char* kSystemRegistryFile = "system.reg";
 constexpr const char* kUserRegistryFile = "user.reg";
 constexpr const char* kProductSettingsFile = "kx170.ini";
+// The local application data folder of the POSIX build, where the JVM log
+// is by default: $XDG_DATA_HOME when it is absolute, else $HOME +
+// kLocalDataUnderHome.
+constexpr const char16_t* kLocalDataVariable = u"XDG_DATA_HOME";
+constexpr const char* kLocalDataUnderHome = "/.local/share";
 
 }  // namespace kx_product

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "common/product_table.h"
 #include "kxshr/config_text/config_paths.h"
 #include "os/utf.h"
 #include "platform/kxshr.h"
@@ -13,14 +14,14 @@ namespace {
 
 // An XDG base directory must be absolute; a relative one is ignored.
 std::string LocalDataFolder() {
-  std::string xdg = kx_config::EnvironmentValue(u"XDG_DATA_HOME");
+  std::string xdg = kx_config::EnvironmentValue(kx_product::kLocalDataVariable);
   std::string folder;
   if (!xdg.empty() && xdg[0] == '/') {
     folder = xdg;
   } else {
     std::string home = kx_config::EnvironmentValue(u"HOME");
     if (home.empty() || home[0] != '/') return std::string();
-    folder = home + "/.local/share";
+    folder = home + kx_product::kLocalDataUnderHome;
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;

@@ -94,17 +94,26 @@ TEST(KxhostRun, EndsAsTheLauncherDoes) {
 }
 
 // JVM options before the class reach the JVM, win over the built-in
-// defaults (-Xmx128m), and keep their text whole, spaces and quotes too.
+// defaults (-Xmx128m, -Djava.compiler=NONE), and keep their text whole,
+// spaces and quotes too.
 TEST(KxhostRun, JvmOptionsReachTheJvm) {
   ProcessResult result = RunKxhost({"run", "-classpath", FixtureJar(), "-Dplain=1",
                                     "-Dspaced=a b\tc", "-Dquoted=say \"hi\" 'there'", "-Xmx512m",
-                                    "-ea", "kxtest.Props", "plain", "spaced", "quoted"});
+                                    "-Xmixed", "kxtest.Props", "plain", "spaced", "quoted",
+                                    "java.vm.info"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "plain=1\nspaced=a b\tc\nquoted=say \"hi\" 'there'\nmax heap MB=" +
-                std::to_string(512) + "\n")
-      << "-Xmx512m in place of the default -Xmx128m";
+  std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  EXPECT_EQ(lines[0], "plain=1");
+  EXPECT_EQ(lines[1], "spaced=a b\tc");
+  EXPECT_EQ(lines[2], "quoted=say \"hi\" 'there'");
+  EXPECT_EQ(lines[3].rfind("java.vm.info=mixed mode", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "max heap MB=512");
   EXPECT_EQ(result.err, "") << "the JVM's note on _JAVA_OPTIONS is not shown";
+
+  ProcessResult assertions = RunKxhost({"call", "-cp", FixtureJar(), "-ea", "kxtest.Props",
+                                        "assertionsEnabled", "()Z"});
+  EXPECT_EQ(assertions.out, "true\n") << assertions.err;
 }
 
 TEST(KxhostRun, EveryClassPathOptionIsTheHostsClassPath) {
