@@ -20,9 +20,9 @@ constexpr const char* kJvmFallbackPrefix = "client\\";
 constexpr const char16_t* kJvmProbeFile = u"JVM.DLL";
 constexpr const char16_t* kPathSeparator = u"\\";
 constexpr const char16_t* kListSeparator = u";";
-constexpr const char16_t* kJavaHomeCandidates[] = {
-    u"\\BIN\\CLIENT", u"\\BIN\\SERVER", u"\\JRE\\BIN\\CLIENT", u"\\JRE\\BIN\\SERVER",
-    u"\\JRE\\BIN\\CLASSIC"};
+constexpr const char16_t* kJavaHomeCandidates[] = {u"\\BIN\\CLIENT", u"\\BIN\\SERVER",
+                                                   u"\\JRE\\BIN\\CLIENT", u"\\JRE\\BIN\\SERVER",
+                                                   u"\\JRE\\BIN\\CLASSIC"};
 constexpr const char16_t* kModuleDirCandidates[] = {u"\\JRE\\BIN\\CLIENT", u"\\JRE\\BIN\\SERVER",
                                                     u"\\JRE\\BIN\\CLASSIC"};
 constexpr const char16_t* kJreLibDir = u"\\JRE\\LIB";

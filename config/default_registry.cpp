@@ -4,6 +4,8 @@
 // requested as "KXJVMconfig"; registry names match without regard to case.
 #include "config/default_registry.h"
 
+#include <iterator>
+
 #include "config/profile.h"
 
 namespace {
@@ -19,10 +21,8 @@ constexpr KX_RegDefaultEntry TableEnd() { return {KX_REG_TABLE_END, nullptr, nul
 
 }  // namespace
 
-static_assert(sizeof(kx_profile::kDefaultJvmOptions) / sizeof(kx_profile::kDefaultJvmOptions[0]) == 2 &&
-                  sizeof(kx_profile::kDefaultJvmProperties) /
-                          sizeof(kx_profile::kDefaultJvmProperties[0]) ==
-                      1,
+static_assert(std::size(kx_profile::kDefaultJvmOptions) == 2 &&
+                  std::size(kx_profile::kDefaultJvmProperties) == 1,
               "the table below lists every default option and property");
 
 const KX_RegDefaultEntry KX_DefaultRegistry[28] = {

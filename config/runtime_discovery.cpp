@@ -167,7 +167,8 @@ bool CKX_JVMConfigInfo::LocateJavaRuntime() {
   CKX_StringRef directory;
   if (!JavaHomeDisabled()) {
     CKX_StringRef home;
-    if (FindJavaHome(old, &home) && FindCandidate(home, kx_profile::kJavaHomeCandidates, &directory) &&
+    if (FindJavaHome(old, &home) &&
+        FindCandidate(home, kx_profile::kJavaHomeCandidates, &directory) &&
         PrependDirectory(directory, old) != 0) {
       PathEdited.store(1);
       return true;

@@ -36,7 +36,8 @@ std::string UserRegistryFile() {
   if (!dir.empty()) return InDirectory(dir, kx_product::kUserRegistryFile);
   std::string config = UserConfigDirectory();
   if (config.empty()) return std::string();
-  return InDirectory(InDirectory(config, kx_product::kUserConfigFolder), kx_product::kUserRegistryFile);
+  return InDirectory(InDirectory(config, kx_product::kUserConfigFolder),
+                     kx_product::kUserRegistryFile);
 }
 
 std::string ProductSettingsFile() {

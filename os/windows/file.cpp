@@ -34,7 +34,8 @@ DWORD GetCurrentDirectoryW(DWORD capacity, char16_t* buffer) {
 }
 
 DWORD OsResolvePath(const char16_t* path, char16_t* out, DWORD capacity) {
-  if (path == nullptr || path[0] == 0 || ::GetFileAttributesW(kx_os::Wide(path)) == INVALID_FILE_ATTRIBUTES) {
+  if (path == nullptr || path[0] == 0 ||
+      ::GetFileAttributesW(kx_os::Wide(path)) == INVALID_FILE_ATTRIBUTES) {
     return 0;
   }
   if (out != nullptr && capacity > 0) out[0] = 0;

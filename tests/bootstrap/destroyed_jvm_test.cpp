@@ -17,10 +17,10 @@ struct Outcome {
 Outcome RunHost(const std::string& javaHome, int threads) {
   kx_test::SetEnv("JAVA_HOME", javaHome.c_str());
   Outcome outcome;
-  outcome.status = kx_test::RunProgram({kx_test::RequiredEnv("KX_TEST_DESTROYING_HOST"),
-                                        kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/libkxjvm170.so",
-                                        std::to_string(threads)},
-                                       &outcome.output);
+  outcome.status = kx_test::RunProgram(
+      {kx_test::RequiredEnv("KX_TEST_DESTROYING_HOST"),
+       kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/libkxjvm170.so", std::to_string(threads)},
+      &outcome.output);
   return outcome;
 }
 

@@ -38,9 +38,9 @@ void HostThread(IKX_JavaVM* vm, const std::atomic<bool>* destroying, std::atomic
 int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: destroying_host MODULE THREADS");
   void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  auto create = module != nullptr ? reinterpret_cast<decltype(&KX_CreateJavaVM)>(
-                                        dlsym(module, "KX_CreateJavaVM"))
-                                  : nullptr;
+  auto create = module != nullptr
+                    ? reinterpret_cast<decltype(&KX_CreateJavaVM)>(dlsym(module, "KX_CreateJavaVM"))
+                    : nullptr;
   if (create == nullptr) return Fail("cannot load the module");
   IKX_JavaVM* vm = nullptr;
   if (create(&vm, nullptr) < 0 || vm == nullptr) return Fail("KX_CreateJavaVM failed");

@@ -107,7 +107,8 @@ extern "C" {
 
 __attribute__((visibility("default"))) jint JNICALL JNI_GetCreatedJavaVMs(JavaVM** vms, jsize,
                                                                           jsize* count) {
-  bool running = g_created || (!g_destroyed && Mode("running")) || Mode("attach-fails") || Mode("null-vm");
+  bool running =
+      g_created || (!g_destroyed && Mode("running")) || Mode("attach-fails") || Mode("null-vm");
   *count = running ? 1 : 0;
   if (running) vms[0] = Mode("null-vm") ? nullptr : &g_vm;
   return JNI_OK;

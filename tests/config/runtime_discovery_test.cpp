@@ -214,12 +214,11 @@ TEST_F(RuntimeDiscoveryTest, JavaOnPathGivesTheJavaHome) {
     std::string path;
     std::string expected;  // the new PATH; empty: unchanged
   } cases[] = {
-      {"linked launcher", config_ / "alternatives", jdk + "/lib/server:" + config_ / "alternatives"},
-      {"first launcher wins",
-       config_ / "links8:" + config_ / "alternatives",
+      {"linked launcher", config_ / "alternatives",
+       jdk + "/lib/server:" + config_ / "alternatives"},
+      {"first launcher wins", config_ / "links8:" + config_ / "alternatives",
        jdk8 + "/jre/lib/amd64/server:" + config_ / "links8:" + config_ / "alternatives"},
-      {"relative and empty entries are passed over",
-       "jdk/bin::" + config_ / "alternatives",
+      {"relative and empty entries are passed over", "jdk/bin::" + config_ / "alternatives",
        jdk + "/lib/server:jdk/bin::" + config_ / "alternatives"},
       {"directory named java", config_ / "dir:" + config_ / "alternatives",
        jdk + "/lib/server:" + config_ / "dir:" + config_ / "alternatives"},

@@ -108,18 +108,21 @@ TEST_F(ExampleConfigTest, LumisheetToolReadsItsOwnKey) {
 TEST(KxhostConfig, BadOptionInTheRegistryGivesTheJvmsMessage) {
   kx_test::TempDir config;
   kx_test::TempDir data;
-  kx_test::WriteFile(config / "system.reg",
-                     "Windows Registry Editor Version 5.00\n\n"
-                     "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMconfig]\n"
-                     "\"Count\"=\"1\"\n\"0\"=\"-Xmxbogus\"\n");
-  std::vector<EnvChange> env = {{"KX170_CONFIG_DIR", config.path()}, {"XDG_DATA_HOME", data.path()}};
+  kx_test::WriteFile(
+      config / "system.reg",
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMconfig]\n"
+      "\"Count\"=\"1\"\n\"0\"=\"-Xmxbogus\"\n");
+  std::vector<EnvChange> env = {{"KX170_CONFIG_DIR", config.path()},
+                                {"XDG_DATA_HOME", data.path()}};
   ProcessResult result = RunKxhost({"call", "java.lang.Math", "max", "(II)I", "3", "7"}, env);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
             "kxhost:   Invalid maximum heap size: -Xmxbogus\n"
-            "kxhost: the JVM's log: " + data / "vm.out" + "\n");
+            "kxhost: the JVM's log: " +
+                data / "vm.out" + "\n");
 
   ProcessResult info = RunKxhost({"info", "--json"}, env);
   EXPECT_EQ(info.status, 1);

@@ -114,8 +114,10 @@ void ExpectOptions(const Json& options, const std::vector<OptionCase>& expected)
   ASSERT_EQ(options.items.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].option);
-    EXPECT_EQ(options[i]["option"].text.rfind(expected[i].option, 0), 0u) << options[i]["option"].text;
-    EXPECT_EQ(options[i]["source"].text.rfind(expected[i].source, 0), 0u) << options[i]["source"].text;
+    EXPECT_EQ(options[i]["option"].text.rfind(expected[i].option, 0), 0u)
+        << options[i]["option"].text;
+    EXPECT_EQ(options[i]["source"].text.rfind(expected[i].source, 0), 0u)
+        << options[i]["source"].text;
   }
 }
 
@@ -159,10 +161,12 @@ TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
   const std::string key =
       "HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\";
   kx_test::TempDir config;
-  kx_test::WriteFile(config / "system.reg",
-                     "Windows Registry Editor Version 5.00\n\n[" + key + "KXJVMconfig]\n"
-                     "\"Count\"=\"1\"\n\"0\"=\"-Xmx300m\"\n\n[" + key + "KXJVMprops]\n"
-                     "\"example.property\"=\"x\"\n");
+  kx_test::WriteFile(config / "system.reg", "Windows Registry Editor Version 5.00\n\n[" + key +
+                                                "KXJVMconfig]\n"
+                                                "\"Count\"=\"1\"\n\"0\"=\"-Xmx300m\"\n\n[" +
+                                                key +
+                                                "KXJVMprops]\n"
+                                                "\"example.property\"=\"x\"\n");
   Json info = InfoJson({}, {{"KX170_CONFIG_DIR", config.path()}});
   ExpectOptions(info["jvm_options"], {{"-Xbootclasspath/a:", "the module"},
                                       {"vfprintf", "the module"},

@@ -42,7 +42,8 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 std::vector<std::vector<std::string>> ReadmeCommands() {
-  std::istringstream readme(kx_test::ReadFile(kx_test::RequiredEnv("KX_TEST_SOURCE_DIR") + "/README.md"));
+  std::istringstream readme(
+      kx_test::ReadFile(kx_test::RequiredEnv("KX_TEST_SOURCE_DIR") + "/README.md"));
   std::vector<std::vector<std::string>> commands;
   std::string out = kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/";
   for (std::string line; std::getline(readme, line);) {
@@ -63,8 +64,8 @@ TEST(KxhostReadme, CommandsWorkAsTyped) {
     std::string shown;
     for (const std::string& word : words) shown += " " + word;
     SCOPED_TRACE(shown);
-    ProcessResult result = kxhost_test::Run(words[0], {words.begin() + 1, words.end()},
-                                            {{"JAVA_HOME", std::nullopt}});
+    ProcessResult result =
+        kxhost_test::Run(words[0], {words.begin() + 1, words.end()}, {{"JAVA_HOME", std::nullopt}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out, "");
   }

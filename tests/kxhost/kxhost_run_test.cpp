@@ -97,10 +97,10 @@ TEST(KxhostRun, EndsAsTheLauncherDoes) {
 // defaults (-Xmx128m, -Djava.compiler=NONE), and keep their text whole,
 // spaces and quotes too.
 TEST(KxhostRun, JvmOptionsReachTheJvm) {
-  ProcessResult result = RunKxhost({"run", "-classpath", FixtureJar(), "-Dplain=1",
-                                    "-Dspaced=a b\tc", "-Dquoted=say \"hi\" 'there'", "-Xmx512m",
-                                    "-Xmixed", "kxtest.Props", "plain", "spaced", "quoted",
-                                    "java.vm.info"});
+  ProcessResult result =
+      RunKxhost({"run", "-classpath", FixtureJar(), "-Dplain=1", "-Dspaced=a b\tc",
+                 "-Dquoted=say \"hi\" 'there'", "-Xmx512m", "-Xmixed", "kxtest.Props", "plain",
+                 "spaced", "quoted", "java.vm.info"});
   EXPECT_EQ(result.status, 0) << result.err;
   std::vector<std::string> lines = Lines(result.out);
   ASSERT_EQ(lines.size(), 5u) << result.out;
@@ -111,15 +111,16 @@ TEST(KxhostRun, JvmOptionsReachTheJvm) {
   EXPECT_EQ(lines[4], "max heap MB=512");
   EXPECT_EQ(result.err, "") << "the JVM's note on _JAVA_OPTIONS is not shown";
 
-  ProcessResult assertions = RunKxhost({"call", "-cp", FixtureJar(), "-ea", "kxtest.Props",
-                                        "assertionsEnabled", "()Z"});
+  ProcessResult assertions =
+      RunKxhost({"call", "-cp", FixtureJar(), "-ea", "kxtest.Props", "assertionsEnabled", "()Z"});
   EXPECT_EQ(assertions.out, "true\n") << assertions.err;
 }
 
 TEST(KxhostRun, EveryClassPathOptionIsTheHostsClassPath) {
-  for (const std::vector<std::string>& option :
-       {std::vector<std::string>{"-cp", FixtureJar()}, {"-classpath", FixtureJar()},
-        {"--class-path", FixtureJar()}, {"--class-path=" + FixtureJar()}}) {
+  for (const std::vector<std::string>& option : {std::vector<std::string>{"-cp", FixtureJar()},
+                                                 {"-classpath", FixtureJar()},
+                                                 {"--class-path", FixtureJar()},
+                                                 {"--class-path=" + FixtureJar()}}) {
     std::vector<std::string> args = {"run"};
     args.insert(args.end(), option.begin(), option.end());
     args.push_back("kxtest.Echo");
@@ -133,10 +134,9 @@ TEST(KxhostRun, EveryClassPathOptionIsTheHostsClassPath) {
 // its note is printed as the JVM prints it; programs that the Java code
 // starts see the variable as it was.
 TEST(KxhostRun, UsersOwnJavaOptionsStay) {
-  ProcessResult result =
-      RunKxhost({"call", "-Dkx.test=mine", "java.lang.System", "getenv",
-                 "(Ljava/lang/String;)Ljava/lang/String;", "_JAVA_OPTIONS"},
-                {{"_JAVA_OPTIONS", "-Duser.option=1"}});
+  ProcessResult result = RunKxhost({"call", "-Dkx.test=mine", "java.lang.System", "getenv",
+                                    "(Ljava/lang/String;)Ljava/lang/String;", "_JAVA_OPTIONS"},
+                                   {{"_JAVA_OPTIONS", "-Duser.option=1"}});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "-Duser.option=1\n");
   EXPECT_EQ(result.err, "Picked up _JAVA_OPTIONS: -Duser.option=1\n");
@@ -144,9 +144,9 @@ TEST(KxhostRun, UsersOwnJavaOptionsStay) {
   ProcessResult none = RunKxhost({"call", "-Dkx.test=mine", "java.lang.System", "getenv",
                                   "(Ljava/lang/String;)Ljava/lang/String;", "_JAVA_OPTIONS"});
   EXPECT_EQ(none.out, "null\n");
-  ProcessResult both = RunKxhost({"run", "-cp", FixtureJar(), "-Dkx.test=mine", "kxtest.Props",
-                                  "user.option", "kx.test"},
-                                 {{"_JAVA_OPTIONS", "-Duser.option=1"}});
+  ProcessResult both = RunKxhost(
+      {"run", "-cp", FixtureJar(), "-Dkx.test=mine", "kxtest.Props", "user.option", "kx.test"},
+      {{"_JAVA_OPTIONS", "-Duser.option=1"}});
   EXPECT_EQ(Lines(both.out).at(0), "user.option=1");
   EXPECT_EQ(Lines(both.out).at(1), "kx.test=mine");
 }
@@ -167,7 +167,8 @@ TEST(KxhostRun, JarThatCannotServeIsNamed) {
     std::string jar;
     std::string message;
   } cases[] = {
-      {"missing", "/kx-test-missing/app.jar", "kxhost: cannot read the jar file /kx-test-missing/app.jar"},
+      {"missing", "/kx-test-missing/app.jar",
+       "kxhost: cannot read the jar file /kx-test-missing/app.jar"},
       {"no main class", kx_test::RequiredEnv("KXHOST_NO_MAIN_JAR"),
        "kxhost: no Main-Class in the manifest of " + kx_test::RequiredEnv("KXHOST_NO_MAIN_JAR")},
   };
@@ -208,7 +209,8 @@ TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
   EXPECT_EQ(result.err,
             "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
             "kxhost:   Unrecognized option: -Xkx-unknown\n"
-            "kxhost: the JVM's log: " + data / "vm.out" + "\n");
+            "kxhost: the JVM's log: " +
+                data / "vm.out" + "\n");
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ TEST(KxhostRuntime, InfoWithoutJavaSaysWhichStepFailed) {
   ProcessResult text = RunKxhost({"info", "-Dkx.test=1"}, PlainMachine(kx_test::kPathWithoutJava));
   EXPECT_EQ(text.status, 1);
   for (const char* expected :
-       {"Start               failed at step 'find a Java runtime'", "Java runtime        none loaded",
-        "JVM                 not started", "JVM options         not known: the Java VM did not start",
+       {"Start               failed at step 'find a Java runtime'",
+        "Java runtime        none loaded", "JVM                 not started",
+        "JVM options         not known: the Java VM did not start",
         "  -Dkx.test=1  (kxhost's command line)", "Host                deployed application"}) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
   }

@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Kxhost, HelpTest, ::testing::ValuesIn(kHelpCases), Case
 
 TEST(KxhostHelp, GeneralHelpNamesTheEnvironment) {
   ProcessResult result = RunKxhost({"--help"});
-  for (const char* name : {"Environment:", "JAVA_HOME", "KX170_CONFIG_DIR", "CLASSPATH", "KX_MODULE"}) {
+  for (const char* name :
+       {"Environment:", "JAVA_HOME", "KX170_CONFIG_DIR", "CLASSPATH", "KX_MODULE"}) {
     EXPECT_NE(result.out.find(name), std::string::npos) << name;
   }
 }
@@ -168,8 +169,9 @@ TEST(KxhostModule, LibraryWithoutTheExportIsRefused) {
 
 TEST(KxhostModule, NoJavaRuntimeNamesWhereItLooked) {
   KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
-  ProcessResult result = RunKxhost({"call", "java.lang.Math", "abs", "(I)I", "-1"},
-                                   {{"JAVA_HOME", std::nullopt}, {"PATH", kx_test::kPathWithoutJava}});
+  ProcessResult result =
+      RunKxhost({"call", "java.lang.Math", "abs", "(I)I", "-1"},
+                {{"JAVA_HOME", std::nullopt}, {"PATH", kx_test::kPathWithoutJava}});
   ExpectModuleFailure(result,
                       "kxhost: KX_CreateJavaVM failed with 0x80004005: no Java runtime was found "
                       "(JAVA_HOME is not set, there is no /usr/lib/jvm/default-java and no java "

@@ -81,8 +81,9 @@ bool SetSystemDefaultJava(const std::string* target, std::string* why) {
   if (ok && mount("tmpfs", kJvmDirectory, "tmpfs", 0, "mode=755") != 0) ok = Fail("tmpfs", why);
   if (ok && mkdir(kept.c_str(), 0755) != 0) ok = Fail(kept, why);
   // Not recursive: that would bring along the fresh directory mounted there.
-  if (ok && (mount(from.c_str(), kept.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-             mount(nullptr, kept.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+  if (ok &&
+      (mount(from.c_str(), kept.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+       mount(nullptr, kept.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
     ok = Fail("bind " + kept, why);
   }
   close(original);

@@ -27,10 +27,10 @@ bool SetSystemDefaultJava(const std::string* target, std::string* why);
 }  // namespace kx_test
 
 // In a test body or SetUp: skips the test where the namespace is not to be had.
-#define KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(target)                      \
-  do {                                                                  \
-    std::string kx_why_;                                                \
-    if (!kx_test::SetSystemDefaultJava((target), &kx_why_)) {           \
+#define KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(target)                       \
+  do {                                                                   \
+    std::string kx_why_;                                                 \
+    if (!kx_test::SetSystemDefaultJava((target), &kx_why_)) {            \
       GTEST_SKIP() << "needs a mount namespace of its own: " << kx_why_; \
-    }                                                                   \
+    }                                                                    \
   } while (false)

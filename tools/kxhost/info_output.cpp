@@ -90,7 +90,8 @@ void JvmText(const InfoReport& report, TextReport* text) {
     }
   } else {
     text->Heading("JVM options", std::to_string(jvm.options->size()) + ", in the JVM's order");
-    for (const SourcedOption& option : *jvm.options) text->Item(option.text + "  <- " + option.source);
+    for (const SourcedOption& option : *jvm.options)
+      text->Item(option.text + "  <- " + option.source);
     for (const PathEntry& entry : jvm.bootClassPath) {
       if (!entry.exists) text->Detail("missing file", entry.path);
     }
@@ -99,13 +100,14 @@ void JvmText(const InfoReport& report, TextReport* text) {
 
 void ClassPathText(const InfoReport& report, TextReport* text) {
   if (!report.classPath) {
-    text->Heading("Class path", report.jvm.running ? "not available"
-                                                   : "not known: the Java VM did not start");
+    text->Heading("Class path",
+                  report.jvm.running ? "not available" : "not known: the Java VM did not start");
     return;
   }
   size_t missing = MissingCount(*report.classPath);
-  text->Heading("Class path", std::to_string(report.classPath->size()) + " entries" +
-                                  (missing == 0 ? "" : ", " + std::to_string(missing) + " missing"));
+  text->Heading("Class path",
+                std::to_string(report.classPath->size()) + " entries" +
+                    (missing == 0 ? "" : ", " + std::to_string(missing) + " missing"));
   for (const PathEntry& entry : *report.classPath) text->Item(Marked(entry));
 }
 
@@ -259,7 +261,8 @@ std::string InfoText(const InfoReport& report) {
   ClassPathText(report, &text);
   text.Heading("JDK location", report.jdkLocation.value_or("not set"));
   text.Heading("JRE bin location", report.jreBinLocation.value_or("not set"));
-  text.Heading("Log file", report.logFile + (report.logFileFromBridge ? "" : " (its default place)"));
+  text.Heading("Log file",
+               report.logFile + (report.logFileFromBridge ? "" : " (its default place)"));
   text.Detail("logging", report.logging ? "on" : "off (kxhost --no-log)");
   ConfigText(report, &text);
   return text.Take();

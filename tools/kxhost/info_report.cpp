@@ -78,15 +78,15 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& line,
-                JvmReport* jvm) {
+void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& line, JvmReport* jvm) {
   jvm->running = true;
   int32_t createdHere = 0;
   jvm->createdHere = vm->IsJVMCreatedHere(&createdHere) >= 0 && createdHere != 0;
   jvm->javaVersion = BridgeText([&](IKX_String** out) { return vm->GetJavaVersion(out); });
   JvmFacts facts = ReadJvmFacts(vm);
   jvm->mode = facts.vmInfo;
-  jvm->interpreterOnly = facts.vmInfo && facts.vmInfo->find("interpreted mode") != std::string::npos;
+  jvm->interpreterOnly =
+      facts.vmInfo && facts.vmInfo->find("interpreted mode") != std::string::npos;
   jvm->maxHeap = facts.maxHeap;
   if (!facts.inputArguments) return;
   OptionContext context;

@@ -16,8 +16,8 @@
 namespace kxhost {
 
 struct RuntimeReport {
-  std::string library;  // the libjvm.so this process mapped; empty if none
-  std::string foundBy;  // how the module found it, or why there is none
+  std::string library;                    // the libjvm.so this process mapped; empty if none
+  std::string foundBy;                    // how the module found it, or why there is none
   std::optional<std::string> pathBefore;  // PATH before KX_CreateJavaVM (unset: none)
   std::optional<std::string> pathAfter;
   std::vector<std::string> pathAdded;  // the entries the module put in front

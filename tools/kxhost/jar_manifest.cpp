@@ -52,8 +52,7 @@ void CloseJar(IKX_JavaVM* vm, JNIEnv* env, jobject file) {
 
 bool IsReadableFile(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         access(path.c_str(), R_OK) == 0;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* mainClass,
@@ -67,11 +66,11 @@ bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* mainClas
   LocalRef<jstring> key(vm);
   std::string why;
   bool read = OpenJar(vm, env, jar, &file, &why) &&
-              CallObject(vm, env, file.get(), "getManifest", "()Ljava/util/jar/Manifest;",
-                         nullptr, &manifest, &why);
+              CallObject(vm, env, file.get(), "getManifest", "()Ljava/util/jar/Manifest;", nullptr,
+                         &manifest, &why);
   if (read && manifest) {
-    read = CallObject(vm, env, manifest.get(), "getMainAttributes",
-                      "()Ljava/util/jar/Attributes;", nullptr, &attributes, &why) &&
+    read = CallObject(vm, env, manifest.get(), "getMainAttributes", "()Ljava/util/jar/Attributes;",
+                      nullptr, &attributes, &why) &&
            vm->NewString(key.Out(), u"Main-Class") >= 0 && key;
     jvalue args[1];
     args[0].l = key.get();

@@ -34,11 +34,11 @@ jobject CallObject(IKX_JavaVM* vm, JNIEnv* env, jobject target, const char* name
 }
 
 std::optional<std::vector<std::string>> InputArguments(IKX_JavaVM* vm, JNIEnv* env) {
-  LocalRef<jobject> bean(vm, CallStaticObject(vm, env, "java.lang.management.ManagementFactory",
-                                              "getRuntimeMXBean",
-                                              "()Ljava/lang/management/RuntimeMXBean;"));
-  LocalRef<jobject> list(vm, CallObject(vm, env, bean.get(), "getInputArguments",
-                                        "()Ljava/util/List;"));
+  LocalRef<jobject> bean(
+      vm, CallStaticObject(vm, env, "java.lang.management.ManagementFactory", "getRuntimeMXBean",
+                           "()Ljava/lang/management/RuntimeMXBean;"));
+  LocalRef<jobject> list(
+      vm, CallObject(vm, env, bean.get(), "getInputArguments", "()Ljava/util/List;"));
   if (!list) return std::nullopt;
   LocalRef<jclass> listClass(vm, env->GetObjectClass(list.get()));
   jmethodID size = env->GetMethodID(listClass.get(), "size", "()I");

@@ -2,8 +2,9 @@
 // there while this process started the JVM.
 #pragma once
 
-#include <string>
 #include <sys/stat.h>
+
+#include <string>
 #include <vector>
 
 namespace kxhost {

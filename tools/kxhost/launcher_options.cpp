@@ -15,13 +15,13 @@ constexpr const char* kJvmExactWords[] = {
     "-esa", "-dsa", "-enablesystemassertions", "-disablesystemassertions", "--enable-preview",
 };
 // Prefixes after which the JVM reads the rest of the word.
-constexpr const char* kJvmPrefixes[] = {"-D", "-XX:", "-X", "-javaagent:", "-agentlib:",
-                                        "-agentpath:"};
+constexpr const char* kJvmPrefixes[] = {"-D",          "-XX:",       "-X",
+                                        "-javaagent:", "-agentlib:", "-agentpath:"};
 // Options whose value the launcher takes as the next word; the JVM wants
 // them as one word, "--name=value".
 constexpr const char* kModuleOptions[] = {
-    "--add-opens", "--add-exports", "--add-reads", "--add-modules", "--enable-native-access",
-    "--illegal-access",
+    "--add-opens",   "--add-exports",          "--add-reads",
+    "--add-modules", "--enable-native-access", "--illegal-access",
 };
 
 LauncherOption Option(LauncherKind kind, const std::string& name, bool takesValue = false) {

@@ -7,14 +7,14 @@
 namespace kxhost {
 
 enum class LauncherKind {
-  kUnknown,     // not a launcher option kxhost knows
-  kClassPath,   // -cp, -classpath, --class-path: the host's class path
-  kJar,         // -jar FILE
-  kJvmOption,   // given to the JVM as it is written (-D..., -X..., -ea, ...)
-  kModuleOption,  // --add-opens and the like: given to the JVM as --name=value
-  kIgnored,     // -server, -client: the one JVM there is
-  kVersion,     // -version: versions on standard error, then end
-  kVersionOut,  // --version: the same on standard output
+  kUnknown,         // not a launcher option kxhost knows
+  kClassPath,       // -cp, -classpath, --class-path: the host's class path
+  kJar,             // -jar FILE
+  kJvmOption,       // given to the JVM as it is written (-D..., -X..., -ea, ...)
+  kModuleOption,    // --add-opens and the like: given to the JVM as --name=value
+  kIgnored,         // -server, -client: the one JVM there is
+  kVersion,         // -version: versions on standard error, then end
+  kVersionOut,      // --version: the same on standard output
   kShowVersion,     // -showversion: versions on standard error, then run
   kShowVersionOut,  // --show-version: the same on standard output
 };

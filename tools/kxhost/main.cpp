@@ -33,7 +33,9 @@ int ShowHelp(const kxhost::CommandLine& line) {
 bool CheckLogFile(const std::string& path, std::string* error) {
   if (path.empty()) return true;
   size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   struct stat info;
   if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
   *error = "--log-file " + path + ": the directory " + directory + " does not exist";

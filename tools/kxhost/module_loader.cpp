@@ -59,8 +59,7 @@ std::string DefaultModulePath() {
     // installed path is also kxhost's RUNPATH, but a loader search from
     // dlopen does not see that under every interposer (the sanitizers').
     for (const std::string& candidate :
-         {directory + "/" + name,
-          directory + "/" + KXHOST_LIBDIR_FROM_BINDIR + "/" + name}) {
+         {directory + "/" + name, directory + "/" + KXHOST_LIBDIR_FROM_BINDIR + "/" + name}) {
       if (FileExists(candidate)) return candidate;
     }
   }

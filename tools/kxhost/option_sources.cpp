@@ -18,7 +18,8 @@ bool IsHook(const std::string& option) {
 
 std::vector<std::string> DefaultOptions() {
   std::vector<std::string> options;
-  for (const char16_t* option : kx_product::kDefaultJvmOptions) options.push_back(Utf16ToUtf8(option));
+  for (const char16_t* option : kx_product::kDefaultJvmOptions)
+    options.push_back(Utf16ToUtf8(option));
   return options;
 }
 
@@ -54,7 +55,8 @@ class ConfiguredSources {
   // A "-D" option may be an option or a property of the registry.
   std::string Unsure(const std::string& option) const {
     if (!StartsWith(option, "-D")) return Registry(kx_product::kJvmOptionsKey);
-    return Registry(kx_product::kJvmOptionsKey) + " or " + Utf16ToUtf8(kx_product::kJvmPropertiesKey);
+    return Registry(kx_product::kJvmOptionsKey) + " or " +
+           Utf16ToUtf8(kx_product::kJvmPropertiesKey);
   }
 
  private:
@@ -76,8 +78,9 @@ void AttributeConfigured(const std::vector<std::string>& options, size_t from, s
   if (defaultPropertiesInForce) {
     bool defaultOptionsInForce = Equal(options, from, propertiesAt, defaultOptions);
     for (size_t i = from; i < propertiesAt; ++i) {
-      out->push_back({options[i], defaultOptionsInForce ? sources.Default(kx_product::kJvmOptionsKey)
-                                                        : sources.Registry(kx_product::kJvmOptionsKey)});
+      out->push_back({options[i], defaultOptionsInForce
+                                      ? sources.Default(kx_product::kJvmOptionsKey)
+                                      : sources.Registry(kx_product::kJvmOptionsKey)});
     }
     for (size_t i = propertiesAt; i < to; ++i) {
       out->push_back({options[i], sources.Default(kx_product::kJvmPropertiesKey)});
@@ -85,7 +88,8 @@ void AttributeConfigured(const std::vector<std::string>& options, size_t from, s
     return;
   }
   size_t optionsEnd = from + defaultOptions.size();
-  if (!context.developmentHost && optionsEnd <= to && Equal(options, from, optionsEnd, defaultOptions)) {
+  if (!context.developmentHost && optionsEnd <= to &&
+      Equal(options, from, optionsEnd, defaultOptions)) {
     for (size_t i = from; i < optionsEnd; ++i) {
       out->push_back({options[i], sources.Default(kx_product::kJvmOptionsKey)});
     }

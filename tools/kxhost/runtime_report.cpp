@@ -134,9 +134,9 @@ std::string DescribeRuntimeSource(const std::vector<std::string>& added,
 
 std::string NoRuntimeReason(const std::optional<std::string>& pathBefore) {
   std::string javaHome = JavaHomeVariable();
-  std::string reason = javaHome.empty() ? "JAVA_HOME is not set"
-                                        : "JAVA_HOME=" + javaHome + " holds no " +
-                                              kx_product::kJvmLibraryName;
+  std::string reason = javaHome.empty()
+                           ? "JAVA_HOME is not set"
+                           : "JAVA_HOME=" + javaHome + " holds no " + kx_product::kJvmLibraryName;
   SystemRuntime system = FindSystemRuntime(pathBefore);
   if (system.home.empty()) {
     reason += ", there is no " + Utf16ToUtf8(kx_product::kSystemJavaHome) + " and no java on PATH";

@@ -18,8 +18,8 @@ std::vector<std::string> AddedPathEntries(const std::optional<std::string>& befo
 // JAVA_HOME nor the JavaSoft key names one: the fixed place, else the runtime
 // of the java found on path (resolved through its links).
 struct SystemRuntime {
-  std::string home;     // empty when there is none
-  std::string how;      // "/usr/lib/jvm/default-java", "the java on PATH, /usr/bin/java"
+  std::string home;  // empty when there is none
+  std::string how;   // "/usr/lib/jvm/default-java", "the java on PATH, /usr/bin/java"
 };
 SystemRuntime FindSystemRuntime(const std::optional<std::string>& path);
 

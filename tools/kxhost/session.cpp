@@ -51,8 +51,7 @@ void Session::Fail(StartStep step, HRESULT result, const std::string& why) {
                          : "KX_CreateJavaVM failed with " + Hex(result) + ": " + why;
 }
 
-std::unique_ptr<Session> Session::Start(const GlobalOptions& options,
-                                        const StartRequest& request) {
+std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const StartRequest& request) {
   std::unique_ptr<Session> session(new Session());
   session->pathBefore_ = PathNow();
   std::string error;
