@@ -116,13 +116,7 @@ TEST(KxhostConfig, BadOptionInTheRegistryGivesTheJvmsMessage) {
   std::vector<EnvChange> env = {{"KX170_CONFIG_DIR", config.path()},
                                 {"XDG_DATA_HOME", data.path()}};
   ProcessResult result = RunKxhost({"call", "java.lang.Math", "max", "(II)I", "3", "7"}, env);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
-            "kxhost:   Invalid maximum heap size: -Xmxbogus\n"
-            "kxhost: the JVM's log: " +
-                data / "vm.out" + "\n");
+  ExpectJvmRefused(result, "Invalid maximum heap size: -Xmxbogus", data / "vm.out");
 
   ProcessResult info = RunKxhost({"info", "--json"}, env);
   EXPECT_EQ(info.status, 1);

@@ -126,4 +126,17 @@ std::string LastLine(const std::string& text) {
   return lines.empty() ? std::string() : lines.back();
 }
 
+void ExpectJvmRefused(const ProcessResult& result, const std::string& jvmSaid,
+                      const std::string& log) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  const std::string lines =
+      "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
+      "kxhost:   " + jvmSaid + "\nkxhost: the JVM's log: " + log + "\n";
+  ASSERT_GE(result.err.size(), lines.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - lines.size()), lines) << result.err;
+  EXPECT_NE(result.err.find(" Java VM Service: "), std::string::npos)
+      << "the module's own note: " << result.err;
+}
+
 }  // namespace kxhost_test

@@ -36,6 +36,12 @@ std::vector<std::string> Lines(const std::string& text);
 // The one line of kxhost's own message: the last line of standard error.
 std::string LastLine(const std::string& text);
 
+// A JVM that refused to start: status 1, and standard error ends with
+// kxhost's lines (the failed step, what the JVM said, its log) after the
+// module's own note on the failure.
+void ExpectJvmRefused(const ProcessResult& result, const std::string& jvmSaid,
+                      const std::string& log);
+
 // Names parameterised cases after their table entry's name field.
 struct CaseName {
   template <typename Case>

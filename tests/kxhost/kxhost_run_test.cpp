@@ -205,12 +205,7 @@ TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
   kx_test::TempDir data;
   ProcessResult result =
       RunKxhost({"run", "-Xkx-unknown", "kxtest.Echo"}, {{"XDG_DATA_HOME", data.path()}});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
-            "kxhost:   Unrecognized option: -Xkx-unknown\n"
-            "kxhost: the JVM's log: " +
-                data / "vm.out" + "\n");
+  ExpectJvmRefused(result, "Unrecognized option: -Xkx-unknown", data / "vm.out");
 }
 
 }  // namespace

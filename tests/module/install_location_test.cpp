@@ -10,6 +10,7 @@
 
 #include "kxjvm170/ikx_javavm.h"
 #include "tests/module/module_test_support.h"
+#include "tests/support/system_java.h"
 
 namespace {
 
@@ -62,8 +63,10 @@ TEST(InstallLocation, ModuleUnderALongPathStartsTheJvmFromJavaHome) {
 }
 
 TEST(InstallLocation, ModuleUnderALongPathStartsTheRuntimeBesideIt) {
+  // No Java home of any kind, so that the search goes on beside the module.
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
   TestHome home("");
-  kx_test::SetEnv("PATH", "/usr/bin:/bin");
+  kx_test::SetEnv("PATH", kx_test::kPathWithoutJava);
   // A directory name that is not UTF-8 ("\xe9" alone is Latin-1) as well.
   std::string directory = PathOfLength(home.path() + "/install-\xe9", kInstallPathLength);
   InstallModule(directory);
@@ -72,7 +75,7 @@ TEST(InstallLocation, ModuleUnderALongPathStartsTheRuntimeBesideIt) {
                                             directory + "/jre/lib/server");
   EXPECT_EQ(StartFrom(directory), S_OK);
   const std::string path = std::getenv("PATH");
-  EXPECT_EQ(path, directory + "/jre/lib/server:/usr/bin:/bin");
+  EXPECT_EQ(path, directory + "/jre/lib/server:" + kx_test::kPathWithoutJava);
 }
 
 // JAVA_HOME=jdk: the directory below the current one when the JVM starts.
