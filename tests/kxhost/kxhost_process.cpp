@@ -132,7 +132,8 @@ void ExpectJvmRefused(const ProcessResult& result, const std::string& jvmSaid,
   EXPECT_EQ(result.out, "");
   const std::string lines =
       "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
-      "kxhost:   " + jvmSaid + "\nkxhost: the JVM's log: " + log + "\n";
+      "kxhost:   " +
+      jvmSaid + "\nkxhost: the JVM's log: " + log + "\n";
   ASSERT_GE(result.err.size(), lines.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - lines.size()), lines) << result.err;
   EXPECT_NE(result.err.find(" Java VM Service: "), std::string::npos)
