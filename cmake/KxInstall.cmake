@@ -1,8 +1,8 @@
 # Installing: the module and its two companion libraries in the library
 # directory (side by side, so the module's $ORIGIN lookup finds them), kxhost
-# in bin (RUNPATH $ORIGIN/../lib, set in tools/kxhost) with its man page, the host header and
-# the C++ face beside it, a CMake package (find_package(kxjvm170)) and a
-# pkg-config file.
+# in bin (RUNPATH $ORIGIN/../lib, set in tools/kxhost) with its man page, the
+# host header and the C++ face beside it, a CMake package
+# (find_package(kxjvm170)) and a pkg-config file.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

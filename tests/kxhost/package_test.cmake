@@ -23,7 +23,8 @@ set(prefix "${KX_WORK_DIR}/prefix")
 file(REMOVE_RECURSE "${KX_WORK_DIR}")
 
 run_step("install" ${CMAKE_COMMAND} --install "${KX_BUILD_DIR}" --prefix "${prefix}")
-foreach(file bin/kxhost share/man/man1/kxhost.1 include/kxjvm170/ikx_javavm.h include/kxjvm170/kxjvm.hpp
+foreach(file bin/kxhost share/man/man1/kxhost.1 include/kxjvm170/ikx_javavm.h
+    include/kxjvm170/kxjvm.hpp
     include/kxjvm170/kx/calls_inl.hpp)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
