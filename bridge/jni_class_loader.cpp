@@ -1,5 +1,6 @@
 // CKX_JNIVMManager: the Java-side class path and version, and the class
 // loader that FindClass falls back to in a joined JVM.
+#include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
@@ -10,29 +11,6 @@ namespace {
 
 constexpr char kSystemClass[] = "java/lang/System";
 constexpr char kGetPropertySignature[] = "(Ljava/lang/String;)Ljava/lang/String;";
-
-// Deletes the watched local references of the calling thread when it goes;
-// each variable is read then, so references stored after Watch count too.
-class LocalRefGuard {
- public:
-  explicit LocalRefGuard(JNIEnv* env) : env_(env) {}
-  LocalRefGuard(const LocalRefGuard&) = delete;
-  LocalRefGuard& operator=(const LocalRefGuard&) = delete;
-  ~LocalRefGuard() {
-    for (int i = 0; i < count_; ++i) {
-      if (*refs_[i] != nullptr) env_->DeleteLocalRef(*refs_[i]);
-    }
-  }
-  jobject& Watch(jobject& ref) {
-    refs_[count_++] = &ref;
-    return ref;
-  }
-
- private:
-  JNIEnv* env_;
-  jobject* refs_[6] = {};
-  int count_ = 0;
-};
 
 int CountEntries(char16_t* text) {
   char16_t* context = nullptr;
@@ -62,44 +40,30 @@ HRESULT CKX_JNIVMManager::GetJavaVersion(IKX_String** out) {
 }
 
 HRESULT CKX_JNIVMManager::ReadSystemProperty(const char16_t* key, IKX_String** out) {
-  jclass system = nullptr;
-  if (FAILED(FindClass(&system, kSystemClass))) return E_FAIL;
+  jclass found = nullptr;
+  if (FAILED(FindClass(&found, kSystemClass))) return E_FAIL;
   JNIEnv* env = GetThreadEnv();
   if (env == nullptr) return E_FAIL;
-  jobject systemRef = system;
-  jobject name = nullptr;
-  jobject value = nullptr;
-  LocalRefGuard guard(env);
-  guard.Watch(systemRef);
-  guard.Watch(name);
-  guard.Watch(value);
-  jstring nameString = nullptr;
-  if (FAILED(NewString(&nameString, key))) return E_FAIL;
-  name = nameString;
-  if (FAILED(CallStaticObjectMethod(&value, system, "getProperty", kGetPropertySignature,
-                                    nameString))) {
+  kx_jni::LocalRef<jclass> system(env, found);
+  kx_jni::LocalRef<jstring> name(env);
+  if (FAILED(NewString(name.Put(), key))) return E_FAIL;
+  kx_jni::LocalRef<jobject> value(env);
+  if (FAILED(CallStaticObjectMethod(value.Put(), system.get(), "getProperty", kGetPropertySignature,
+                                    name.get()))) {
     return E_FAIL;
   }
-  if (value == nullptr) return E_FAIL;
-  return GetString(out, static_cast<jstring>(value));
+  if (!value) return E_FAIL;
+  return GetString(out, static_cast<jstring>(value.get()));
 }
 
 HRESULT CKX_JNIVMManager::BuildClassLoader(JNIEnv* env) {
   if (ClassLoader != nullptr) return S_OK;
-  jobject loaderClass = nullptr;
-  jobject urlClass = nullptr;
-  jobject fileClass = nullptr;
-  jobject urls = nullptr;
-  jobject loader = nullptr;
-  LocalRefGuard guard(env);
-  guard.Watch(loaderClass) = env->FindClass("java/net/URLClassLoader");
-  if (loaderClass == nullptr) return E_FAIL;
-  guard.Watch(urlClass) = env->FindClass("java/net/URL");
-  if (urlClass == nullptr) return E_FAIL;
-  guard.Watch(fileClass) = env->FindClass("java/io/File");
-  if (fileClass == nullptr) return E_FAIL;
-  guard.Watch(urls);
-  guard.Watch(loader);
+  kx_jni::LocalRef<jclass> loaderClass(env, env->FindClass("java/net/URLClassLoader"));
+  if (!loaderClass) return E_FAIL;
+  kx_jni::LocalRef<jclass> urlClass(env, env->FindClass("java/net/URL"));
+  if (!urlClass) return E_FAIL;
+  kx_jni::LocalRef<jclass> fileClass(env, env->FindClass("java/io/File"));
+  if (!fileClass) return E_FAIL;
 
   IKX_String* classPath = nullptr;
   HRESULT result = GetClassPath(&classPath);
@@ -116,16 +80,18 @@ HRESULT CKX_JNIVMManager::BuildClassLoader(JNIEnv* env) {
     const size_t capacity = static_cast<size_t>(length) + 1;
     wcscpy_s(buffer, capacity, text);
     const int count = CountEntries(buffer);
+    kx_jni::LocalRef<jobjectArray> urls(env);
     if (count > 0) {
       // The tokenizer wrote into the buffer.
       wcscpy_s(buffer, capacity, text);
-      urls = env->NewObjectArray(count, static_cast<jclass>(urlClass), nullptr);
-      if (env->ExceptionCheck()) urls = nullptr;
+      urls.Reset(env->NewObjectArray(count, urlClass.get(), nullptr));
+      if (env->ExceptionCheck()) urls.Reset();
     }
-    if (urls != nullptr) {
-      FillUrls(env, static_cast<jobjectArray>(urls), static_cast<jclass>(fileClass), buffer);
-      NewObject(&loader, static_cast<jclass>(loaderClass), "([Ljava/net/URL;)", urls);
-      if (loader != nullptr && !env->ExceptionCheck()) NewGlobalRef(&ClassLoader, loader);
+    if (urls) {
+      FillUrls(env, urls.get(), fileClass.get(), buffer);
+      kx_jni::LocalRef<jobject> loader(env);
+      NewObject(loader.Put(), loaderClass.get(), "([Ljava/net/URL;)", urls.get());
+      if (loader && !env->ExceptionCheck()) NewGlobalRef(&ClassLoader, loader.get());
     }
     SharedFree(buffer);
   }
@@ -140,21 +106,15 @@ void CKX_JNIVMManager::FillUrls(JNIEnv* env, jobjectArray urls, jclass fileClass
   jsize index = 0;
   for (char16_t* entry = wcstok(entries, kx_profile::kListSeparator, &context); entry != nullptr;
        entry = wcstok(nullptr, kx_profile::kListSeparator, &context), ++index) {
-    jstring path = nullptr;
-    if (FAILED(NewString(&path, entry)) || path == nullptr) continue;
-    jobject file = nullptr;
-    NewObject(&file, fileClass, "(Ljava/lang/String;)", path);
+    kx_jni::LocalRef<jstring> path(env);
+    if (FAILED(NewString(path.Put(), entry)) || !path) continue;
+    kx_jni::LocalRef<jobject> file(env);
+    NewObject(file.Put(), fileClass, "(Ljava/lang/String;)", path.get());
     // A constructor's exception is left pending, but looked at.
-    if (env->ExceptionCheck()) file = nullptr;
-    if (file != nullptr) {
-      jobject url = nullptr;
-      CallObjectMethod(&url, fileClass, file, "toURL", "()Ljava/net/URL;");
-      if (url != nullptr) {
-        env->SetObjectArrayElement(urls, index, url);
-        DeleteLocalRef(url);
-      }
-      DeleteLocalRef(file);
-    }
-    DeleteLocalRef(path);
+    if (env->ExceptionCheck()) file.Reset();
+    if (!file) continue;
+    kx_jni::LocalRef<jobject> url(env);
+    CallObjectMethod(url.Put(), fileClass, file.get(), "toURL", "()Ljava/net/URL;");
+    if (url) env->SetObjectArrayElement(urls, index, url.get());
   }
 }

@@ -1,6 +1,7 @@
 // CKX_JNIVMManager: classes, references and objects.
 #include <cstring>
 
+#include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 #include "os/wide.h"
 #include "process/module_state.h"
@@ -92,17 +93,15 @@ void CKX_JNIVMManager::LoadThroughClassLoader(JNIEnv* env, jclass* out, const ch
   for (char16_t* c = wide; *c != 0; ++c) {
     if (*c == u'/') *c = u'.';
   }
-  jstring javaName = nullptr;
-  const HRESULT made = NewString(&javaName, wide);
+  kx_jni::LocalRef<jstring> javaName(env);
+  const HRESULT made = NewString(javaName.Put(), wide);
   SharedFree(wide);
-  if (FAILED(made) || javaName == nullptr) return;
+  if (FAILED(made) || !javaName) return;
 
   // A missing loader or loader class is reported by the call itself.
-  jclass loaderClass = env->FindClass(kUrlClassLoaderClass);
-  CallObjectMethod2(reinterpret_cast<jobject*>(out), loaderClass, ClassLoader, "loadClass",
-                    kLoadClassSignature, javaName);
-  if (loaderClass != nullptr) DeleteLocalRef(loaderClass);
-  DeleteLocalRef(javaName);
+  kx_jni::LocalRef<jclass> loaderClass(env, env->FindClass(kUrlClassLoaderClass));
+  CallObjectMethod2(reinterpret_cast<jobject*>(out), loaderClass.get(), ClassLoader, "loadClass",
+                    kLoadClassSignature, javaName.get());
 }
 
 void CKX_JNIVMManager::ReportClassNotFound(JNIEnv* env, const char* name) {

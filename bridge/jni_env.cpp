@@ -3,6 +3,7 @@
 #include <new>
 
 #include "bootstrap/jni_initializer.h"
+#include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 #include "bridge/thread_env_cache.h"
 #include "os/sync.h"
@@ -58,15 +59,14 @@ int32_t CKX_JNIVMManager::CheckJavaException(KX_ErrorInfo** out, JNIEnv* env) {
     PutRecord(out, MakeErrorInfo(kNoEnvironment, 0));
     return 1;
   }
-  jthrowable exception = env->ExceptionOccurred();
-  if (exception == nullptr) return 0;
+  kx_jni::LocalRef<jthrowable> exception(env, env->ExceptionOccurred());
+  if (!exception) return 0;
   env->ExceptionDescribe();
 
   char16_t text[512];
-  const bool haveText = ReadThrowableText(env, exception, text);
+  const bool haveText = ReadThrowableText(env, exception.get(), text);
   PutRecord(out, MakeErrorInfo(haveText ? text : kUnknownException, 0));
   ClearException(env);
-  env->DeleteLocalRef(exception);
   return 1;
 }
 
@@ -76,23 +76,18 @@ bool CKX_JNIVMManager::ReadThrowableText(JNIEnv* env, jthrowable exception, char
   if (ReadingExceptionText) return false;
   ReadingExceptionText = true;
   bool haveText = false;
-  jclass throwable = nullptr;
-  if (SUCCEEDED(FindClass(&throwable, "java/lang/Throwable")) && throwable != nullptr) {
-    jmethodID toString = env->GetMethodID(throwable, "toString", "()Ljava/lang/String;");
+  kx_jni::LocalRef<jclass> throwable(env);
+  if (SUCCEEDED(FindClass(throwable.Put(), "java/lang/Throwable")) && throwable) {
+    jmethodID toString = env->GetMethodID(throwable.get(), "toString", "()Ljava/lang/String;");
     if (toString != nullptr) {
-      auto string = static_cast<jstring>(env->CallObjectMethod(exception, toString));
+      kx_jni::LocalRef<jstring> string(
+          env, static_cast<jstring>(env->CallObjectMethod(exception, toString)));
       // A toString that threw gives no text; the caller clears its exception.
-      if (env->ExceptionCheck()) {
-        if (string != nullptr) env->DeleteLocalRef(string);
-        string = nullptr;
-      }
-      if (string != nullptr) {
+      if (string && !env->ExceptionCheck()) {
         int32_t capacity = 512;
-        haveText = CopyStringChars(text, &capacity, string) == S_OK;
-        env->DeleteLocalRef(string);
+        haveText = CopyStringChars(text, &capacity, string.get()) == S_OK;
       }
     }
-    env->DeleteLocalRef(throwable);
   }
   ReadingExceptionText = false;
   return haveText;

@@ -3,6 +3,7 @@
 // every record they leave carries -1001.
 #include <cstring>
 
+#include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 
 namespace {
@@ -35,18 +36,13 @@ HRESULT CKX_JNIVMManager::GetStaticShortField(int16_t* out, jclass cls, const ch
 HRESULT CKX_JNIVMManager::NewStringArray(jobjectArray* out, int32_t length) {
   JNIEnv* env = BeginJavaCall();
   if (env == nullptr || out == nullptr) return FailInternal();
-  jclass stringClass = nullptr;
-  if (FAILED(FindClass(&stringClass, "java/lang/String"))) return E_FAIL;
-  jstring empty = nullptr;
-  if (FAILED(NewString(&empty, u""))) {
-    DeleteLocalRef(stringClass);
-    return E_FAIL;
-  }
+  kx_jni::LocalRef<jclass> stringClass(env);
+  if (FAILED(FindClass(stringClass.Put(), "java/lang/String"))) return E_FAIL;
+  kx_jni::LocalRef<jstring> empty(env);
+  if (FAILED(NewString(empty.Put(), u""))) return E_FAIL;
   // Java exceptions are left to the caller here: a negative length gives a
   // null array with the JVM's exception pending.
-  *out = env->NewObjectArray(length, stringClass, empty);
-  DeleteLocalRef(empty);
-  DeleteLocalRef(stringClass);
+  *out = env->NewObjectArray(length, stringClass.get(), empty.get());
   return S_OK;
 }
 
@@ -76,18 +72,22 @@ HRESULT CKX_JNIVMManager::CopyBytes(jobject array, int32_t count, void* bytes, b
     SetLastError(kByteCountOutOfRange, KX_ERROR_CODE_JAVA);
     return E_FAIL;
   }
-  jbyte* elements = env->GetByteArrayElements(javaBytes, nullptr);
+  kx_jni::ByteArrayElements elements(env, javaBytes);
   if (FAILED(FinishJavaCall(env))) return E_FAIL;
-  if (elements == nullptr) return FailInternal();
+  if (!elements) return FailInternal();
   if (count > 0) {
     if (toJava) {
-      std::memcpy(elements, bytes, static_cast<size_t>(count));
+      std::memcpy(elements.get(), bytes, static_cast<size_t>(count));
     } else {
-      std::memcpy(bytes, elements, static_cast<size_t>(count));
+      std::memcpy(bytes, elements.get(), static_cast<size_t>(count));
     }
   }
   // Only a write is copied back into the array.
-  env->ReleaseByteArrayElements(javaBytes, elements, toJava ? 0 : JNI_ABORT);
+  if (toJava) {
+    elements.Commit();
+  } else {
+    elements.Abort();
+  }
   return FinishJavaCall(env);
 }
 

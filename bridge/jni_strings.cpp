@@ -1,5 +1,6 @@
 // CKX_JNIVMManager: strings. Wide text is UTF-16, the unit of Java's char,
 // so it crosses unconverted.
+#include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 #include "os/wide.h"
 
@@ -36,15 +37,15 @@ HRESULT CKX_JNIVMManager::CopyStringChars(char16_t* buffer, int32_t* capacity, j
   if (env == nullptr) return E_FAIL;
   int32_t length = 0;
   if (FAILED(GetStringLength(&length, text))) return E_FAIL;
-  const jchar* chars = env->GetStringChars(text, nullptr);
-  if (chars == nullptr) return E_FAIL;
+  kx_jni::StringChars chars(env, text);
+  if (!chars) return E_FAIL;
 
+  const char16_t* wide = AsWide(chars.get());
   const int32_t count = length < *capacity - 1 ? length : *capacity - 1;
   int32_t i = 0;
-  for (; i < count && chars[i] != 0; ++i) buffer[i] = AsWide(chars)[i];
+  for (; i < count && wide[i] != 0; ++i) buffer[i] = wide[i];
   for (; i < count; ++i) buffer[i] = 0;
   buffer[count] = 0;
-  env->ReleaseStringChars(text, chars);
   return S_OK;
 }
 
@@ -54,19 +55,19 @@ HRESULT CKX_JNIVMManager::GetString(IKX_String** out, jstring text) {
   JNIEnv* env = GetThreadEnv();
   if (env == nullptr || text == nullptr) return E_FAIL;
   const jsize length = env->GetStringLength(text);
-  const jchar* chars = env->GetStringChars(text, nullptr);
-  if (chars == nullptr) return E_FAIL;
+  kx_jni::StringChars chars(env, text);
+  if (!chars) return E_FAIL;
 
   // The characters are not terminated; CreateString takes them up to the
   // first U+0000.
   HRESULT result = E_FAIL;
   auto* copy = static_cast<char16_t*>(SharedAlloc((static_cast<size_t>(length) + 1) * 2));
   if (copy != nullptr) {
-    for (jsize i = 0; i < length; ++i) copy[i] = AsWide(chars)[i];
+    const char16_t* wide = AsWide(chars.get());
+    for (jsize i = 0; i < length; ++i) copy[i] = wide[i];
     copy[length] = 0;
     result = CreateString(copy, out);
     SharedFree(copy);
   }
-  env->ReleaseStringChars(text, chars);
   return result;
 }

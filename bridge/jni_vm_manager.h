@@ -3,9 +3,11 @@
 // Every method works on the calling thread's JNIEnv (GetThreadEnv, slot 60),
 // so one object serves every host thread, one at a time. Handles given out
 // are local references of the calling thread, except NewGlobalRef's. Local
-// references that the object makes for its own work are deleted before the
-// method returns: a host thread attached from native code never returns to
-// Java, so anything left behind would stay for the thread's life.
+// references, string characters and array elements that the object takes for
+// its own work are held by the owners of bridge/jni_owners.h, so they are
+// given back on every way out of a method: a host thread attached from native
+// code never returns to Java, so anything left behind would stay for the
+// thread's life.
 //
 // The methods are defined by group: jni_env.cpp (thread environment and
 // exception text), jni_classes.cpp, jni_calls.cpp, jni_strings.cpp,

@@ -257,6 +257,17 @@ TEST_F(CallFamilyTest, NextSuccessfulCallLeavesNoRecord) {
   EXPECT_EQ(ErrorCode(vm), kNoRecord);
 }
 
+// The exception and its text, read on this native thread, are not held once
+// the call has returned: no local reference is left behind.
+TEST_F(CallFamilyTest, FailedCallKeepsNoReferenceToItsException) {
+  int32_t out = 0;
+  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failTracked", "()I"), E_FAIL);
+  EXPECT_EQ(ErrorText(vm), u"tracked failure");
+  int32_t collected = 0;
+  ASSERT_EQ(vm->CallStaticBooleanMethod(&collected, fixture, "trackedCollected", "()Z"), S_OK);
+  EXPECT_EQ(collected, 1);
+}
+
 // How much of the exception's text reaches the record.
 TEST_F(CallFamilyTest, ExceptionTexts) {
   const std::u16string prefix = u"java.lang.RuntimeException: ";

@@ -92,6 +92,28 @@ public class Fixture {
         CheapFailure() { super("soak failure", null, false, false); }
     }
 
+    // An exception whose object and toString text are watched through weak
+    // references: once nothing holds them they are collected. A local
+    // reference that the bridge keeps on a native thread would hold them.
+    public static class TrackedFailure extends RuntimeException {
+        static java.lang.ref.WeakReference<Object> thrown = new java.lang.ref.WeakReference<>(null);
+        static java.lang.ref.WeakReference<Object> text = new java.lang.ref.WeakReference<>(null);
+
+        TrackedFailure() { thrown = new java.lang.ref.WeakReference<>(this); }
+        @Override public String toString() {
+            String result = new String("tracked failure");
+            text = new java.lang.ref.WeakReference<>(result);
+            return result;
+        }
+    }
+    public int failTracked() { throw new TrackedFailure(); }
+    public static boolean trackedCollected() {
+        for (int i = 0; i < 5 && (TrackedFailure.thrown.get() != null || TrackedFailure.text.get() != null); i++) {
+            System.gc();
+        }
+        return TrackedFailure.thrown.get() == null && TrackedFailure.text.get() == null;
+    }
+
     public static class BadToString extends RuntimeException {
         @Override public String toString() { throw new IllegalArgumentException("nested"); }
     }
