@@ -12,17 +12,34 @@
 namespace kx_bench {
 namespace {
 
+constexpr char kRegistryHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
+constexpr char kRuntimeKey[] =
+    "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\";
+
+std::string SystemRegistry(JvmSettings settings) {
+  std::string reg = kRegistryHeader;
+  reg += kRuntimeKey;
+  if (settings == JvmSettings::kJit) {
+    reg += "KXJVMconfig]\r\n\"Count\"=\"1\"\r\n\"0\"=\"-Xmx256m\"\r\n\r\n";
+    reg += kRuntimeKey;
+    reg += "KXJVMprops]\r\n\"kxbench.mode\"=\"jit\"\r\n";
+  } else {
+    reg += "KXJVMconfig]\r\n\"Count\"=\"1\"\r\n\"0\"=\"-Xmx128m\"\r\n";
+  }
+  return reg;
+}
+
 struct Home {
   std::string path;
-  Home() {
+  explicit Home(JvmSettings settings) {
     char pattern[] = "/tmp/kxbench.XXXXXX";
     path = mkdtemp(pattern);
     std::filesystem::create_directories(path + "/config");
     std::filesystem::create_directories(path + "/data");
-    std::ofstream reg(path + "/config/system.reg", std::ios::binary);
-    reg << "Windows Registry Editor Version 5.00\r\n\r\n"
-           "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\"
-           "KXJVMconfig]\r\n\"Count\"=\"1\"\r\n\"0\"=\"-Xmx128m\"\r\n";
+    if (settings != JvmSettings::kDefaults) {
+      std::ofstream reg(path + "/config/system.reg", std::ios::binary);
+      reg << SystemRegistry(settings);
+    }
     setenv("KX170_CONFIG_DIR", (path + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
     setenv("JAVA_HOME", KX_BENCH_JAVA_HOME, 1);
@@ -36,8 +53,8 @@ struct Home {
 
 }  // namespace
 
-const std::string& PrepareHome() {
-  static Home home;
+const std::string& PrepareHome(JvmSettings settings) {
+  static Home home(settings);
   return home.path;
 }
 

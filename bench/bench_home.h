@@ -12,10 +12,22 @@ namespace kx_bench {
 
 using CreateJavaVMFn = HRESULT (*)(IKX_JavaVM** out, const char16_t* classPath);
 
-// A temporary directory with system.reg (option list -Xmx128m), set as
-// KX170_CONFIG_DIR and XDG_DATA_HOME, with JAVA_HOME set; made once per
-// process and removed at exit.
-const std::string& PrepareHome();
+// What the JVM is started with.
+enum class JvmSettings {
+  // system.reg replaces the option list with -Xmx128m; the built-in
+  // property java.compiler=NONE stays, so the JVM interprets.
+  kOptionList,
+  // system.reg replaces the option list (-Xmx256m) and the property list
+  // (kxbench.mode=jit), so java.compiler=NONE is dropped: the JIT is on.
+  kJit,
+  // No system.reg: the built-in options and properties (interpreted).
+  kDefaults,
+};
+
+// A temporary directory set as KX170_CONFIG_DIR and XDG_DATA_HOME, holding
+// the system.reg of settings, with JAVA_HOME set; made once per process (the
+// first call's settings decide) and removed at exit.
+const std::string& PrepareHome(JvmSettings settings = JvmSettings::kOptionList);
 // dlopen of the module and its export; aborts the program when missing.
 CreateJavaVMFn LoadModule();
 // The benchmark jar's path in UTF-16, for KX_CreateJavaVM.

@@ -1,26 +1,47 @@
-// An int call through the bridge next to raw JNI doing the same work (a
-// GetMethodID per call, CallIntMethodV, ExceptionOccurred) in the same
-// process and JVM, on 1 to 8 threads. Each thread has its own bridge object
-// (or its own attachment for raw JNI), made before the timed loop.
+// Calls by name through the bridge next to raw JNI doing the same work, in
+// the same process and JVM:
+//   Bridge     the bridge slot, by class, name and signature;
+//   RawCached  raw JNI with the member id looked up once, then the call and
+//              ExceptionCheck: the least a correct JNI caller can do;
+//   RawLookup  raw JNI looking the id up on every call, then the call and
+//              ExceptionCheck.
+// Operations: an instance int call (on 1 to 8 threads, each with its own
+// bridge object or attachment), a static call (boolean: the bridge has no
+// static int slot) and a static int field read. The members have names that
+// the JDK does not use (kxbench.Target).
+//
+//   kx_call_bench [--kx_jvm=jit|defaults] [Google Benchmark flags]
+// jit: a system.reg that replaces the option and property lists, so the JIT
+// is on; defaults (the default): the built-in settings, which interpret.
+// At the end a table gives every variant's median time ratio to RawCached
+// (see bench/ratio_report.h); scripts/bench runs both settings.
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "bench/bench_home.h"
+#include "bench/ratio_report.h"
 
 namespace {
+
+constexpr char kTargetClass[] = "kxbench/Target";
+constexpr char kTally[] = "kxbenchTally";
+constexpr char kReady[] = "kxbenchReady";
+constexpr char kCount[] = "kxbenchCount";
 
 kx_bench::CreateJavaVMFn create = nullptr;
 JavaVM* javaVm = nullptr;
 
 void Fail(const char* what) {
-  std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
+  std::fprintf(stderr, "benchmark failed: %s\n", what);
   std::abort();
 }
 
-// The call that raw JNI makes for one bridge call.
+// The va_list calls that the bridge makes, reached the same way.
 jint RawCallInt(JNIEnv* env, jobject object, jmethodID method, ...) {
   va_list args;
   va_start(args, method);
@@ -29,69 +50,196 @@ jint RawCallInt(JNIEnv* env, jobject object, jmethodID method, ...) {
   return result;
 }
 
-// A kxbench.Target instance as a local reference of env's thread.
-jobject NewTarget(JNIEnv* env, jclass* cls) {
-  *cls = env->FindClass("kxbench/Target");
-  if (*cls == nullptr) Fail("kxbench/Target not found");
-  jmethodID init = env->GetMethodID(*cls, "<init>", "()V");
-  return env->NewObject(*cls, init);
+jboolean RawCallStaticBoolean(JNIEnv* env, jclass cls, jmethodID method, ...) {
+  va_list args;
+  va_start(args, method);
+  const jboolean result = env->CallStaticBooleanMethodV(cls, method, args);
+  va_end(args);
+  return result;
 }
 
-void BM_BridgeCallInt(benchmark::State& state) {
+// One thread's bridge object with the target class and an instance of it.
+struct BridgeSide {
   IKX_JavaVM* vm = nullptr;
-  if (FAILED(create(&vm, nullptr))) Fail("KX_CreateJavaVM");
   jclass cls = nullptr;
   jobject target = nullptr;
-  if (vm->FindClass(&cls, "kxbench/Target") != S_OK) Fail("FindClass");
-  if (vm->NewDefaultObject(&target, cls) != S_OK) Fail("NewDefaultObject");
-  int32_t sum = 0;
-  for (auto _ : state) {
-    int32_t out = 0;
-    if (vm->CallIntMethod(&out, cls, target, "value", "()I") != S_OK) Fail("CallIntMethod");
-    sum += out;
-  }
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations());
-  vm->DeleteLocalRef(target);
-  vm->DeleteLocalRef(cls);
-  vm->Release();
-}
 
-void BM_RawJniCallInt(benchmark::State& state) {
+  BridgeSide() {
+    if (FAILED(create(&vm, nullptr))) Fail("KX_CreateJavaVM");
+    if (vm->FindClass(&cls, kTargetClass) != S_OK) Fail("FindClass");
+    if (vm->NewDefaultObject(&target, cls) != S_OK) Fail("NewDefaultObject");
+  }
+  ~BridgeSide() {
+    vm->DeleteLocalRef(target);
+    vm->DeleteLocalRef(cls);
+    vm->Release();
+  }
+};
+
+// One thread's raw environment (attached here when it was not), the target
+// class, an instance and the member ids.
+struct RawSide {
   JNIEnv* env = nullptr;
   bool attached = false;
-  if (javaVm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) != JNI_OK) {
-    if (javaVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
-      Fail("AttachCurrentThread");
-    }
-    attached = true;
-  }
   jclass cls = nullptr;
-  jobject target = NewTarget(env, &cls);
-  int32_t sum = 0;
-  for (auto _ : state) {
-    jmethodID method = env->GetMethodID(cls, "value", "()I");
-    jint out = 0;
-    if (method != nullptr) out = RawCallInt(env, target, method);
-    if (env->ExceptionOccurred() != nullptr) Fail("exception");
-    sum += out;
+  jobject target = nullptr;
+  jmethodID tally = nullptr;
+  jmethodID ready = nullptr;
+  jfieldID count = nullptr;
+
+  RawSide() {
+    if (javaVm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) != JNI_OK) {
+      if (javaVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+        Fail("AttachCurrentThread");
+      }
+      attached = true;
+    }
+    cls = env->FindClass(kTargetClass);
+    if (cls == nullptr) Fail("kxbench/Target not found");
+    target = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
+    tally = env->GetMethodID(cls, kTally, "()I");
+    ready = env->GetStaticMethodID(cls, kReady, "()Z");
+    count = env->GetStaticFieldID(cls, kCount, "I");
+    if (target == nullptr || !tally || !ready || !count) Fail("kxbench/Target members");
   }
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations());
-  env->DeleteLocalRef(target);
-  env->DeleteLocalRef(cls);
-  if (attached) javaVm->DetachCurrentThread();
+  ~RawSide() {
+    env->DeleteLocalRef(target);
+    env->DeleteLocalRef(cls);
+    if (attached) javaVm->DetachCurrentThread();
+  }
+  void Check() {
+    if (env->ExceptionCheck()) Fail("exception");
+  }
+};
+
+int64_t BridgeInstanceInt(BridgeSide& side) {
+  int32_t out = 0;
+  if (side.vm->CallIntMethod(&out, side.cls, side.target, kTally, "()I") != S_OK) Fail(kTally);
+  return out;
 }
 
-BENCHMARK(BM_BridgeCallInt);
-BENCHMARK(BM_RawJniCallInt);
-BENCHMARK(BM_BridgeCallInt)->ThreadRange(1, 8)->UseRealTime();
-BENCHMARK(BM_RawJniCallInt)->ThreadRange(1, 8)->UseRealTime();
+int64_t CachedInstanceInt(RawSide& side) {
+  const jint out = RawCallInt(side.env, side.target, side.tally);
+  side.Check();
+  return out;
+}
+
+int64_t LookupInstanceInt(RawSide& side) {
+  jmethodID method = side.env->GetMethodID(side.cls, kTally, "()I");
+  const jint out = method != nullptr ? RawCallInt(side.env, side.target, method) : 0;
+  side.Check();
+  return out;
+}
+
+int64_t BridgeStaticCall(BridgeSide& side) {
+  int32_t out = 0;
+  if (side.vm->CallStaticBooleanMethod(&out, side.cls, kReady, "()Z") != S_OK) Fail(kReady);
+  return out;
+}
+
+int64_t CachedStaticCall(RawSide& side) {
+  const jboolean out = RawCallStaticBoolean(side.env, side.cls, side.ready);
+  side.Check();
+  return out;
+}
+
+int64_t LookupStaticCall(RawSide& side) {
+  jmethodID method = side.env->GetStaticMethodID(side.cls, kReady, "()Z");
+  const jboolean out = method != nullptr ? RawCallStaticBoolean(side.env, side.cls, method) : 0;
+  side.Check();
+  return out;
+}
+
+int64_t BridgeStaticField(BridgeSide& side) {
+  int32_t out = 0;
+  if (side.vm->GetStaticIntField(&out, side.cls, kCount) != S_OK) Fail(kCount);
+  return out;
+}
+
+int64_t CachedStaticField(RawSide& side) {
+  const jint out = side.env->GetStaticIntField(side.cls, side.count);
+  side.Check();
+  return out;
+}
+
+int64_t LookupStaticField(RawSide& side) {
+  jfieldID field = side.env->GetStaticFieldID(side.cls, kCount, "I");
+  const jint out = field != nullptr ? side.env->GetStaticIntField(side.cls, field) : 0;
+  side.Check();
+  return out;
+}
+
+// The timed loop of one variant on one thread; set-up is outside it.
+template <typename Side, int64_t (*Operation)(Side&)>
+void Measure(benchmark::State& state) {
+  Side side;
+  int64_t sum = 0;
+  for (auto _ : state) sum += Operation(side);
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+
+template <typename Side, int64_t (*Operation)(Side&)>
+void Register(const char* name, int maxThreads) {
+  benchmark::RegisterBenchmark(name, Measure<Side, Operation>)
+      ->ThreadRange(1, maxThreads)
+      ->UseRealTime();
+}
+
+void RegisterAll() {
+  Register<BridgeSide, BridgeInstanceInt>("InstanceInt/Bridge", 8);
+  Register<RawSide, CachedInstanceInt>("InstanceInt/RawCached", 8);
+  Register<RawSide, LookupInstanceInt>("InstanceInt/RawLookup", 8);
+  Register<BridgeSide, BridgeStaticCall>("StaticCall/Bridge", 1);
+  Register<RawSide, CachedStaticCall>("StaticCall/RawCached", 1);
+  Register<RawSide, LookupStaticCall>("StaticCall/RawLookup", 1);
+  Register<BridgeSide, BridgeStaticField>("StaticIntField/Bridge", 1);
+  Register<RawSide, CachedStaticField>("StaticIntField/RawCached", 1);
+  Register<RawSide, LookupStaticField>("StaticIntField/RawLookup", 1);
+}
+
+// The JVM's own account of how it runs ("mixed mode, sharing" or
+// "interpreted mode, sharing").
+std::string VmInfo(JNIEnv* env) {
+  jclass system = env->FindClass("java/lang/System");
+  jmethodID getProperty =
+      env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
+  jstring key = env->NewStringUTF("java.vm.info");
+  auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, getProperty, key));
+  std::string info = "?";
+  if (value != nullptr) {
+    const char* chars = env->GetStringUTFChars(value, nullptr);
+    info = chars;
+    env->ReleaseStringUTFChars(value, chars);
+    env->DeleteLocalRef(value);
+  }
+  env->DeleteLocalRef(key);
+  env->DeleteLocalRef(system);
+  return info;
+}
+
+// Takes --kx_jvm=... out of the arguments.
+kx_bench::JvmSettings TakeSettings(int* argc, char** argv) {
+  kx_bench::JvmSettings settings = kx_bench::JvmSettings::kDefaults;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--kx_jvm=jit") == 0) {
+      settings = kx_bench::JvmSettings::kJit;
+    } else if (std::strcmp(argv[i], "--kx_jvm=defaults") == 0) {
+      settings = kx_bench::JvmSettings::kDefaults;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return settings;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  kx_bench::PrepareHome();
+  const kx_bench::JvmSettings settings = TakeSettings(&argc, argv);
+  kx_bench::PrepareHome(settings);
   create = kx_bench::LoadModule();
   // The first bridge creates the JVM with the benchmark jar on its class path.
   IKX_JavaVM* first = nullptr;
@@ -99,9 +247,14 @@ int main(int argc, char** argv) {
   first->SetLogging(0);
   JNIEnv* env = nullptr;
   if (first->GetJNIEnv(&env) != S_OK || env->GetJavaVM(&javaVm) != JNI_OK) Fail("JavaVM");
+  std::printf("JVM settings: %s; the JVM runs in %s\n",
+              settings == kx_bench::JvmSettings::kJit ? "system.reg (jit)" : "built-in defaults",
+              VmInfo(env).c_str());
 
+  RegisterAll();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  kx_bench::RatioReporter reporter("RawCached");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   first->Release();
   return 0;

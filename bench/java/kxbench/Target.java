@@ -1,8 +1,17 @@
 package kxbench;
 
-// The work both sides of the call benchmark do: a trivial instance method.
+// The work both sides of the benchmarks do: trivial members. Those of the
+// call benchmark have names that are not among the JDK's own symbols (a name
+// such as "value" is already in the JDK's shared archive, which makes a
+// by-name lookup of it cheaper than that of a host's own method).
 public class Target {
+    public static int kxbenchCount = 7;
+
+    private int tally = 0;
     private int value = 1;
+
+    public int kxbenchTally() { return ++tally; }
+    public static boolean kxbenchReady() { return true; }
 
     public int value() { return value; }
 
