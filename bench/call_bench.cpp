@@ -4,7 +4,10 @@
 //   RawCached  raw JNI with the member id looked up once, then the call and
 //              ExceptionCheck: the least a correct JNI caller can do;
 //   RawLookup  raw JNI looking the id up on every call, then the call and
-//              ExceptionCheck.
+//              ExceptionCheck;
+//   RawConfirmed  RawCached plus an IsSameObject of the class against a weak
+//              reference to it: the least a cache that holds classes weakly
+//              and confirms each hit can do.
 // Operations: an instance int call (on 1 to 8 threads, each with its own
 // bridge object or attachment), a static call (boolean: the bridge has no
 // static int slot) and a static int field read. The members have names that
@@ -82,6 +85,7 @@ struct RawSide {
   JNIEnv* env = nullptr;
   bool attached = false;
   jclass cls = nullptr;
+  jweak weakCls = nullptr;
   jobject target = nullptr;
   jmethodID tally = nullptr;
   jmethodID ready = nullptr;
@@ -100,15 +104,20 @@ struct RawSide {
     tally = env->GetMethodID(cls, kTally, "()I");
     ready = env->GetStaticMethodID(cls, kReady, "()Z");
     count = env->GetStaticFieldID(cls, kCount, "I");
-    if (target == nullptr || !tally || !ready || !count) Fail("kxbench/Target members");
+    weakCls = env->NewWeakGlobalRef(cls);
+    if (target == nullptr || !tally || !ready || !count || !weakCls) Fail("kxbench/Target members");
   }
   ~RawSide() {
+    env->DeleteWeakGlobalRef(weakCls);
     env->DeleteLocalRef(target);
     env->DeleteLocalRef(cls);
     if (attached) javaVm->DetachCurrentThread();
   }
   void Check() {
     if (env->ExceptionCheck()) Fail("exception");
+  }
+  void Confirm() {
+    if (!env->IsSameObject(weakCls, cls)) Fail("class not confirmed");
   }
 };
 
@@ -122,6 +131,11 @@ int64_t CachedInstanceInt(RawSide& side) {
   const jint out = RawCallInt(side.env, side.target, side.tally);
   side.Check();
   return out;
+}
+
+int64_t ConfirmedInstanceInt(RawSide& side) {
+  side.Confirm();
+  return CachedInstanceInt(side);
 }
 
 int64_t LookupInstanceInt(RawSide& side) {
@@ -143,6 +157,11 @@ int64_t CachedStaticCall(RawSide& side) {
   return out;
 }
 
+int64_t ConfirmedStaticCall(RawSide& side) {
+  side.Confirm();
+  return CachedStaticCall(side);
+}
+
 int64_t LookupStaticCall(RawSide& side) {
   jmethodID method = side.env->GetStaticMethodID(side.cls, kReady, "()Z");
   const jboolean out = method != nullptr ? RawCallStaticBoolean(side.env, side.cls, method) : 0;
@@ -160,6 +179,11 @@ int64_t CachedStaticField(RawSide& side) {
   const jint out = side.env->GetStaticIntField(side.cls, side.count);
   side.Check();
   return out;
+}
+
+int64_t ConfirmedStaticField(RawSide& side) {
+  side.Confirm();
+  return CachedStaticField(side);
 }
 
 int64_t LookupStaticField(RawSide& side) {
@@ -189,12 +213,15 @@ void Register(const char* name, int maxThreads) {
 void RegisterAll() {
   Register<BridgeSide, BridgeInstanceInt>("InstanceInt/Bridge", 8);
   Register<RawSide, CachedInstanceInt>("InstanceInt/RawCached", 8);
+  Register<RawSide, ConfirmedInstanceInt>("InstanceInt/RawConfirmed", 8);
   Register<RawSide, LookupInstanceInt>("InstanceInt/RawLookup", 8);
   Register<BridgeSide, BridgeStaticCall>("StaticCall/Bridge", 1);
   Register<RawSide, CachedStaticCall>("StaticCall/RawCached", 1);
+  Register<RawSide, ConfirmedStaticCall>("StaticCall/RawConfirmed", 1);
   Register<RawSide, LookupStaticCall>("StaticCall/RawLookup", 1);
   Register<BridgeSide, BridgeStaticField>("StaticIntField/Bridge", 1);
   Register<RawSide, CachedStaticField>("StaticIntField/RawCached", 1);
+  Register<RawSide, ConfirmedStaticField>("StaticIntField/RawConfirmed", 1);
   Register<RawSide, LookupStaticField>("StaticIntField/RawLookup", 1);
 }
 

@@ -1,10 +1,11 @@
 // CKX_JNIVMManager: the call family, slots 20 to 40.
 //
-// Every member looks its method id up on every call (nothing is cached),
-// writes exactly the width of its out variable and only when the method id
-// was found, and turns a Java exception into the last error with -1001. The
-// two members of each pair share one body.
+// Every member takes its method id from the thread's member-id cache (which
+// looks it up on a miss), writes exactly the width of its out variable and
+// only when the method id was found, and turns a Java exception into the
+// last error with -1001. The two members of each pair share one body.
 #include "bridge/jni_vm_manager.h"
+#include "bridge/member_cache.h"
 
 template <typename Out, typename Result, Result (JNIEnv::*Call)(jobject, jmethodID, va_list)>
 HRESULT CKX_JNIVMManager::CallInstance(Out* out, jclass cls, jobject obj, const char* name,
@@ -14,7 +15,7 @@ HRESULT CKX_JNIVMManager::CallInstance(Out* out, jclass cls, jobject obj, const 
       signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = env->GetMethodID(cls, name, signature);
+  jmethodID method = CachedMethodId(env, cls, name, signature);
   if (method != nullptr) *out = static_cast<Out>((env->*Call)(obj, method, args));
   return FinishJavaCall(env);
 }
@@ -27,7 +28,7 @@ HRESULT CKX_JNIVMManager::CallStatic(Out* out, jclass cls, const char* name, con
       signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = env->GetStaticMethodID(cls, name, signature);
+  jmethodID method = CachedStaticMethodId(env, cls, name, signature);
   if (method != nullptr) *out = static_cast<Out>((env->*Call)(cls, method, args));
   return FinishJavaCall(env);
 }
@@ -39,7 +40,7 @@ HRESULT CKX_JNIVMManager::CallInstanceVoid(jclass cls, jobject obj, const char* 
       signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = env->GetMethodID(cls, name, signature);
+  jmethodID method = CachedMethodId(env, cls, name, signature);
   if (method != nullptr) env->CallVoidMethodV(obj, method, args);
   return FinishJavaCall(env);
 }
@@ -50,7 +51,7 @@ HRESULT CKX_JNIVMManager::CallStaticVoid(jclass cls, const char* name, const cha
   if (env == nullptr || cls == nullptr || name == nullptr || signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = env->GetStaticMethodID(cls, name, signature);
+  jmethodID method = CachedStaticMethodId(env, cls, name, signature);
   if (method != nullptr) env->CallStaticVoidMethodV(cls, method, args);
   return FinishJavaCall(env);
 }

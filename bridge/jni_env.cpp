@@ -5,6 +5,7 @@
 #include "bootstrap/jni_initializer.h"
 #include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
+#include "bridge/member_cache.h"
 #include "bridge/thread_env_cache.h"
 #include "os/sync.h"
 #include "process/module_registry.h"
@@ -59,6 +60,8 @@ int32_t CKX_JNIVMManager::CheckJavaException(KX_ErrorInfo** out, JNIEnv* env) {
     PutRecord(out, MakeErrorInfo(kNoEnvironment, 0));
     return 1;
   }
+  // The common case, no exception, makes no local reference.
+  if (env->ExceptionCheck() == JNI_FALSE) return 0;
   kx_jni::LocalRef<jthrowable> exception(env, env->ExceptionOccurred());
   if (!exception) return 0;
   env->ExceptionDescribe();
@@ -78,7 +81,7 @@ bool CKX_JNIVMManager::ReadThrowableText(JNIEnv* env, jthrowable exception, char
   bool haveText = false;
   kx_jni::LocalRef<jclass> throwable(env);
   if (SUCCEEDED(FindClass(throwable.Put(), "java/lang/Throwable")) && throwable) {
-    jmethodID toString = env->GetMethodID(throwable.get(), "toString", "()Ljava/lang/String;");
+    jmethodID toString = CachedMethodId(env, throwable.get(), "toString", "()Ljava/lang/String;");
     if (toString != nullptr) {
       kx_jni::LocalRef<jstring> string(
           env, static_cast<jstring>(env->CallObjectMethod(exception, toString)));

@@ -5,6 +5,7 @@
 
 #include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
+#include "bridge/member_cache.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ HRESULT CKX_JNIVMManager::GetStaticField(Out* out, jclass cls, const char* name,
   if (env == nullptr || out == nullptr || cls == nullptr || name == nullptr) {
     return FailInternal();
   }
-  jfieldID field = env->GetStaticFieldID(cls, name, signature);
+  jfieldID field = CachedStaticFieldId(env, cls, name, signature);
   if (field != nullptr) *out = static_cast<Out>((env->*Get)(cls, field));
   return FinishJavaCall(env);
 }

@@ -10,7 +10,7 @@ struct ThreadEnvCacheClearer {
   ThreadEnvCacheClearer() = default;
   ThreadEnvCacheClearer(const ThreadEnvCacheClearer&) = delete;
   ThreadEnvCacheClearer& operator=(const ThreadEnvCacheClearer&) = delete;
-  ~ThreadEnvCacheClearer() { ThreadEnvCacheSlot = {nullptr, nullptr, true}; }
+  ~ThreadEnvCacheClearer() { ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, true}; }
   void Arm() {}
 };
 
@@ -20,5 +20,6 @@ void RememberThreadEnv(const CKX_ModuleRegistry* registry, JNIEnv* env) {
   if (ThreadEnvCacheSlot.ending) return;
   thread_local ThreadEnvCacheClearer clearer;
   clearer.Arm();
-  ThreadEnvCacheSlot = {registry, env, false};
+  ThreadEnvCacheSlot.registry = registry;
+  ThreadEnvCacheSlot.env = env;
 }

@@ -12,6 +12,7 @@
 #include <jni.h>
 
 class CKX_ModuleRegistry;
+struct KX_MemberCache;
 
 // Trivial and constant-initialised, so it may be read at any time of the
 // thread's life, also while its thread-exit hooks run, and is read without a
@@ -19,9 +20,13 @@ class CKX_ModuleRegistry;
 struct KX_ThreadEnvCache {
   const CKX_ModuleRegistry* registry;
   JNIEnv* env;
+  // The thread's member-id cache (bridge/member_cache.h), or null. Emptied
+  // with the rest by the thread-exit hook; the cache itself is freed at the
+  // thread's detach, which finds it without this slot.
+  KX_MemberCache* members;
   bool ending;  // the thread's exit hooks have begun: use the registry only
 };
-inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, false};
+inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, false};
 
 // The cached environment for the current registry, or null.
 inline JNIEnv* CachedThreadEnv(const CKX_ModuleRegistry* registry) {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "bootstrap/vm_exit.h"
+#include "bridge/member_cache.h"
 #include "os/dll_entry.h"
 #include "os/library.h"
 #include "process/module_registry.h"
@@ -28,6 +29,9 @@ void OnProcessDetach() {
   // The configuration object goes with the static destruction that follows;
   // JVM threads that still print must not reach it.
   StopJvmOutputHooks();
+  // Other threads may be inside a bridge call: their member-id caches are
+  // only retired here, and no JNI call is made for any cache.
+  RetireMemberCaches();
   // Host threads may still call the bridge while the process exits: the
   // registry keeps its (now empty) lists' locks for them.
   if (ModuleRegistry != nullptr) CKX_ModuleRegistry::ReleaseContents(ModuleRegistry);
@@ -41,8 +45,11 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
       OnProcessAttach(instance);
       break;
     case DLL_THREAD_DETACH:
-      if (ModuleRegistry != nullptr && !g_processDetached.load(std::memory_order_acquire)) {
-        ModuleRegistry->ReleaseCurrentThread();
+      if (!g_processDetached.load(std::memory_order_acquire)) {
+        // While the thread is still attached: the cache deletes its weak
+        // references with the thread's own environment.
+        ReleaseThreadMemberCache();
+        if (ModuleRegistry != nullptr) ModuleRegistry->ReleaseCurrentThread();
       }
       break;
     case DLL_PROCESS_DETACH:

@@ -100,9 +100,15 @@ TEST_F(LifetimeTest, ReleaseInstanceWithoutAcquireDeletesAtOnce) {
 }
 
 TEST_F(LifetimeTest, DeletingFreesTheLastErrorRecord) {
+  // Reading an exception's text fills the thread's member-id cache, which
+  // belongs to the thread, not to a bridge object: filled before counting.
+  IKX_JavaVM* warm = CreateBridge(u"");
+  jclass cls = nullptr;
+  ASSERT_EQ(warm->FindClass(&cls, "kxtest/Missing"), E_FAIL);
+  warm->Release();
+
   int64_t before = 0;
   IKX_JavaVM* vm = Fresh(&before);
-  jclass cls = nullptr;
   ASSERT_EQ(vm->FindClass(&cls, "kxtest/Missing"), E_FAIL);
   ASSERT_EQ(ErrorCode(vm), 0);
   EXPECT_EQ(LiveBlocks(), before + 2) << "the object and its record";

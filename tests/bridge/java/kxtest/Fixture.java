@@ -17,6 +17,9 @@ public class Fixture {
     public Fixture(String text, int value) { this.text = text; this.value = value; }
 
     public int getInt() { return value + 1; }
+    public int getTwo() { return 2; }
+    public int kxOverload() { return 10; }
+    public int kxOverload(int n) { return 20 + n; }
     public short getShort() { return (short) -12345; }
     public float getFloat() { return 1.5f; }
     public double getDouble() { return -2.25e100; }
@@ -77,6 +80,21 @@ public class Fixture {
     public static int byteAt(byte[] array, int index) { return array[index]; }
     public static Object elementAt(Object[] array, int index) { return array[index]; }
 
+    // A class of its own from a new loader over the jar of kxload.Fresh; the
+    // loader is watched weakly, so a test sees when it has been collected.
+    private static java.lang.ref.WeakReference<ClassLoader> freshLoader =
+        new java.lang.ref.WeakReference<>(null);
+    public static Class<?> loadFresh(String jar) throws Exception {
+        java.net.URL[] urls = {new java.io.File(jar).toURI().toURL()};
+        ClassLoader loader = new java.net.URLClassLoader(urls, null);
+        freshLoader = new java.lang.ref.WeakReference<>(loader);
+        return Class.forName("kxload.Fresh", true, loader);
+    }
+    public static boolean freshLoaderCollected() {
+        for (int i = 0; i < 10 && freshLoader.get() != null; i++) System.gc();
+        return freshLoader.get() == null;
+    }
+
     // Java-side state for the soak test.
     public static long usedHeap() {
         Runtime runtime = Runtime.getRuntime();
@@ -120,6 +138,13 @@ public class Fixture {
 
     public static class NullToString extends RuntimeException {
         @Override public String toString() { return null; }
+    }
+
+    // The same member names and signatures as Fixture, on another class.
+    public static class Other {
+        public int getInt() { return 100; }
+        public static boolean staticTrue() { return false; }
+        public static int staticInt = -42;
     }
 
     public static class ThrowingConstructor {

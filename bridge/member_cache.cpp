@@ -1,0 +1,387 @@
+// The per-thread member-id cache (see bridge/member_cache.h).
+//
+// A thread's cache is reached through its environment slot on every lookup
+// and through the process-wide list when it is made or freed. Only its own
+// thread reads or changes its entries, and only its own thread frees it while
+// the thread runs; process detach merely marks the caches of other threads as
+// retired. A thread that ends detached from the JVM (a JVM thread, or one the
+// host detached) cannot delete its weak references itself: its cache is
+// handed to the orphan list, and the next thread that misses deletes them
+// with its own environment.
+#include "bridge/member_cache.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "bootstrap/vm_exit.h"
+#include "bridge/thread_env_cache.h"
+#include "os/dll_entry.h"
+#include "os/sync.h"
+
+namespace {
+
+enum class MemberKind : uint8_t { kMethod, kStaticMethod, kStaticField };
+
+constexpr uint32_t kSetBits = 4;
+constexpr uint32_t kSets = 1u << kSetBits;
+constexpr uint32_t kWays = 4;
+// Longer names or signatures are looked up every time.
+constexpr size_t kMaxTextLength = 4096;
+
+struct MemberKey {
+  MemberKind kind;
+  const char* name;
+  const char* signature;
+  size_t nameLength;
+  size_t signatureLength;
+  uint64_t hash;
+};
+
+struct MemberEntry {
+  uint64_t hash;
+  jweak cls;   // null: the entry is empty
+  void* id;    // jmethodID or jfieldID
+  char* text;  // name, 0, signature, 0; module heap
+  uint32_t nameLength;
+  uint32_t signatureLength;
+  MemberKind kind;
+};
+
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+// The n < 8 bytes at p as one number, from whole loads of registers (byte
+// stores and a wide reload would stall on every call). n >= 4: two
+// overlapping 4-byte loads; n <= 3: the first, middle and last byte, which
+// are all of them. With n mixed in as well, different texts give different
+// numbers.
+inline uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t first;
+    uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return (static_cast<uint64_t>(first) << 32) | last;
+  }
+  if (n == 0) return 0;
+  const auto byte = [p](size_t i) {
+    return static_cast<uint64_t>(static_cast<unsigned char>(p[i]));
+  };
+  return (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
+}
+
+inline uint64_t HashBytes(uint64_t hash, const char* bytes, size_t length) {
+  uint64_t tail;
+  if (length >= 8) {
+    size_t left = length;
+    for (; left > 8; bytes += 8, left -= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes, 8);
+      hash = (hash ^ word) * kMultiplier;
+      hash ^= hash >> 29;
+    }
+    std::memcpy(&tail, bytes + left - 8, 8);  // the last 8, overlapping
+  } else {
+    tail = LoadShort(bytes, length);
+  }
+  return (hash ^ tail ^ (static_cast<uint64_t>(length) << 56)) * kMultiplier;
+}
+
+// memcmp(a, b, n) == 0 without a call, for the short texts of member names.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n < 8) return LoadShort(a, n) == LoadShort(b, n);
+  for (; n > 8; a += 8, b += 8, n -= 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  uint64_t x;
+  uint64_t y;
+  std::memcpy(&x, a + n - 8, 8);
+  std::memcpy(&y, b + n - 8, 8);
+  return x == y;
+}
+
+MemberKey MakeKey(MemberKind kind, const char* name, const char* signature) {
+  MemberKey key{kind, name, signature, std::strlen(name), std::strlen(signature), 0};
+  // Two independent chains, so they run side by side.
+  const uint64_t nameHash = HashBytes(static_cast<uint64_t>(kind) + 1, name, key.nameLength);
+  const uint64_t signatureHash = HashBytes(kMultiplier, signature, key.signatureLength);
+  const uint64_t hash = (nameHash ^ (signatureHash >> 1)) * kMultiplier;
+  key.hash = hash ^ (hash >> 32);
+  return key;
+}
+
+uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
+
+bool SameKey(const MemberEntry& entry, const MemberKey& key) {
+  return entry.hash == key.hash && entry.kind == key.kind && entry.nameLength == key.nameLength &&
+         entry.signatureLength == key.signatureLength &&
+         SameBytes(entry.text, key.name, key.nameLength) &&
+         SameBytes(entry.text + key.nameLength + 1, key.signature, key.signatureLength);
+}
+
+}  // namespace
+
+struct KX_MemberCache {
+  KX_MemberCache* next = nullptr;  // in the list or the orphans, under g_listLock
+  DWORD threadId = 0;
+  JavaVM* vm = nullptr;
+  // Set by process detach for a cache of another thread; its owner then
+  // frees it without JNI calls.
+  std::atomic<bool> retired{false};
+  uint8_t nextWay[kSets] = {};
+  MemberEntry entries[kSets][kWays] = {};
+};
+
+namespace {
+
+CRITICAL_SECTION g_listLock;
+struct ListLockInit {
+  ListLockInit() { InitializeCriticalSection(&g_listLock); }
+};
+ListLockInit g_listLockInit __attribute__((init_priority(104)));
+
+// Guarded by g_listLock.
+KX_MemberCache* g_caches = nullptr;   // one per thread that has a cache
+KX_MemberCache* g_orphans = nullptr;  // caches whose weak references await deletion
+bool g_retired = false;               // process detach has happened
+// Read without the lock on a miss, so a miss looks at the orphans only when
+// there are some.
+std::atomic<bool> g_haveOrphans{false};
+
+std::atomic<int64_t> g_liveCaches{0};
+thread_local int64_t t_lookups = 0;
+
+class ListLock {
+ public:
+  ListLock() { EnterCriticalSection(&g_listLock); }
+  ~ListLock() { LeaveCriticalSection(&g_listLock); }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+};
+
+// Frees the cache; with env, deletes its weak references first.
+void FreeCache(KX_MemberCache* cache, JNIEnv* env) {
+  for (auto& set : cache->entries) {
+    for (MemberEntry& entry : set) {
+      if (entry.cls != nullptr && env != nullptr) env->DeleteWeakGlobalRef(entry.cls);
+      delete[] entry.text;
+    }
+  }
+  delete cache;
+  g_liveCaches.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// The calling thread's environment, when the JVM has not begun to exit and
+// the thread is attached to it.
+JNIEnv* AttachedEnv(JavaVM* vm) {
+  if (JvmExiting()) return nullptr;
+  JNIEnv* env = nullptr;
+  if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) != JNI_OK) return nullptr;
+  return env;
+}
+
+void DeleteOrphans(JNIEnv* env) {
+  KX_MemberCache* orphans;
+  {
+    ListLock lock;
+    if (g_retired) return;
+    orphans = g_orphans;
+    g_orphans = nullptr;
+    g_haveOrphans.store(false, std::memory_order_relaxed);
+  }
+  while (orphans != nullptr) {
+    KX_MemberCache* next = orphans->next;
+    FreeCache(orphans, env);
+    orphans = next;
+  }
+}
+
+void* LookUp(JNIEnv* env, jclass cls, const MemberKey& key) {
+  ++t_lookups;
+  switch (key.kind) {
+    case MemberKind::kMethod:
+      return env->GetMethodID(cls, key.name, key.signature);
+    case MemberKind::kStaticMethod:
+      return env->GetStaticMethodID(cls, key.name, key.signature);
+    case MemberKind::kStaticField:
+      return env->GetStaticFieldID(cls, key.name, key.signature);
+  }
+  return nullptr;
+}
+
+void* Find(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key) {
+  for (const MemberEntry& entry : cache->entries[SetOf(key.hash)]) {
+    if (entry.cls != nullptr && SameKey(entry, key) && env->IsSameObject(entry.cls, cls)) {
+      return entry.id;
+    }
+  }
+  return nullptr;
+}
+
+// The calling thread's new cache in its slot, or null when none may be made.
+KX_MemberCache* NewCache(KX_ThreadEnvCache& slot, JNIEnv* env) {
+  if (slot.ending || slot.env != env) return nullptr;
+  JavaVM* vm = nullptr;
+  if (env->GetJavaVM(&vm) != JNI_OK) return nullptr;
+  auto* cache = new (std::nothrow) KX_MemberCache();
+  if (cache == nullptr) return nullptr;
+  cache->threadId = GetCurrentThreadId();
+  cache->vm = vm;
+  bool listed = false;
+  {
+    ListLock lock;
+    if (!g_retired) {
+      cache->next = g_caches;
+      g_caches = cache;
+      listed = true;
+    }
+  }
+  if (!listed) {
+    delete cache;
+    return nullptr;
+  }
+  g_liveCaches.fetch_add(1, std::memory_order_relaxed);
+  OsArmThreadDetach();
+  slot.members = cache;
+  return cache;
+}
+
+void Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key, void* id) {
+  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) return;
+  char* text = new (std::nothrow) char[key.nameLength + key.signatureLength + 2];
+  if (text == nullptr) return;
+  // Without memory for it the JVM raises OutOfMemoryError, which the call
+  // then reports.
+  jweak weak = env->NewWeakGlobalRef(cls);
+  if (weak == nullptr) {
+    delete[] text;
+    return;
+  }
+  std::memcpy(text, key.name, key.nameLength + 1);
+  std::memcpy(text + key.nameLength + 1, key.signature, key.signatureLength + 1);
+
+  const uint32_t set = SetOf(key.hash);
+  MemberEntry& entry = cache->entries[set][cache->nextWay[set]];
+  cache->nextWay[set] = static_cast<uint8_t>((cache->nextWay[set] + 1) % kWays);
+  if (entry.cls != nullptr) env->DeleteWeakGlobalRef(entry.cls);
+  delete[] entry.text;
+  entry = {key.hash,
+           weak,
+           id,
+           text,
+           static_cast<uint32_t>(key.nameLength),
+           static_cast<uint32_t>(key.signatureLength),
+           key.kind};
+}
+
+void* CachedId(JNIEnv* env, MemberKind kind, jclass cls, const char* name, const char* signature) {
+  const MemberKey key = MakeKey(kind, name, signature);
+  KX_ThreadEnvCache& slot = ThreadEnvCacheSlot;
+  KX_MemberCache* cache = slot.members;
+  if (cache != nullptr) {
+    if (cache->retired.load(std::memory_order_acquire)) {
+      slot.members = nullptr;
+      FreeCache(cache, nullptr);
+      cache = nullptr;
+    } else if (void* id = Find(cache, env, cls, key)) {
+      return id;
+    }
+  }
+  void* id = LookUp(env, cls, key);
+  if (id == nullptr) return nullptr;
+  if (g_haveOrphans.load(std::memory_order_relaxed)) DeleteOrphans(env);
+  if (cache == nullptr) cache = NewCache(slot, env);
+  if (cache != nullptr) Remember(cache, env, cls, key, id);
+  return id;
+}
+
+}  // namespace
+
+jmethodID CachedMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+  return static_cast<jmethodID>(CachedId(env, MemberKind::kMethod, cls, name, signature));
+}
+
+jmethodID CachedStaticMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+  return static_cast<jmethodID>(CachedId(env, MemberKind::kStaticMethod, cls, name, signature));
+}
+
+jfieldID CachedStaticFieldId(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+  return static_cast<jfieldID>(CachedId(env, MemberKind::kStaticField, cls, name, signature));
+}
+
+void ReleaseThreadMemberCache() {
+  const DWORD threadId = GetCurrentThreadId();
+  // Every listed cache of this thread id: the thread's own, and any left by
+  // an earlier thread of the same id that ended without its detach.
+  KX_MemberCache* released = nullptr;
+  {
+    ListLock lock;
+    for (KX_MemberCache** link = &g_caches; *link != nullptr;) {
+      KX_MemberCache* cache = *link;
+      if (cache->threadId != threadId) {
+        link = &cache->next;
+        continue;
+      }
+      *link = cache->next;
+      cache->next = released;
+      released = cache;
+    }
+  }
+  while (released != nullptr) {
+    KX_MemberCache* next = released->next;
+    JNIEnv* env = AttachedEnv(released->vm);
+    if (env != nullptr || JvmExiting()) {
+      FreeCache(released, env);
+    } else {
+      // Detached already: another thread deletes the weak references.
+      ListLock lock;
+      if (g_retired) {
+        FreeCache(released, nullptr);
+      } else {
+        released->next = g_orphans;
+        g_orphans = released;
+        g_haveOrphans.store(true, std::memory_order_relaxed);
+      }
+    }
+    released = next;
+  }
+}
+
+void RetireMemberCaches() {
+  KX_MemberCache* caches;
+  KX_MemberCache* orphans;
+  {
+    ListLock lock;
+    if (g_retired) return;
+    g_retired = true;
+    caches = g_caches;
+    orphans = g_orphans;
+    g_caches = g_orphans = nullptr;
+    g_haveOrphans.store(false, std::memory_order_relaxed);
+  }
+  const DWORD self = GetCurrentThreadId();
+  KX_ThreadEnvCache& slot = ThreadEnvCacheSlot;
+  while (caches != nullptr) {
+    KX_MemberCache* next = caches->next;
+    if (caches->threadId == self) {
+      if (slot.members == caches) slot.members = nullptr;
+      FreeCache(caches, nullptr);
+    } else {
+      caches->retired.store(true, std::memory_order_release);
+    }
+    caches = next;
+  }
+  while (orphans != nullptr) {
+    KX_MemberCache* next = orphans->next;
+    FreeCache(orphans, nullptr);
+    orphans = next;
+  }
+}
+
+int64_t LiveMemberCachesForTest() { return g_liveCaches.load(std::memory_order_relaxed); }
+
+int64_t MemberLookupsForTest() { return t_lookups; }

@@ -1,0 +1,51 @@
+// The bridge's per-thread cache of JNI member ids: a call by name that was
+// made before on the same thread costs one IsSameObject instead of a
+// GetMethodID, GetStaticMethodID or GetStaticFieldID.
+//
+// Keys are the kind of member, the class, the name and the signature; name
+// and signature are compared by content (a host may reuse a buffer for
+// another name). The class is held as a weak global reference, so the cache
+// never keeps a class or its loader alive, and a hit is confirmed with
+// IsSameObject against the class that the call passes: a class that was
+// unloaded, or a handle that now names another class, misses and is looked
+// up afresh. Only ids that were found are kept; a missing member is looked up
+// (and fails with the JVM's exception pending) on every call.
+//
+// Each thread has its own cache, made on its first miss, with a fixed number
+// of entries (sets of a few ways; a full set replaces its ways in turn). A
+// hit takes no lock and writes no memory. The process-wide list of caches,
+// under a lock, is touched only when a cache is made or freed.
+//
+// Life of a thread's cache:
+// - ReleaseThreadMemberCache, at the thread's detach and before the thread is
+//   detached from the JVM: deletes the weak references (when the thread is
+//   still attached and the JVM has not begun to exit; otherwise they are left
+//   to the JVM) and frees the cache.
+// - RetireMemberCaches, at process detach: no cache is made from then on;
+//   the calling thread's cache is freed at once; every other thread's (on
+//   POSIX those threads still run and may be inside a lookup) is freed by
+//   that thread on its next lookup, or goes with the process. No JNI call is
+//   made for any of them.
+#pragma once
+
+#include <jni.h>
+
+#include <cstdint>
+
+// All three: the id, or null with the JVM's exception pending (exactly as the
+// plain JNI lookup leaves it). env is the calling thread's; cls, name and
+// signature are not null.
+jmethodID CachedMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature);
+jmethodID CachedStaticMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature);
+jfieldID CachedStaticFieldId(JNIEnv* env, jclass cls, const char* name, const char* signature);
+
+// Thread detach of the calling thread (see above). Safe on a thread without a
+// cache and after process detach.
+void ReleaseThreadMemberCache();
+// Process detach (see above). Safe to call more than once.
+void RetireMemberCaches();
+
+// Read by tests: the caches not yet freed, and the lookups that the calling
+// thread's cache made (a hit makes none).
+int64_t LiveMemberCachesForTest();
+int64_t MemberLookupsForTest();

@@ -1,0 +1,383 @@
+// The per-thread member-id cache behind the call, field and constructor
+// slots: which calls are served from it and which look their member up, that
+// it never keeps a class alive or answers for another class, and that every
+// thread's cache goes when the thread ends or the process detaches.
+#include "bridge/member_cache.h"
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "process/module_registry.h"
+#include "process/module_state.h"
+#include "os/dll_entry.h"
+#include "os/sync.h"
+#include "tests/bridge/bridge_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace kx_bridge_test {
+namespace {
+
+// The member lookups that f makes on this thread.
+int64_t LookupsOf(const std::function<void()>& f) {
+  const int64_t before = MemberLookupsForTest();
+  f();
+  return MemberLookupsForTest() - before;
+}
+
+int32_t IntCall(IKX_JavaVM* vm, jclass cls, jobject obj, const char* name, const char* signature) {
+  int32_t out = -1;
+  EXPECT_EQ(vm->CallIntMethod(&out, cls, obj, name, signature), S_OK)
+      << kx_test::ToUtf8(ErrorText(vm));
+  return out;
+}
+
+// A thread's own bridge object with the fixture class and an instance, as
+// local references of that thread.
+struct ThreadBridge {
+  IKX_JavaVM* vm = CreateBridge(u"");
+  jclass cls = nullptr;
+  jobject instance = nullptr;
+  ThreadBridge() {
+    EXPECT_EQ(vm->FindClass(&cls, "kxtest/Fixture"), S_OK);
+    EXPECT_EQ(vm->NewDefaultObject(&instance, cls), S_OK);
+  }
+  int32_t GetInt() { return IntCall(vm, cls, instance, "getInt", "()I"); }
+  // Deletes the references and releases the object.
+  void Finish() {
+    vm->DeleteLocalRef(instance);
+    vm->DeleteLocalRef(cls);
+    vm->Release();
+  }
+};
+
+class MemberCacheTest : public BridgeTest {
+ protected:
+  jclass Find(const char* name) {
+    jclass cls = nullptr;
+    EXPECT_EQ(vm->FindClass(&cls, name), S_OK) << name;
+    return cls;
+  }
+  int32_t IntCall(jclass cls, jobject obj, const char* name, const char* signature) {
+    return kx_bridge_test::IntCall(vm, cls, obj, name, signature);
+  }
+  // kxload.Fresh from a new throw-away loader: a class of its own.
+  jclass LoadFresh() {
+    const std::u16string path = kx_test::ToUtf16(kx_test::RequiredEnv("KX_TEST_LOADABLE_JAR"));
+    jstring jar = nullptr;
+    EXPECT_EQ(vm->NewString(&jar, path.c_str()), S_OK);
+    jobject cls = nullptr;
+    EXPECT_EQ(vm->CallStaticObjectMethod(&cls, fixture, "loadFresh",
+                                         "(Ljava/lang/String;)Ljava/lang/Class;", jar),
+              S_OK)
+        << kx_test::ToUtf8(ErrorText(vm));
+    vm->DeleteLocalRef(jar);
+    return static_cast<jclass>(cls);
+  }
+};
+
+// Each case runs once, then again: the second run must look up exactly as
+// often as the case says, and both runs give the member's own result.
+TEST_F(MemberCacheTest, HitsAndMisses) {
+  jclass other = Find("kxtest/Fixture$Other");
+  jobject otherObject = nullptr;
+  ASSERT_EQ(vm->NewDefaultObject(&otherObject, other), S_OK);
+  jclass fixtureAgain = Find("kxtest/Fixture");
+  char buffer[32];
+
+  const struct {
+    const char* label;
+    std::function<int32_t()> call;
+    int32_t result;
+    int64_t lookupsFirst;
+  } cases[] = {
+      {"same class and member", [&] { return IntCall(fixture, object, "getInt", "()I"); }, 1, 0},
+      {"another handle of the same class",
+       [&] { return IntCall(fixtureAgain, object, "getInt", "()I"); }, 1, 0},
+      {"same name, other signature",
+       [&] {
+         int32_t out = -1;
+         EXPECT_EQ(vm->CallIntMethod(&out, fixture, object, "kxOverload", "(I)I", 5), S_OK);
+         return out;
+       },
+       25, 1},
+      {"same name and signature on another class",
+       [&] { return IntCall(other, otherObject, "getInt", "()I"); }, 100, 1},
+      {"a reused buffer with another name",
+       [&] {
+         std::strcpy(buffer, "getTwo");
+         return IntCall(fixture, object, buffer, "()I");
+       },
+       2, 1},
+      {"static method, same name as on Fixture",
+       [&] {
+         int32_t out = -1;
+         EXPECT_EQ(vm->CallStaticBooleanMethod(&out, other, "staticTrue", "()Z"), S_OK);
+         return out;
+       },
+       0, 1},
+      {"static field, same name as on Fixture",
+       [&] {
+         int32_t out = -1;
+         EXPECT_EQ(vm->GetStaticIntField(&out, other, "staticInt"), S_OK);
+         return out;
+       },
+       -42, 1},
+      {"constructor",
+       [&] {
+         jobject made = nullptr;
+         EXPECT_EQ(vm->NewObject(&made, fixture, "(I)", 6), S_OK);
+         const int32_t value = IntCall(fixture, made, "getInt", "()I");
+         vm->DeleteLocalRef(made);
+         return value;
+       },
+       7, 1},
+  };
+  // Fixture's own members first, so that the cases meet entries of the same
+  // name wherever they can.
+  std::strcpy(buffer, "getInt");
+  ASSERT_EQ(IntCall(fixture, object, buffer, "()I"), 1);
+  ASSERT_EQ(IntCall(fixture, object, "kxOverload", "()I"), 10);
+  int32_t out = 0;
+  ASSERT_EQ(vm->CallStaticBooleanMethod(&out, fixture, "staticTrue", "()Z"), S_OK);
+  ASSERT_EQ(vm->GetStaticIntField(&out, fixture, "staticInt"), S_OK);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    int32_t first = 0;
+    EXPECT_EQ(LookupsOf([&] { first = c.call(); }), c.lookupsFirst);
+    EXPECT_EQ(first, c.result);
+    int32_t again = 0;
+    EXPECT_EQ(LookupsOf([&] { again = c.call(); }), 0);
+    EXPECT_EQ(again, c.result);
+  }
+  vm->DeleteLocalRef(otherObject);
+  vm->DeleteLocalRef(other);
+  vm->DeleteLocalRef(fixtureAgain);
+}
+
+// A missing member fails the same way every time and is looked up every time.
+TEST_F(MemberCacheTest, MissingMembersAreNeverCached) {
+  // Reading an exception's text looks members up too: done once before.
+  int32_t out = 0;
+  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    out = 77;
+    EXPECT_EQ(LookupsOf([&] {
+                EXPECT_EQ(vm->CallIntMethod(&out, fixture, object, "kxMissing", "()I"), E_FAIL);
+              }),
+              1);
+    EXPECT_EQ(out, 77);
+    EXPECT_EQ(ErrorText(vm), u"java.lang.NoSuchMethodError: kxMissing");
+    EXPECT_EQ(ErrorCode(vm), -1001);
+    EXPECT_FALSE(env->ExceptionCheck());
+
+    EXPECT_EQ(
+        LookupsOf([&] { EXPECT_EQ(vm->GetStaticIntField(&out, fixture, "kxMissing"), E_FAIL); }),
+        1);
+    EXPECT_EQ(out, 77);
+    EXPECT_EQ(ErrorText(vm), u"java.lang.NoSuchFieldError: kxMissing");
+    EXPECT_EQ(ErrorCode(vm), -1001);
+
+    jobject made = object;
+    EXPECT_EQ(LookupsOf([&] { EXPECT_EQ(vm->NewObject(&made, fixture, "(J)"), E_FAIL); }), 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(env->ExceptionCheck()) << "a missing constructor leaves its error pending";
+    env->ExceptionClear();
+  }
+}
+
+// An exception left pending (here by a constructor, as NewObject may) is
+// what the next call reports, and the call does the same whether its id was
+// looked up or came from the cache.
+TEST_F(MemberCacheTest, AnExceptionLeftPendingMeetsTheSameCallCachedOrNot) {
+  jclass throwing = Find("kxtest/Fixture$ThrowingConstructor");
+  // Reading an exception's text looks members up too: done once before.
+  int32_t out = 0;
+  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  int32_t runs[2] = {};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "looked up" : "cached");
+    int32_t before = 0;
+    ASSERT_EQ(vm->GetStaticIntField(&before, fixture, "staticVoidCalls"), S_OK);
+    jobject none = nullptr;
+    ASSERT_EQ(vm->NewObject(&none, throwing, "()"), S_OK);
+    ASSERT_TRUE(env->ExceptionCheck());
+    EXPECT_EQ(LookupsOf([&] {
+                EXPECT_EQ(vm->CallStaticVoidMethod(fixture, "staticVoid", "()V"), E_FAIL);
+              }),
+              round == 0 ? 1 : 0);
+    EXPECT_EQ(ErrorText(vm), u"java.lang.IllegalStateException: no construction");
+    EXPECT_EQ(ErrorCode(vm), -1001);
+    EXPECT_FALSE(env->ExceptionCheck());
+    int32_t after = 0;
+    ASSERT_EQ(vm->GetStaticIntField(&after, fixture, "staticVoidCalls"), S_OK);
+    runs[round] = after - before;
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  vm->DeleteLocalRef(throwing);
+}
+
+// A handle that was freed and now names another class must not reach the
+// first class's id: the handles of a local frame are reused by the next one.
+TEST_F(MemberCacheTest, AReusedHandleNamingAnotherClassMisses) {
+  ASSERT_EQ(env->PushLocalFrame(8), JNI_OK);
+  jclass first = env->FindClass("kxtest/Fixture");
+  EXPECT_EQ(IntCall(first, object, "getInt", "()I"), 1);
+  env->PopLocalFrame(nullptr);
+
+  ASSERT_EQ(env->PushLocalFrame(8), JNI_OK);
+  jclass second = env->FindClass("kxtest/Fixture$Other");
+  ASSERT_EQ(second, first) << "the JVM did not reuse the handle: the case is not shown";
+  jobject otherObject = env->AllocObject(second);
+  int32_t value = 0;
+  EXPECT_EQ(LookupsOf([&] { value = IntCall(second, otherObject, "getInt", "()I"); }), 1);
+  EXPECT_EQ(value, 100);
+  env->PopLocalFrame(nullptr);
+}
+
+// The cache holds classes weakly: a throw-away loader and its class are
+// collected although members of the class were used through the cache, and
+// a new class of the same name from a new loader gets ids of its own.
+TEST_F(MemberCacheTest, ACollectedClassIsNotKeptAndItsSuccessorMisses) {
+  jclass fresh = LoadFresh();
+  ASSERT_NE(fresh, nullptr);
+  int32_t generation = -1;
+  ASSERT_EQ(vm->GetStaticIntField(&generation, fresh, "generation"), S_OK);
+  EXPECT_EQ(generation, 0);
+  int32_t ready = 0;
+  EXPECT_EQ(LookupsOf([&] {
+              ASSERT_EQ(vm->GetStaticIntField(&generation, fresh, "generation"), S_OK);
+              ASSERT_EQ(vm->CallStaticBooleanMethod(&ready, fresh, "ready", "()Z"), S_OK);
+              ASSERT_EQ(vm->CallStaticBooleanMethod(&ready, fresh, "ready", "()Z"), S_OK);
+            }),
+            1);
+  EXPECT_EQ(ready, 1);
+  vm->DeleteLocalRef(fresh);
+
+  int32_t collected = 0;
+  ASSERT_EQ(vm->CallStaticBooleanMethod(&collected, fixture, "freshLoaderCollected", "()Z"), S_OK);
+  EXPECT_EQ(collected, 1) << "the class or its loader was kept alive";
+
+  jclass successor = LoadFresh();
+  ASSERT_NE(successor, nullptr);
+  EXPECT_EQ(LookupsOf([&] {
+              ASSERT_EQ(vm->GetStaticIntField(&generation, successor, "generation"), S_OK);
+              ASSERT_EQ(vm->CallStaticBooleanMethod(&ready, successor, "ready", "()Z"), S_OK);
+            }),
+            2);
+  EXPECT_EQ(generation, 1);
+  EXPECT_EQ(ready, 1);
+  vm->DeleteLocalRef(successor);
+}
+
+// Many threads at once, each with its own bridge object and cache; when they
+// have ended, their caches, attachments and blocks are gone.
+TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 2000;
+  std::atomic<int> failures{0};
+  std::vector<DWORD> threadIds(kThreads);
+  std::vector<int64_t> lookups(kThreads);
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  // This program's own allocations go to the same heap: counted from here.
+  const int64_t caches = LiveMemberCachesForTest();
+  const int64_t blocks = LiveBlocks();
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      threadIds[t] = GetCurrentThreadId();
+      IKX_JavaVM* own = CreateBridge(u"");
+      jclass cls = nullptr;
+      jobject instance = nullptr;
+      if (own->FindClass(&cls, "kxtest/Fixture") != S_OK ||
+          own->NewObject(&instance, cls, "(I)", t) != S_OK) {
+        failures++;
+      }
+      const int64_t before = MemberLookupsForTest();
+      for (int i = 0; i < kRounds; ++i) {
+        int32_t out = 0;
+        if (own->CallIntMethod(&out, cls, instance, "getInt", "()I") != S_OK || out != t + 1) {
+          failures++;
+        }
+        if (own->GetStaticIntField(&out, cls, "staticInt") != S_OK || out != 42) failures++;
+        if (own->CallStaticBooleanMethod(&out, cls, "staticTrue", "()Z") != S_OK || out != 1) {
+          failures++;
+        }
+      }
+      lookups[t] = MemberLookupsForTest() - before;
+      own->DeleteLocalRef(instance);
+      own->DeleteLocalRef(cls);
+      own->Release();
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(lookups[t], 3) << "thread " << t << ": each member once";
+    EXPECT_EQ(ModuleRegistry->FindThreadInitializer(threadIds[t]), nullptr) << "thread " << t;
+  }
+  EXPECT_EQ(LiveMemberCachesForTest(), caches);
+  EXPECT_EQ(LiveBlocks(), blocks);
+}
+
+// A thread that the host detached from the JVM before it ended cannot delete
+// its weak references: the next thread that misses does, and frees the cache.
+TEST_F(MemberCacheTest, ACacheOfADetachedThreadIsFreedByTheNextMiss) {
+  const int64_t caches = LiveMemberCachesForTest();
+  std::thread([&] {
+    ThreadBridge own;
+    JNIEnv* ownEnv = nullptr;
+    ASSERT_EQ(own.vm->GetJNIEnv(&ownEnv), S_OK);
+    EXPECT_EQ(own.GetInt(), 1);
+    EXPECT_EQ(LiveMemberCachesForTest(), caches + 1);
+    own.Finish();
+    JavaVM* javaVm = nullptr;
+    ASSERT_EQ(ownEnv->GetJavaVM(&javaVm), JNI_OK);
+    ASSERT_EQ(javaVm->DetachCurrentThread(), JNI_OK);
+  }).join();
+  EXPECT_EQ(LiveMemberCachesForTest(), caches + 1) << "waits for a thread that can delete";
+  EXPECT_EQ(IntCall(fixture, object, "getTwo", "()I"), 2);
+  EXPECT_EQ(LiveMemberCachesForTest(), caches);
+}
+
+// Process detach while another thread still runs with a cache: the calling
+// thread's cache goes at once, the other thread's when it next calls; the
+// bridge keeps working there without a cache. (No fixture: process detach
+// releases this thread's attachment, so this thread makes no JNI call after.)
+TEST(MemberCacheDetachTest, ProcessDetachRetiresEveryCache) {
+  IKX_JavaVM* vm = CreateBridge(kx_test::ToUtf16(FixtureJar()));
+  ASSERT_NE(vm, nullptr);
+  jclass cls = nullptr;
+  ASSERT_EQ(vm->FindClass(&cls, "kxtest/Fixture"), S_OK);
+  jobject instance = nullptr;
+  ASSERT_EQ(vm->NewDefaultObject(&instance, cls), S_OK);
+  EXPECT_EQ(IntCall(vm, cls, instance, "getInt", "()I"), 1);
+  const int64_t caches = LiveMemberCachesForTest();
+
+  std::atomic<int> stage{0};
+  std::thread worker([&] {
+    ThreadBridge own;
+    EXPECT_EQ(own.GetInt(), 1);
+    stage = 1;
+    while (stage.load() != 2) std::this_thread::yield();
+    // After process detach: served without a cache, which the first call
+    // frees.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(LookupsOf([&] { EXPECT_EQ(own.GetInt(), 1); }), 1);
+    EXPECT_EQ(LiveMemberCachesForTest(), caches - 1);
+    own.Finish();
+  });
+  while (stage.load() != 1) std::this_thread::yield();
+  EXPECT_EQ(LiveMemberCachesForTest(), caches + 1);
+  EXPECT_EQ(DllMain(ModuleInstance, DLL_PROCESS_DETACH, nullptr), TRUE);
+  EXPECT_EQ(LiveMemberCachesForTest(), caches) << "the calling thread's cache is freed at once";
+  stage = 2;
+  worker.join();
+  EXPECT_EQ(LiveMemberCachesForTest(), caches - 1);
+}
+
+}  // namespace
+}  // namespace kx_bridge_test
