@@ -49,6 +49,7 @@ struct MemberEntry {
 };
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kSecondMultiplier = 0xC2B2AE3D27D4EB4Full;
 
 // The n < 8 bytes at p as one number, from whole loads of registers (byte
 // stores and a wide reload would stall on every call). n >= 4: two
@@ -70,21 +71,16 @@ inline uint64_t LoadShort(const char* p, size_t n) {
   return (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
 }
 
-inline uint64_t HashBytes(uint64_t hash, const char* bytes, size_t length) {
-  uint64_t tail;
-  if (length >= 8) {
-    size_t left = length;
-    for (; left > 8; bytes += 8, left -= 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes, 8);
-      hash = (hash ^ word) * kMultiplier;
-      hash ^= hash >> 29;
-    }
-    std::memcpy(&tail, bytes + left - 8, 8);  // the last 8, overlapping
-  } else {
-    tail = LoadShort(bytes, length);
-  }
-  return (hash ^ tail ^ (static_cast<uint64_t>(length) << 56)) * kMultiplier;
+// The first and the last 8 bytes of a text (all of a shorter one) as one
+// number: enough to spread keys over the sets, since a hit compares the
+// whole texts anyway.
+inline uint64_t Fingerprint(const char* p, size_t n) {
+  if (n < 8) return LoadShort(p, n);
+  uint64_t first;
+  uint64_t last;
+  std::memcpy(&first, p, 8);
+  std::memcpy(&last, p + n - 8, 8);
+  return first ^ ((last << 29) | (last >> 35));
 }
 
 // memcmp(a, b, n) == 0 without a call, for the short texts of member names.
@@ -106,11 +102,12 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 
 MemberKey MakeKey(MemberKind kind, const char* name, const char* signature) {
   MemberKey key{kind, name, signature, std::strlen(name), std::strlen(signature), 0};
-  // Two independent chains, so they run side by side.
-  const uint64_t nameHash = HashBytes(static_cast<uint64_t>(kind) + 1, name, key.nameLength);
-  const uint64_t signatureHash = HashBytes(kMultiplier, signature, key.signatureLength);
-  const uint64_t hash = (nameHash ^ (signatureHash >> 1)) * kMultiplier;
-  key.hash = hash ^ (hash >> 32);
+  const uint64_t lengths = (static_cast<uint64_t>(key.nameLength) << 40) ^
+                           (static_cast<uint64_t>(key.signatureLength) << 16) ^
+                           static_cast<uint64_t>(kind);
+  const uint64_t hash = (Fingerprint(name, key.nameLength) * kMultiplier) ^
+                        (Fingerprint(signature, key.signatureLength) * kSecondMultiplier) ^ lengths;
+  key.hash = (hash ^ (hash >> 31)) * kMultiplier;
   return key;
 }
 
