@@ -152,14 +152,6 @@ std::atomic<bool> g_haveOrphans{false};
 std::atomic<int64_t> g_liveCaches{0};
 thread_local int64_t t_lookups = 0;
 
-class ListLock {
- public:
-  ListLock() { EnterCriticalSection(&g_listLock); }
-  ~ListLock() { LeaveCriticalSection(&g_listLock); }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-};
-
 // Frees the cache; with env, deletes its weak references first.
 void FreeCache(KX_MemberCache* cache, JNIEnv* env) {
   for (auto& set : cache->entries) {
@@ -184,7 +176,7 @@ JNIEnv* AttachedEnv(JavaVM* vm) {
 void DeleteOrphans(JNIEnv* env) {
   KX_MemberCache* orphans;
   {
-    ListLock lock;
+    ScopedLock lock(&g_listLock);
     if (g_retired) return;
     orphans = g_orphans;
     g_orphans = nullptr;
@@ -230,7 +222,7 @@ KX_MemberCache* NewCache(KX_ThreadEnvCache& slot, JNIEnv* env) {
   cache->vm = vm;
   bool listed = false;
   {
-    ListLock lock;
+    ScopedLock lock(&g_listLock);
     if (!g_retired) {
       cache->next = g_caches;
       g_caches = cache;
@@ -316,7 +308,7 @@ void ReleaseThreadMemberCache() {
   // an earlier thread of the same id that ended without its detach.
   KX_MemberCache* released = nullptr;
   {
-    ListLock lock;
+    ScopedLock lock(&g_listLock);
     for (KX_MemberCache** link = &g_caches; *link != nullptr;) {
       KX_MemberCache* cache = *link;
       if (cache->threadId != threadId) {
@@ -335,7 +327,7 @@ void ReleaseThreadMemberCache() {
       FreeCache(released, env);
     } else {
       // Detached already: another thread deletes the weak references.
-      ListLock lock;
+      ScopedLock lock(&g_listLock);
       if (g_retired) {
         FreeCache(released, nullptr);
       } else {
@@ -352,7 +344,7 @@ void RetireMemberCaches() {
   KX_MemberCache* caches;
   KX_MemberCache* orphans;
   {
-    ListLock lock;
+    ScopedLock lock(&g_listLock);
     if (g_retired) return;
     g_retired = true;
     caches = g_caches;

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "process/module_registry.h"
-#include "process/module_state.h"
 #include "os/dll_entry.h"
 #include "os/sync.h"
+#include "process/module_registry.h"
+#include "process/module_state.h"
 #include "tests/bridge/bridge_test_support.h"
 #include "tests/support/test_support.h"
 
