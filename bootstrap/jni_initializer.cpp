@@ -40,21 +40,6 @@ bool CallCreateJavaVM(KX_CreateJavaVMFn create, JavaVM** vm, JNIEnv** env, JavaV
   }
 }
 
-// True while vm is still one of the process's JVMs. A host may destroy the
-// JVM (DestroyJavaVM) and then exit: the JVM reports none from then on, and a
-// thread detach would act on a JVM whose state is gone.
-bool JvmStillRuns(JavaVM* vm) {
-  KX_GetCreatedJavaVMsFn getCreated = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
-  if (getCreated == nullptr) return false;
-  JavaVM* vms[kJvmBufferLength] = {};
-  jsize count = 0;
-  if (getCreated(vms, kJvmBufferLength, &count) != JNI_OK) return false;
-  for (jsize i = 0; i < count && i < kJvmBufferLength; ++i) {
-    if (vms[i] == vm) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 CKX_JNIInitializer::~CKX_JNIInitializer() { Terminate(); }

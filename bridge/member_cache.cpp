@@ -164,10 +164,10 @@ void FreeCache(KX_MemberCache* cache, JNIEnv* env) {
   g_liveCaches.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// The calling thread's environment, when the JVM has not begun to exit and
-// the thread is attached to it.
+// The calling thread's environment, when the JVM has neither begun to exit
+// nor been destroyed and the thread is attached to it.
 JNIEnv* AttachedEnv(JavaVM* vm) {
-  if (JvmExiting()) return nullptr;
+  if (JvmExiting() || !JvmStillRuns(vm)) return nullptr;
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) != JNI_OK) return nullptr;
   return env;
@@ -323,7 +323,7 @@ void ReleaseThreadMemberCache() {
   while (released != nullptr) {
     KX_MemberCache* next = released->next;
     JNIEnv* env = AttachedEnv(released->vm);
-    if (env != nullptr || JvmExiting()) {
+    if (env != nullptr || JvmExiting() || !JvmStillRuns(released->vm)) {
       FreeCache(released, env);
     } else {
       // Detached already: another thread deletes the weak references.

@@ -18,9 +18,11 @@
 //
 // Life of a thread's cache:
 // - ReleaseThreadMemberCache, at the thread's detach and before the thread is
-//   detached from the JVM: deletes the weak references (when the thread is
-//   still attached and the JVM has not begun to exit; otherwise they are left
-//   to the JVM) and frees the cache.
+//   detached from the JVM: deletes the weak references when the thread is
+//   still attached, and frees the cache. When the JVM has begun to exit or
+//   was destroyed, no JNI call is made and the references go with the JVM;
+//   when only the thread was detached (a JVM thread, or the host detached
+//   it), the next thread that misses deletes them.
 // - RetireMemberCaches, at process detach: no cache is made from then on;
 //   the calling thread's cache is freed at once; every other thread's (on
 //   POSIX those threads still run and may be inside a lookup) is freed by
