@@ -119,6 +119,25 @@ void CKX_JNIVMManager::ReportClassNotFound(JNIEnv* env, const char* name) {
   SetLastError(message, 0);
 }
 
+namespace {
+
+// HotSpot keeps the new object's local reference when its constructor throws
+// (NewObject then returns null), and a host thread that never returns to Java
+// would hold it for the rest of its life: the object is made inside a local
+// frame of its own, which takes the stray reference away. Both frame calls are
+// allowed with the constructor's exception pending.
+jobject NewObjectInFrame(JNIEnv* env, jclass cls, jmethodID constructor, va_list args) {
+  if (env->PushLocalFrame(1) != 0) return nullptr;  // OutOfMemoryError pending
+  return env->PopLocalFrame(env->NewObjectV(cls, constructor, args));
+}
+
+jobject NewDefaultObjectInFrame(JNIEnv* env, jclass cls, jmethodID constructor) {
+  if (env->PushLocalFrame(1) != 0) return nullptr;
+  return env->PopLocalFrame(env->NewObjectA(cls, constructor, nullptr));
+}
+
+}  // namespace
+
 HRESULT CKX_JNIVMManager::NewObject(jobject* out, jclass cls, const char* argumentSignature, ...) {
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
@@ -138,7 +157,7 @@ HRESULT CKX_JNIVMManager::NewObject(jobject* out, jclass cls, const char* argume
   if (constructor == nullptr) return E_FAIL;
   va_list args;
   va_start(args, argumentSignature);
-  *out = env->NewObjectV(cls, constructor, args);
+  *out = NewObjectInFrame(env, cls, constructor, args);
   va_end(args);
   return S_OK;
 }
@@ -150,6 +169,6 @@ HRESULT CKX_JNIVMManager::NewDefaultObject(jobject* out, jclass cls) {
   if (env == nullptr) return E_FAIL;
   jmethodID constructor = CachedMethodId(env, cls, "<init>", "()V");
   if (constructor == nullptr) return E_FAIL;
-  *out = env->NewObject(cls, constructor);
+  *out = NewDefaultObjectInFrame(env, cls, constructor);
   return S_OK;
 }

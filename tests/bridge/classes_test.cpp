@@ -1,5 +1,6 @@
 // Classes, references and objects in a JVM that the module created.
 #include "tests/bridge/bridge_test_support.h"
+#include "tests/support/jni_local_refs.h"
 
 namespace kx_bridge_test {
 namespace {
@@ -116,6 +117,32 @@ TEST_F(ClassesTest, NewObjectLeavesConstructorExceptionsPending) {
   EXPECT_EQ(vm->NewObject(&made, nullptr, "()"), E_FAIL);
   EXPECT_EQ(vm->NewDefaultObject(&made, nullptr), E_FAIL);
   vm->DeleteLocalRef(noDefault);
+  vm->DeleteLocalRef(throwing);
+}
+
+// The JVM keeps the new object's local reference when the constructor throws;
+// on a host thread that never returns to Java it would stay for good.
+TEST_F(ClassesTest, ThrowingConstructorsLeaveNoLocalReference) {
+  jclass throwing = nullptr;
+  ASSERT_EQ(vm->FindClass(&throwing, "kxtest/Fixture$ThrowingConstructor"), S_OK);
+  const int before = kx_test::LocalRefCount(env);
+  for (int i = 0; i < 100; ++i) {
+    jobject made = object;
+    ASSERT_EQ(vm->NewObject(&made, throwing, "()"), S_OK);
+    ASSERT_EQ(made, nullptr);
+    env->ExceptionClear();
+    made = object;
+    ASSERT_EQ(vm->NewDefaultObject(&made, throwing), S_OK);
+    ASSERT_EQ(made, nullptr);
+    env->ExceptionClear();
+  }
+  EXPECT_EQ(kx_test::LocalRefCount(env), before);
+
+  jobject made = nullptr;
+  ASSERT_EQ(vm->NewObject(&made, fixture, "(I)", 4), S_OK);
+  ASSERT_NE(made, nullptr) << "a constructor that returns still hands out its object";
+  EXPECT_EQ(kx_test::LocalRefCount(env), before + 1);
+  vm->DeleteLocalRef(made);
   vm->DeleteLocalRef(throwing);
 }
 
