@@ -20,8 +20,11 @@ class CKX_ModuleRegistry {
   HMODULE LoadCachedLibrary(const char* name);
   // The environment of the first initializer of that thread, or null.
   JNIEnv* FindThreadInitializer(DWORD threadId);
-  // The registry owns the initializer from now on.
-  void AddThreadInitializer(CKX_JavaInitializer* initializer);
+  // True when the registry took the initializer: it owns it from now on and
+  // destroys it when the thread ends. False when it could not keep it (no
+  // memory for the list node, or process detach has taken the lists): the
+  // caller still owns it and decides what becomes of the thread.
+  bool AddThreadInitializer(CKX_JavaInitializer* initializer);
   // Appends a record with a copy of the text; an older record of the thread
   // stays in front of it.
   void SetThreadClassPath(DWORD threadId, const char16_t* classPath);

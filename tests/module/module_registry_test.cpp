@@ -123,7 +123,7 @@ TEST_F(RegistryTest, DestroyReleasesEverything) {
     registry_->SetThreadClassPath(thread, u"/some/class/path");
     CKX_JNIInitializer* initializer = new CKX_JNIInitializer();
     initializer->ThreadId = thread;
-    registry_->AddThreadInitializer(initializer);
+    ASSERT_TRUE(registry_->AddThreadInitializer(initializer));
   }
   // An initializer that never attached has no environment to give.
   EXPECT_EQ(registry_->FindThreadInitializer(11), nullptr);
@@ -144,9 +144,12 @@ TEST_F(RegistryTest, ShortMemoryLosesTheRecordButNothingElse) {
   CKX_JNIInitializer* initializer = new CKX_JNIInitializer();
   initializer->ThreadId = 22;
   FailAllocation(1);  // the list node
-  registry_->AddThreadInitializer(initializer);
+  EXPECT_FALSE(registry_->AddThreadInitializer(initializer));
   FailAllocation(0);
-  EXPECT_EQ(LiveBlocks(), before) << "an initializer the registry cannot keep is destroyed";
+  EXPECT_EQ(registry_->FindThreadInitializer(22), nullptr);
+  EXPECT_EQ(LiveBlocks(), before + 1) << "one the registry cannot keep stays the caller's";
+  delete initializer;
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 TEST_F(RegistryTest, NameIsNotCachedWhenItsEntryCannotBeMade) {
