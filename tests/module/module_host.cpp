@@ -7,6 +7,9 @@
 //   exit-from-java N    a JVM thread calls System.exit(N); main waits
 //   return-busy         main returns 0 while JVM threads and an attached host
 //                       thread still run
+//   return-calling      main returns 0 while host threads are inside bridge
+//                       calls: calls in a loop, first calls of new threads,
+//                       calls that sleep in Java, configuration queries
 //   late-destructor WHERE    a global object's destructor calls the bridge
 //   late-exit-handler WHERE  so does an exit handler registered before the
 //                            module was loaded
@@ -198,6 +201,43 @@ int ReturnWhileBusy(IKX_JavaVM* vm) {
   return 0;
 }
 
+// One kind of host work, in a loop until the process ends.
+void CallForever(IKX_JavaVM* vm, int kind) {
+  for (;;) {
+    switch (kind) {
+      case 0:
+        TryBridge(vm);
+        break;
+      case 1:  // every call is a new thread's first
+        std::thread([vm] { TryBridge(vm); }).join();
+        break;
+      case 2: {
+        jclass type = nullptr;
+        if (vm->FindClass(&type, "java/lang/Thread") == 0) {
+          vm->CallStaticVoidMethod(type, "sleep", "(J)V", jlong{5});
+          vm->DeleteLocalRef(type);
+        }
+        break;
+      }
+      default: {
+        IKX_String* text = nullptr;
+        if (vm->GetClassPath(&text) == 0) text->Release();
+        text = nullptr;
+        if (vm->GetLogFileName(&text) == 0) text->Release();
+        break;
+      }
+    }
+  }
+}
+
+int ReturnWhileCalling(IKX_JavaVM* vm) {
+  for (int kind = 0; kind < 4; ++kind) {
+    for (int i = 0; i < 4; ++i) std::thread(CallForever, vm, kind).detach();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +259,6 @@ int main(int argc, char** argv) {
   if (mode == "exit-from-thread") return ExitOnHostThread(vm, code);
   if (mode == "exit-from-java") return ExitFromJava(vm, code);
   if (mode == "return-busy") return ReturnWhileBusy(vm);
+  if (mode == "return-calling") return ReturnWhileCalling(vm);
   return 2;
 }

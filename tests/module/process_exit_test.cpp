@@ -62,6 +62,23 @@ TEST(ProcessExit, ReturnFromMainWhileJvmThreadsRun) {
             std::string::npos);
 }
 
+// Host threads inside bridge calls while main returns: calls in a loop, first
+// calls of new threads, calls sleeping in Java, configuration queries. Each
+// of them either goes on working or is refused until the process has ended.
+// A race, so it is run a few times.
+TEST(ProcessExit, ReturnFromMainWhileHostThreadsCall) {
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    TestHome home;
+    ProcessResult result = RunHost(home, "return-calling", "0");
+    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* fault : {"fatal error", "AddressSanitizer", "runtime error"}) {
+      EXPECT_EQ(result.output.find(fault), std::string::npos) << result.output;
+    }
+  }
+}
+
 struct LateCallCase {
   const char* mode;
   const char* where;
