@@ -14,9 +14,11 @@
 //   late-exit-handler WHERE  so does an exit handler registered before the
 //                            module was loaded
 //     Both run after the module's process detach. WHERE is "main" (that
-//     thread), "new" (a thread started then) or "running" (a host thread that
-//     used the bridge before main returned and is still running); each call
-//     prints "late ...: working" or "late ...: refused <text>".
+//     thread), "new" (a thread started then), "running" (a host thread that
+//     used the bridge before main returned and is still running) or
+//     "java-exit" (a JVM thread calls System.exit(0) and the exit code runs on
+//     the JVM's own thread); each call prints "late ...: working" or
+//     "late ...: refused <text>".
 // The module is $KX_TEST_OUT_DIR/libkxjvm170.so; the Java fixtures are found
 // through $KX_TEST_FIXTURE_CLASSES, handed over as the host's class path.
 #include <dlfcn.h>
@@ -252,6 +254,11 @@ int main(int argc, char** argv) {
     g_lateMode = mode;
     g_lateWhere = argc > 2 ? argv[2] : "main";
     if (g_lateWhere == "running") StartRunningThread();
+    if (g_lateWhere == "java-exit") {
+      CallStatic(vm, "KxExitFixture", "exitLater", "(IJ)V", 0);
+      Idle(60);
+      return 98;
+    }
     return 0;
   }
   int code = argc > 2 ? std::atoi(argv[2]) : 0;

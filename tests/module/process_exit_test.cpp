@@ -90,9 +90,15 @@ struct LateCallCase {
 TEST(ProcessExit, LateBridgeCallsWorkOrFailCleanly) {
   const char* const kRefused = "refused Java VM initialization error. Cannot proceed!!";
   const LateCallCase cases[] = {
-      {"late-destructor", "main", "working"},    {"late-destructor", "new", kRefused},
-      {"late-destructor", "running", "working"}, {"late-exit-handler", "main", "working"},
-      {"late-exit-handler", "new", kRefused},    {"late-exit-handler", "running", "working"},
+      {"late-destructor", "main", "working"},
+      {"late-destructor", "new", kRefused},
+      {"late-destructor", "running", "working"},
+      {"late-exit-handler", "main", "working"},
+      {"late-exit-handler", "new", kRefused},
+      {"late-exit-handler", "running", "working"},
+      // Once the JVM has exited no thread gets an environment any more.
+      {"late-destructor", "java-exit", kRefused},
+      {"late-exit-handler", "java-exit", kRefused},
   };
   for (const LateCallCase& late : cases) {
     SCOPED_TRACE(std::string(late.mode) + " on " + late.where);
