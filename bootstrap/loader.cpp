@@ -64,9 +64,11 @@ bool LoadJvmLibrary(const char* libraryName) {
 }
 
 // Steps 6 to 12: attach the calling thread, creating the JVM when none runs.
+// A class path that cannot be recorded fails the attempt: a JVM made now
+// would not get it, and the call would still report success.
 void AttachBootstrapThread(const char16_t* classPath) {
   DWORD threadId = GetCurrentThreadId();
-  if (classPath != nullptr) ModuleRegistry->SetThreadClassPath(threadId, classPath);
+  if (classPath != nullptr && !ModuleRegistry->SetThreadClassPath(threadId, classPath)) return;
   JNIEnv* env = nullptr;
   bool registered = false;
   KX_ErrorInfo* error = nullptr;

@@ -133,12 +133,12 @@ bool CKX_ModuleRegistry::AddThreadInitializer(CKX_JavaInitializer* initializer) 
   return impl_->Initializers != nullptr && AppendItem(impl_->Initializers, initializer);
 }
 
-void CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* classPath) {
-  if (classPath == nullptr) return;
+bool CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* classPath) {
+  if (classPath == nullptr) return false;
   ThreadClassPath* record = new (std::nothrow) ThreadClassPath{threadId, CopyText(classPath)};
   if (record == nullptr || record->ClassPath == nullptr) {
     if (record != nullptr) FreeClassPath(record);
-    return;
+    return false;
   }
   ArmIfCallingThread(threadId);
   bool added;
@@ -147,6 +147,7 @@ void CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* clas
     added = impl_->ClassPaths != nullptr && AppendItem(impl_->ClassPaths, record);
   }
   if (!added) FreeClassPath(record);
+  return added;
 }
 
 const char16_t* CKX_ModuleRegistry::GetThreadClassPath(DWORD threadId) {

@@ -89,7 +89,7 @@ TEST_F(RegistryTest, ClassPathRecordsAreCopiedAndTheFirstWins) {
   const DWORD self = GetCurrentThreadId();
   const DWORD other = self + 1;
   char16_t text[] = u"first";
-  registry_->SetThreadClassPath(self, text);
+  EXPECT_TRUE(registry_->SetThreadClassPath(self, text));
   text[0] = u'F';  // the registry holds its own copy
   registry_->SetThreadClassPath(self, u"second");
   registry_->SetThreadClassPath(other, u"other");
@@ -134,7 +134,7 @@ TEST_F(RegistryTest, ShortMemoryLosesTheRecordButNothingElse) {
   for (int failing = 1; failing <= 3; ++failing) {
     int64_t before = LiveBlocks();
     FailAllocation(failing);
-    registry_->SetThreadClassPath(21, u"lost");
+    EXPECT_FALSE(registry_->SetThreadClassPath(21, u"lost"));
     FailAllocation(0);
     EXPECT_EQ(registry_->GetThreadClassPath(21), nullptr) << "allocation " << failing;
     EXPECT_EQ(LiveBlocks(), before) << "allocation " << failing;
