@@ -47,8 +47,8 @@ BOOL PrependDirectory(const CKX_StringRef& directory, const OldPath& old) {
 }
 
 // The first candidate base + suffix that holds the runtime library. A
-// candidate that cannot be looked at (no memory for its text) sets
-// *incomplete.
+// candidate that cannot be looked at (no memory for its text) ends the search
+// and sets *incomplete: a later one would not be the first.
 template <size_t N>
 bool FindCandidate(const CKX_StringRef& base, const char16_t* const (&suffixes)[N],
                    CKX_StringRef* directory, bool* incomplete) {
@@ -59,7 +59,7 @@ bool FindCandidate(const CKX_StringRef& base, const char16_t* const (&suffixes)[
     probe.Add(kx_profile::kPathSeparator).Add(kx_profile::kJvmProbeFile);
     if (probe.Failed()) {
       *incomplete = true;
-      continue;
+      return false;
     }
     if (GetFileAttributesW(probe.Text()) != INVALID_FILE_ATTRIBUTES) {
       directory->AssignRef(candidate);
@@ -160,11 +160,15 @@ bool FindSystemJavaHome(const OldPath& path, CKX_StringRef* home, bool* incomple
 }
 
 // Texts that are there but cannot be read or made (no memory) set
-// *incomplete.
+// *incomplete; a JAVA_HOME that cannot be read ends the search, since the
+// other sources come after it.
 bool FindJavaHome(const OldPath& path, CKX_StringRef* home, bool* incomplete) {
   EnvRead state = kx_cfg::ReadEnvironmentDirectory(u"JAVA_HOME", home->ReleaseForOutput());
   if (state == EnvRead::kRead) return true;
-  if (state == EnvRead::kUnreadable) *incomplete = true;
+  if (state == EnvRead::kUnreadable) {
+    *incomplete = true;
+    return false;
+  }
   return ReadRegistryJavaHome(home) || FindSystemJavaHome(path, home, incomplete);
 }
 
@@ -193,6 +197,8 @@ bool CKX_JVMConfigInfo::LocateJavaRuntime() {
       }
       incomplete = true;
     }
+    // What the Java home would have given comes before the module's folder.
+    if (incomplete) return false;
   }
 
   char16_t moduleDirectory[kPathCapacity] = {};
