@@ -43,6 +43,8 @@ std::u16string Widen(const char* text) {
   return result;
 }
 
+CreateFn g_create = nullptr;
+
 IKX_JavaVM* CreateVm() {
   const char* out = std::getenv("KX_TEST_OUT_DIR");
   std::string path = std::string(out ? out : ".") + "/libkxjvm170.so";
@@ -52,6 +54,7 @@ IKX_JavaVM* CreateVm() {
     return nullptr;
   }
   auto create = reinterpret_cast<CreateFn>(dlsym(module, "KX_CreateJavaVM"));
+  g_create = create;
   std::u16string classPath = Widen(std::getenv("KX_TEST_FIXTURE_CLASSES"));
   IKX_JavaVM* vm = nullptr;
   HRESULT result = create ? create(&vm, classPath.c_str()) : -1;
@@ -232,9 +235,16 @@ void CallForever(IKX_JavaVM* vm, int kind) {
   }
 }
 
-int ReturnWhileCalling(IKX_JavaVM* vm) {
+// Each calling thread has a bridge object of its own (one object serves one
+// thread at a time); a thread started to make a first call uses its
+// starter's while the starter waits.
+int ReturnWhileCalling() {
   for (int kind = 0; kind < 4; ++kind) {
-    for (int i = 0; i < 4; ++i) std::thread(CallForever, vm, kind).detach();
+    for (int i = 0; i < 4; ++i) {
+      IKX_JavaVM* own = nullptr;
+      if (g_create(&own, nullptr) != 0) return 95;
+      std::thread(CallForever, own, kind).detach();
+    }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   return 0;
@@ -266,6 +276,6 @@ int main(int argc, char** argv) {
   if (mode == "exit-from-thread") return ExitOnHostThread(vm, code);
   if (mode == "exit-from-java") return ExitFromJava(vm, code);
   if (mode == "return-busy") return ReturnWhileBusy(vm);
-  if (mode == "return-calling") return ReturnWhileCalling(vm);
+  if (mode == "return-calling") return ReturnWhileCalling();
   return 2;
 }
