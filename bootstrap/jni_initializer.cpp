@@ -113,12 +113,15 @@ HRESULT CKX_JNIInitializer::Create(KX_ErrorInfo** error) {
   return result;
 }
 
-// Only the thread that this object attached, and only on that thread: at
-// process detach the initializers of other threads are dropped without a
-// JVM call. Once the JVM has exited, DetachCurrentThread would never return;
-// once it has been destroyed, there is nothing left to detach from.
+// Only the thread that this object attached, and only on that thread. Never
+// from process detach on: the host may still call in on any thread then (its
+// global destructors and exit handlers run after it on POSIX), so every
+// attachment stays until the process ends. Once the JVM has exited,
+// DetachCurrentThread would never return; once it has been destroyed, there
+// is nothing left to detach from.
 bool CKX_JNIInitializer::ShouldDetach() const {
-  if (!AttachedHere || ThreadId != GetCurrentThreadId() || JvmExiting()) return false;
+  if (!AttachedHere || ThreadId != GetCurrentThreadId()) return false;
+  if (ProcessDetached.load(std::memory_order_acquire) != 0 || JvmExiting()) return false;
   if (!JvmStillRuns(Vm)) return false;
   return SuppressJvmDetach() == 0 && !ConfigInfo().JavaHost;
 }

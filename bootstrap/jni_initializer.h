@@ -22,10 +22,10 @@ class CKX_JNIInitializer : public CKX_JavaInitializer {
   // E_INVALIDARG when error is null.
   virtual HRESULT Initialize(DWORD threadId, KX_ErrorInfo** error);
   // Detaches the calling thread if this object attached it and it is the
-  // thread served (unless SuppressJvmDetach or a Java host says otherwise, or
-  // the JVM is exiting or was destroyed); clears both pointers. Makes no JVM
-  // call on any other thread, so process detach may drop the initializers of
-  // running threads.
+  // thread served (unless SuppressJvmDetach or a Java host says otherwise, the
+  // JVM is exiting or was destroyed, or process detach has begun); clears both
+  // pointers. Makes no JVM call on any other thread, and none from process
+  // detach on, so process detach may drop every initializer.
   virtual void Terminate();
 
  private:

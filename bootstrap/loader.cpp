@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "bootstrap/jni_initializer.h"
+#include "bootstrap/thread_attach.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
 #include "os/library.h"
@@ -64,45 +64,49 @@ bool LoadJvmLibrary(const char* libraryName) {
 }
 
 // Steps 6 to 12: attach the calling thread, creating the JVM when none runs.
+// A class path that cannot be recorded fails the attempt: a JVM made now
+// would not get it, and the call would still report success.
 void AttachBootstrapThread(const char16_t* classPath) {
   DWORD threadId = GetCurrentThreadId();
-  if (classPath != nullptr) ModuleRegistry->SetThreadClassPath(threadId, classPath);
-  CKX_JNIInitializer* initializer = new (std::nothrow) CKX_JNIInitializer();
-  if (initializer == nullptr) return;
+  if (classPath != nullptr && !ModuleRegistry->SetThreadClassPath(threadId, classPath)) return;
+  JNIEnv* env = nullptr;
+  bool registered = false;
   KX_ErrorInfo* error = nullptr;
-  HRESULT result = initializer->Initialize(threadId, &error);
-  if (result >= 0 && initializer->GetAttachedEnv() != nullptr) {
-    ModuleRegistry->AddThreadInitializer(initializer);
-    if (JvmCreatedHere.load(std::memory_order_acquire) == 0) {
-      JvmJoined.store(1, std::memory_order_release);
-    }
-  } else {
-    delete initializer;
+  AttachThreadEnv(threadId, &env, &registered, &error);
+  if (env != nullptr && JvmCreatedHere.load(std::memory_order_acquire) == 0) {
+    JvmJoined.store(1, std::memory_order_release);
   }
   // The caller learns only E_FAIL; the text reaches nobody.
   if (error != nullptr) SharedFree(error);
 }
 
-// Steps 2 to 14, under BootstrapLock.
-bool RunBootstrap(const char* libraryName, const char16_t* classPath) {
+// Steps 2 to 14, under BootstrapLock. *created tells whether this call's
+// initializer created the JVM (only the bootstrap creates it, under the lock).
+bool RunBootstrap(const char* libraryName, const char16_t* classPath, bool* created) {
   if (BootstrapCount.load(std::memory_order_acquire) != 0) return true;
+  // The module has let go of its libraries and records: no JVM starts now.
+  if (ProcessDetached.load(std::memory_order_acquire) != 0) return false;
   if (JvmLibraryReady.load(std::memory_order_acquire) == 0) {
     if (!LoadJvmLibrary(libraryName)) return false;
   }
   JvmLibraryReady.store(1, std::memory_order_release);
   if (!EntryPointsFound()) return false;
+  const bool createdBefore = JvmCreatedHere.load(std::memory_order_acquire) != 0;
   AttachBootstrapThread(classPath);
+  *created = !createdBefore && JvmCreatedHere.load(std::memory_order_acquire) != 0;
   if (JvmAvailable()) BootstrapCount.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 
 }  // namespace
 
-HRESULT BootstrapJavaVM(const char* libraryName, const char16_t* classPath) {
+HRESULT BootstrapJavaVM(const char* libraryName, const char16_t* classPath, bool* createdJvm) {
+  bool created = false;
   if (BootstrapCount.load(std::memory_order_acquire) == 0) {
     if (libraryName == nullptr || ModuleRegistry == nullptr) return E_FAIL;
     ScopedLock bootstrap(BootstrapLock);
-    if (!RunBootstrap(libraryName, classPath)) return E_FAIL;
+    if (!RunBootstrap(libraryName, classPath, &created)) return E_FAIL;
   }
+  if (createdJvm != nullptr) *createdJvm = created;
   return EntryPointsFound() && JvmAvailable() ? S_OK : E_FAIL;
 }

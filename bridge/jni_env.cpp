@@ -1,8 +1,6 @@
 // CKX_JNIVMManager: the thread environment, Java exception text, and the
 // frame that the call, field and array methods share.
-#include <new>
-
-#include "bootstrap/jni_initializer.h"
+#include "bootstrap/thread_attach.h"
 #include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 #include "bridge/member_cache.h"
@@ -33,20 +31,15 @@ JNIEnv* CKX_JNIVMManager::GetThreadEnv() {
 
   // First use on this thread: attach it.
   DiscardLastError();
-  auto* initializer = new (std::nothrow) CKX_JNIInitializer();
-  if (initializer == nullptr) return nullptr;
-  if (FAILED(initializer->Initialize(threadId, &LastError))) {
-    delete initializer;
-    return nullptr;
-  }
-  JNIEnv* env = initializer->GetAttachedEnv();
+  JNIEnv* env = nullptr;
+  bool registered = false;
+  if (FAILED(AttachThreadEnv(threadId, &env, &registered, &LastError))) return nullptr;
   if (env == nullptr) {
-    delete initializer;
     SetLastError(kInitializationError, 0);
     return nullptr;
   }
-  registry->AddThreadInitializer(initializer);
-  RememberThreadEnv(registry, env);
+  // Only what the registry holds may be cached (see bridge/thread_env_cache.h).
+  if (registered) RememberThreadEnv(registry, env);
   return env;
 }
 

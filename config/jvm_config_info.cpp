@@ -1,6 +1,8 @@
 // CKX_JVMConfigInfo: construction, destruction and the JVM log file name.
 #include "config/jvm_config_info.h"
 
+#include <new>
+
 #include "config/config_internal.h"
 #include "config/profile.h"
 #include "os/wide.h"
@@ -11,12 +13,27 @@ char16_t OwnModuleName[32];
 
 namespace {
 
+// The one object, constructed in place and never destroyed: on POSIX a host's
+// global destructors and earlier exit handlers run after the module's own
+// static destruction and may still call in (through the bridge, or a late
+// KX_CreateJavaVM), as may the host's other threads.
+class ConfigStorage {
+ public:
+  ConfigStorage() { new (storage_) CKX_JVMConfigInfo(); }
+  ConfigStorage(const ConfigStorage&) = delete;
+  ConfigStorage& operator=(const ConfigStorage&) = delete;
+  CKX_JVMConfigInfo& get() { return *std::launder(reinterpret_cast<CKX_JVMConfigInfo*>(storage_)); }
+
+ private:
+  alignas(CKX_JVMConfigInfo) unsigned char storage_[sizeof(CKX_JVMConfigInfo)];
+};
+
 // Between the two process locks of process/module_state.cpp (101 and 103).
-CKX_JVMConfigInfo g_configInfo __attribute__((init_priority(102)));
+ConfigStorage g_configInfo __attribute__((init_priority(102)));
 
 }  // namespace
 
-CKX_JVMConfigInfo& ConfigInfo() { return g_configInfo; }
+CKX_JVMConfigInfo& ConfigInfo() { return g_configInfo.get(); }
 
 CKX_JVMConfigInfo::CKX_JVMConfigInfo() {
   InitializeCriticalSection(&FieldLock);

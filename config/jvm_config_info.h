@@ -131,6 +131,7 @@ class CKX_JVMConfigInfo {
 };
 
 // The one configuration object; lives from static initialisation (after
-// BootstrapLock, before ConfigLock) to static destruction, which follows
-// DllMain's process detach.
+// BootstrapLock, before ConfigLock) to the end of the process: it is never
+// destroyed, so that calls that come after DllMain's process detach still
+// find it.
 CKX_JVMConfigInfo& ConfigInfo();

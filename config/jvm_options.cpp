@@ -189,6 +189,12 @@ bool CKX_JVMConfigInfo::BuildBootClassPathOption(IKX_String** out) {
   char16_t directoryBuffer[kPathCapacity];
   ReadBootLibraryDirectory(directoryBuffer);
   CKX_StringRef directory(directoryBuffer);
+  // Without its directory the option would name other files: none is handed
+  // out, and the option list fails.
+  if (directory.Get() == nullptr) {
+    *out = nullptr;
+    return true;
+  }
   TextBuilder option(u"-Xbootclasspath/a:");
   bool first = true;
   for (const char16_t* jar : kDeploymentJars) {

@@ -46,16 +46,21 @@ BOOL PrependDirectory(const CKX_StringRef& directory, const OldPath& old) {
   return ReplacePath(value, old);
 }
 
-// The first candidate base + suffix that holds the runtime library.
+// The first candidate base + suffix that holds the runtime library. A
+// candidate that cannot be looked at (no memory for its text) ends the search
+// and sets *incomplete: a later one would not be the first.
 template <size_t N>
 bool FindCandidate(const CKX_StringRef& base, const char16_t* const (&suffixes)[N],
-                   CKX_StringRef* directory) {
+                   CKX_StringRef* directory, bool* incomplete) {
   for (const char16_t* suffix : suffixes) {
     TextBuilder probe(base);
     probe.Add(suffix);
     CKX_StringRef candidate(probe.Result());
     probe.Add(kx_profile::kPathSeparator).Add(kx_profile::kJvmProbeFile);
-    if (probe.Failed()) continue;
+    if (probe.Failed()) {
+      *incomplete = true;
+      return false;
+    }
     if (GetFileAttributesW(probe.Text()) != INVALID_FILE_ATTRIBUTES) {
       directory->AssignRef(candidate);
       return true;
@@ -93,7 +98,7 @@ bool EndsWith(const char16_t* text, size_t length, const char16_t* tail) {
 // The Java home of the launcher file at path: the file resolved through its
 // links, its name and launcher folder cut off, and the runtime folder too
 // when the runtime lies inside a JDK (whose candidates reach into it).
-bool LauncherJavaHome(const CKX_StringRef& path, CKX_StringRef* home) {
+bool LauncherJavaHome(const CKX_StringRef& path, CKX_StringRef* home, bool* incomplete) {
   char16_t resolved[kPathCapacity] = {};
   DWORD length = OsResolvePath(path.Text(), resolved, kPathCapacity);
   if (length == 0 || length >= kPathCapacity) return false;
@@ -109,13 +114,14 @@ bool LauncherJavaHome(const CKX_StringRef& path, CKX_StringRef* home) {
   }
   if (resolved[0] == 0) return false;
   home->AssignCopy(resolved);
+  if (home->Text() == nullptr) *incomplete = true;
   return home->Text() != nullptr;
 }
 
 // The first launcher file in the absolute directories of PATH. Relative and
 // empty entries (the current directory) are passed over, as the library
 // search passes them over, and so is an entry too long to be a path.
-bool FindLauncherOnPath(const OldPath& path, CKX_StringRef* launcher) {
+bool FindLauncherOnPath(const OldPath& path, CKX_StringRef* launcher, bool* incomplete) {
   if (path.state != EnvRead::kRead || path.value.Text() == nullptr) return false;
   const char16_t separator = kx_profile::kListSeparator[0];
   for (const char16_t* entry = path.value.Text(); *entry != 0;) {
@@ -128,6 +134,7 @@ bool FindLauncherOnPath(const OldPath& path, CKX_StringRef* launcher) {
       directory[length] = 0;
       TextBuilder file(directory);
       file.Add(kx_profile::kPathSeparator).Add(kx_profile::kJavaLauncherName);
+      if (file.Failed()) *incomplete = true;
       if (!file.Failed() && GetFileAttributesW(file.Text()) == FILE_ATTRIBUTE_NORMAL) {
         launcher->AssignRef(file.Result());
         return true;
@@ -140,45 +147,66 @@ bool FindLauncherOnPath(const OldPath& path, CKX_StringRef* launcher) {
 
 // The system's default runtime, where the JavaSoft key has no Java home to
 // give: its fixed place, else the runtime of the launcher found on PATH.
-bool FindSystemJavaHome(const OldPath& path, CKX_StringRef* home) {
+bool FindSystemJavaHome(const OldPath& path, CKX_StringRef* home, bool* incomplete) {
   if (kx_profile::kSystemJavaHome == nullptr) return false;
   if (GetFileAttributesW(kx_profile::kSystemJavaHome) == FILE_ATTRIBUTE_DIRECTORY) {
     home->Assign(kx_profile::kSystemJavaHome);
+    if (home->Text() == nullptr) *incomplete = true;
     return home->Text() != nullptr;
   }
   CKX_StringRef launcher;
-  return FindLauncherOnPath(path, &launcher) && LauncherJavaHome(launcher, home);
+  return FindLauncherOnPath(path, &launcher, incomplete) &&
+         LauncherJavaHome(launcher, home, incomplete);
 }
 
-bool FindJavaHome(const OldPath& path, CKX_StringRef* home) {
-  if (kx_cfg::ReadEnvironmentDirectory(u"JAVA_HOME", home->ReleaseForOutput()) == EnvRead::kRead)
-    return true;
-  return ReadRegistryJavaHome(home) || FindSystemJavaHome(path, home);
+// Texts that are there but cannot be read or made (no memory) set
+// *incomplete; a JAVA_HOME that cannot be read ends the search, since the
+// other sources come after it.
+bool FindJavaHome(const OldPath& path, CKX_StringRef* home, bool* incomplete) {
+  EnvRead state = kx_cfg::ReadEnvironmentDirectory(u"JAVA_HOME", home->ReleaseForOutput());
+  if (state == EnvRead::kRead) return true;
+  if (state == EnvRead::kUnreadable) {
+    *incomplete = true;
+    return false;
+  }
+  return ReadRegistryJavaHome(home) || FindSystemJavaHome(path, home, incomplete);
 }
 
 }  // namespace
 
+// A search that could not look everywhere (a text that could not be read or
+// made for lack of memory) fails: the bootstrap then loads nothing and the
+// next call searches again, where loading now would remember the runtime's
+// name as not loadable for the rest of the process.
 bool CKX_JVMConfigInfo::LocateJavaRuntime() {
   if (PathEdited.load() != 0) return true;
   if (DevelopmentHost != 0) return PrependProductJavaPath();
 
   OldPath old;
   ReadOldPath(&old);
+  if (old.state == EnvRead::kUnreadable) return false;
+  bool incomplete = false;
   CKX_StringRef directory;
   if (!JavaHomeDisabled()) {
     CKX_StringRef home;
-    if (FindJavaHome(old, &home) &&
-        FindCandidate(home, kx_profile::kJavaHomeCandidates, &directory) &&
-        PrependDirectory(directory, old) != 0) {
-      PathEdited.store(1);
-      return true;
+    if (FindJavaHome(old, &home, &incomplete) &&
+        FindCandidate(home, kx_profile::kJavaHomeCandidates, &directory, &incomplete)) {
+      if (PrependDirectory(directory, old) != 0) {
+        PathEdited.store(1);
+        return true;
+      }
+      incomplete = true;
     }
+    // What the Java home would have given comes before the module's folder.
+    if (incomplete) return false;
   }
 
   char16_t moduleDirectory[kPathCapacity] = {};
   if (!kx_cfg::ReadOwnModuleDirectory(moduleDirectory)) return false;
   CKX_StringRef base(CKX_StringRef::CopyTag{}, moduleDirectory);
-  if (!FindCandidate(base, kx_profile::kModuleDirCandidates, &directory)) {
+  if (base.Get() == nullptr) return false;
+  if (!FindCandidate(base, kx_profile::kModuleDirCandidates, &directory, &incomplete)) {
+    if (incomplete) return false;
     PrependProductJavaPath();
     return true;
   }

@@ -49,6 +49,8 @@ extern "C" KXSHR_API int64_t SharedDiagnostic(int32_t request, int64_t argument)
     case KX_DIAG_FAIL_ALLOCATION:
       g_fail_countdown.store(argument > 0 ? argument : 0, std::memory_order_relaxed);
       return 0;
+    case KX_DIAG_FAIL_PENDING:
+      return g_fail_countdown.load(std::memory_order_relaxed);
     default:
       return -1;
   }

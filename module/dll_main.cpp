@@ -1,7 +1,5 @@
 // The module's DllMain: makes the registry at process attach, forgets ending
 // threads, and releases everything the registry holds at process detach.
-#include <atomic>
-
 #include "bootstrap/vm_exit.h"
 #include "bridge/member_cache.h"
 #include "os/dll_entry.h"
@@ -11,11 +9,6 @@
 
 namespace {
 
-// Set at the start of process detach. On POSIX other threads still run then,
-// and a thread that ends afterwards must not reach the destroyed registry;
-// a second process detach must not destroy it twice.
-std::atomic<bool> g_processDetached{false};
-
 void OnProcessAttach(HINSTANCE instance) {
   ModuleRegistry = CKX_ModuleRegistry::Create();
   if (ModuleInstance == nullptr) {
@@ -24,10 +17,13 @@ void OnProcessAttach(HINSTANCE instance) {
   }
 }
 
+// ProcessDetached goes up first. On POSIX other threads still run then, and
+// host code runs on this thread afterwards: a thread that ends later must not
+// reach the released lists, no initializer may detach its thread (the host
+// may still use it), and a second process detach must not release twice.
 void OnProcessDetach() {
-  if (g_processDetached.exchange(true, std::memory_order_acq_rel)) return;
-  // The configuration object goes with the static destruction that follows;
-  // JVM threads that still print must not reach it.
+  if (ProcessDetached.exchange(1, std::memory_order_acq_rel) != 0) return;
+  // The JVM's log ends here: its threads still print while the process exits.
   StopJvmOutputHooks();
   // Other threads may be inside a bridge call: their member-id caches are
   // only retired here, and no JNI call is made for any cache.
@@ -45,7 +41,7 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
       OnProcessAttach(instance);
       break;
     case DLL_THREAD_DETACH:
-      if (!g_processDetached.load(std::memory_order_acquire)) {
+      if (ProcessDetached.load(std::memory_order_acquire) == 0) {
         // While the thread is still attached: the cache deletes its weak
         // references with the thread's own environment.
         ReleaseThreadMemberCache();

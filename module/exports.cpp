@@ -12,8 +12,9 @@
 
 namespace {
 
-// Returned on success when the caller's class path came too late: this module
-// had already created the JVM before the call began.
+// Returned on success when the caller's class path was not used: this module
+// created the JVM, but in another call (an earlier one, or one that won the
+// bootstrap lock while this one waited for it).
 constexpr HRESULT kClassPathIgnored = 8;
 
 // The option builder reads both fields under BootstrapLock, so they are
@@ -30,15 +31,19 @@ void StoreOutputHooks(CKX_JVMConfigInfo& config) {
 
 extern "C" KX_API_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* classPath) {
   if (out == nullptr) return E_INVALIDARG;
-  const int32_t createdBefore = JvmCreatedHere.load(std::memory_order_acquire);
   CKX_JVMConfigInfo& config = ConfigInfo();
   if (!config.LoadHostInfo()) return E_FAIL;
   StoreOutputHooks(config);
-  if (BootstrapJavaVM(kx_profile::kJvmLibraryName, classPath) < 0) return E_FAIL;
+  bool createdByThisCall = false;
+  if (BootstrapJavaVM(kx_profile::kJvmLibraryName, classPath, &createdByThisCall) < 0) {
+    return E_FAIL;
+  }
   IKX_JavaVM* bridge = NewBridgeObject();
   *out = bridge;
   if (bridge == nullptr) return E_OUTOFMEMORY;
-  return classPath != nullptr && createdBefore != 0 ? kClassPathIgnored : S_OK;
+  const bool createdElsewhere =
+      !createdByThisCall && JvmCreatedHere.load(std::memory_order_acquire) != 0;
+  return classPath != nullptr && createdElsewhere ? kClassPathIgnored : S_OK;
 }
 
 extern "C" KX_API_EXPORT HRESULT DllRegisterServer(void) { return S_OK; }

@@ -70,6 +70,8 @@ static_assert(offsetof(KX_RegDefaultEntry, reserved) == 20, "reserved at offset 
 enum KX_SharedDiagnosticRequest : int32_t {
   KX_DIAG_LIVE_BLOCKS = 0,      // result: blocks from SharedAlloc not yet freed
   KX_DIAG_FAIL_ALLOCATION = 1,  // argument n > 0: the n-th SharedAlloc from now fails; 0: none
+  KX_DIAG_FAIL_PENDING = 2,     // result: allocations still to go before the failure (0: none set,
+                                // or it has happened)
 };
 
 extern "C" {

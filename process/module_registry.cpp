@@ -126,24 +126,19 @@ JNIEnv* CKX_ModuleRegistry::FindThreadInitializer(DWORD threadId) {
   return node ? static_cast<CKX_JavaInitializer*>(node->Item)->GetAttachedEnv() : nullptr;
 }
 
-void CKX_ModuleRegistry::AddThreadInitializer(CKX_JavaInitializer* initializer) {
-  if (initializer == nullptr) return;
+bool CKX_ModuleRegistry::AddThreadInitializer(CKX_JavaInitializer* initializer) {
+  if (initializer == nullptr) return false;
   ArmIfCallingThread(initializer->ThreadId);
-  bool added;
-  {
-    ScopedLock guard(&impl_->Lock);
-    added = impl_->Initializers != nullptr && AppendItem(impl_->Initializers, initializer);
-  }
-  // The registry owns it either way; one it cannot keep goes at once.
-  if (!added) delete initializer;
+  ScopedLock guard(&impl_->Lock);
+  return impl_->Initializers != nullptr && AppendItem(impl_->Initializers, initializer);
 }
 
-void CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* classPath) {
-  if (classPath == nullptr) return;
+bool CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* classPath) {
+  if (classPath == nullptr) return false;
   ThreadClassPath* record = new (std::nothrow) ThreadClassPath{threadId, CopyText(classPath)};
   if (record == nullptr || record->ClassPath == nullptr) {
     if (record != nullptr) FreeClassPath(record);
-    return;
+    return false;
   }
   ArmIfCallingThread(threadId);
   bool added;
@@ -152,6 +147,7 @@ void CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* clas
     added = impl_->ClassPaths != nullptr && AppendItem(impl_->ClassPaths, record);
   }
   if (!added) FreeClassPath(record);
+  return added;
 }
 
 const char16_t* CKX_ModuleRegistry::GetThreadClassPath(DWORD threadId) {

@@ -20,11 +20,15 @@ class CKX_ModuleRegistry {
   HMODULE LoadCachedLibrary(const char* name);
   // The environment of the first initializer of that thread, or null.
   JNIEnv* FindThreadInitializer(DWORD threadId);
-  // The registry owns the initializer from now on.
-  void AddThreadInitializer(CKX_JavaInitializer* initializer);
+  // True when the registry took the initializer: it owns it from now on and
+  // destroys it when the thread ends. False when it could not keep it (no
+  // memory for the list node, or process detach has taken the lists): the
+  // caller still owns it and decides what becomes of the thread.
+  bool AddThreadInitializer(CKX_JavaInitializer* initializer);
   // Appends a record with a copy of the text; an older record of the thread
-  // stays in front of it.
-  void SetThreadClassPath(DWORD threadId, const char16_t* classPath);
+  // stays in front of it. False when no record was made (a null text, no
+  // memory, or process detach has taken the lists).
+  bool SetThreadClassPath(DWORD threadId, const char16_t* classPath);
   // The registry's copy in the thread's first record, or null; valid until
   // that record is removed.
   const char16_t* GetThreadClassPath(DWORD threadId);

@@ -43,6 +43,7 @@ std::atomic<int32_t> BootstrapCount{0};
 std::atomic<int32_t> JvmLibraryReady{0};
 std::atomic<int32_t> JvmCreatedHere{0};
 std::atomic<int32_t> JvmJoined{0};
+std::atomic<int32_t> ProcessDetached{0};
 
 std::atomic<KX_GetCreatedJavaVMsFn> JniGetCreatedJavaVMs{nullptr};
 std::atomic<KX_GetDefaultJavaVMInitArgsFn> JniGetDefaultJavaVMInitArgs{nullptr};

@@ -33,6 +33,11 @@ extern std::atomic<int32_t> BootstrapCount;
 extern std::atomic<int32_t> JvmLibraryReady;
 extern std::atomic<int32_t> JvmCreatedHere;
 extern std::atomic<int32_t> JvmJoined;
+// Set when DllMain's process detach begins; never cleared. Host code may still
+// run afterwards (on POSIX a host's global destructors and its earlier exit
+// handlers, and its other threads), so from then on the module attaches no
+// thread to the JVM, detaches none, and starts no JVM.
+extern std::atomic<int32_t> ProcessDetached;
 
 // The three JNI invocation entry points found in the Java runtime library
 // (null until found). Written under BootstrapLock before BootstrapCount.

@@ -19,6 +19,17 @@
  * 0x80004002 E_NOINTERFACE. After a failure GetLastErrorText and
  * GetLastErrorCode describe it (code 0, or -1001 for a Java exception met by
  * the call, field and array methods).
+ *
+ * Process exit: a host may return from main or call exit while its threads
+ * are inside bridge calls, and may call the bridge from its global
+ * destructors and exit handlers (on Linux these run after the module has
+ * let go of its records). From then on no thread is attached to the JVM or
+ * detached from it: a thread that has an environment keeps it and its calls
+ * keep working, the first call of any other thread fails with E_FAIL
+ * ("Java VM initialization error. Cannot proceed!!"), and KX_CreateJavaVM
+ * starts no JVM. Once the JVM itself exits (System.exit), no thread gets an
+ * environment any more, and a call on a thread that has one may not return
+ * before the process ends.
  */
 #ifndef KX_IKX_JAVAVM_H_
 #define KX_IKX_JAVAVM_H_
@@ -285,9 +296,12 @@ typedef struct IKX_JavaVM {
 extern "C" {
 #endif
 
-/* A new bridge object with one reference in *out; S_OK, 8 (a later success
- * kind), or a failure. classPath (may be null) is the host's own class path
- * for the JVM that this call may create. */
+/* A new bridge object with one reference in *out; S_OK, 8, or a failure.
+ * classPath (may be null) is the host's own class path for the JVM that this
+ * call may create. 8 says that it was not used: the module had created the
+ * JVM in another call (an earlier one, or one that raced this one and won);
+ * a call without a class path, and a call in a JVM that the module joined,
+ * get S_OK. */
 HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* classPath);
 HRESULT DllRegisterServer(void);
 HRESULT DllUnregisterServer(void);

@@ -3,6 +3,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 #include "os/library.h"
 
 extern "C" {
@@ -24,7 +26,8 @@ HINSTANCE g_instance = nullptr;
 pthread_once_t g_key_once = PTHREAD_ONCE_INIT;
 pthread_key_t g_key;
 bool g_key_created = false;
-bool g_detached = false;
+// Read by threads that end while another one runs the process detach.
+std::atomic<bool> g_detached{false};
 
 void OnThreadExit(void* /*value*/) {
   if (!g_detached) DllMain(g_instance, DLL_THREAD_DETACH, nullptr);

@@ -77,6 +77,28 @@ TEST(BootstrapJvm, JoinsAJvmTheHostStarted) {
   EXPECT_FALSE(std::ifstream(home.LogFile()).good()) << "the module's hooks were never given";
 }
 
+// Callers that race into a JVM the host started: none of their class paths
+// was used, but the module did not create the JVM, so none gets the notice.
+TEST(BootstrapJvm, RacingCallersInAJoinedJvmGetNoNotice) {
+  TestHome home;
+  ASSERT_NE(kx_bootstrap_test::StartHostJvm(), nullptr);
+  constexpr int kThreads = 64;
+  std::atomic<int> ready{0};
+  HRESULT results[kThreads];
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      results[i] = CreateAndRelease(u"/joined/classes");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kThreads; ++i) EXPECT_EQ(results[i], S_OK) << i;
+  EXPECT_EQ(JvmJoined.load(), 1);
+  EXPECT_EQ(JvmCreatedHere.load(), 0);
+}
+
 TEST(BootstrapJvm, RefusedOptionFailsAndIsTriedAgain) {
   TestHome home;
   home.WriteSystemRegistry(

@@ -10,7 +10,9 @@
 
 #include "bootstrap/jni_initializer.h"
 #include "bootstrap/loader.h"
+#include "bootstrap/thread_attach.h"
 #include "bootstrap/output_hooks.h"
+#include "bootstrap/vm_exit.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
 #include "os/dll_entry.h"
@@ -214,24 +216,142 @@ TEST_F(InitializerTest, EndingThreadStaysAttachedWhenTold) {
 }
 
 // Process detach on the main thread while another attached thread runs:
-// only the main thread's own attachment is detached; the other thread ends
-// later without reaching the released registry.
-TEST_F(InitializerTest, ProcessDetachDetachesOnlyTheCallingThread) {
-  ModuleRegistry->AddThreadInitializer(Attach().release());
+// neither thread is detached (the host may still call in on both), and the
+// other thread ends later without reaching the released registry.
+TEST_F(InitializerTest, ProcessDetachDetachesNoThread) {
+  ASSERT_TRUE(ModuleRegistry->AddThreadInitializer(Attach().release()));
   std::atomic<bool> attached{false};
   std::atomic<bool> finish{false};
   std::thread other([&] {
-    ModuleRegistry->AddThreadInitializer(Attach().release());
+    ASSERT_TRUE(ModuleRegistry->AddThreadInitializer(Attach().release()));
     attached = true;
     while (!finish) std::this_thread::yield();
   });
   while (!attached) std::this_thread::yield();
   KxFakeJvmStats* stats = FakeStats();  // the registry is gone after detach
   EXPECT_EQ(DllMain(ModuleInstance, DLL_PROCESS_DETACH, nullptr), TRUE);
-  EXPECT_EQ(stats->detachCalls, 1);
+  EXPECT_EQ(stats->detachCalls, 0);
   finish = true;
   other.join();
-  EXPECT_EQ(stats->detachCalls, 1);
+  EXPECT_EQ(stats->detachCalls, 0);
+}
+
+// What AttachThreadEnv gives a thread, and what it leaves behind.
+struct ThreadEnvResult {
+  HRESULT result = E_FAIL;
+  bool hasEnv = false;
+  bool registered = false;
+  bool attachedAfterwards = false;  // as the JVM sees the thread
+};
+
+bool ThreadIsAttached() {
+  JavaVM* vm = nullptr;
+  jsize count = 0;
+  JniGetCreatedJavaVMs.load()(&vm, 1, &count);
+  void* env = nullptr;
+  return count == 1 && vm->GetEnv(&env, JNI_VERSION_1_2) == JNI_OK;
+}
+
+ThreadEnvResult AttachCallingThread() {
+  ThreadEnvResult out;
+  JNIEnv* env = nullptr;
+  KX_ErrorInfo* error = nullptr;
+  out.result = AttachThreadEnv(GetCurrentThreadId(), &env, &out.registered, &error);
+  EXPECT_EQ(error, nullptr);
+  out.hasEnv = env != nullptr;
+  out.attachedAfterwards = ThreadIsAttached();
+  return out;
+}
+
+TEST_F(InitializerTest, AttachedThreadIsRecorded) {
+  auto creator = Attach();
+  DWORD user = 0;
+  std::thread([&] {
+    user = GetCurrentThreadId();
+    ThreadEnvResult got = AttachCallingThread();
+    EXPECT_EQ(got.result, S_OK);
+    EXPECT_TRUE(got.hasEnv && got.registered && got.attachedAfterwards);
+    EXPECT_NE(ModuleRegistry->FindThreadInitializer(user), nullptr);
+  }).join();
+  EXPECT_EQ(ModuleRegistry->FindThreadInitializer(user), nullptr);
+  EXPECT_EQ(FakeStats()->detachCalls, 1) << "detached when it ended";
+}
+
+// No memory for the registry's list node: a thread attached for the call is
+// detached again and gets no environment; one that its host had attached
+// keeps its own attachment and gets it, unrecorded. Nothing leaks.
+TEST_F(InitializerTest, RecordThatCannotBeKept) {
+  auto creator = Attach();
+  std::thread([&] {
+    int64_t before = LiveBlocks();
+    kx_module_test::FailAllocation(2);  // the initializer, then the node
+    ThreadEnvResult got = AttachCallingThread();
+    kx_module_test::FailAllocation(0);
+    EXPECT_EQ(got.result, S_OK);
+    EXPECT_FALSE(got.hasEnv || got.registered || got.attachedAfterwards);
+    EXPECT_EQ(FakeStats()->attachCalls, 1);
+    EXPECT_EQ(FakeStats()->detachCalls, 1);
+    EXPECT_EQ(LiveBlocks(), before);
+  }).join();
+  std::thread([&] {
+    JavaVM* vm = nullptr;
+    jsize count = 0;
+    JniGetCreatedJavaVMs.load()(&vm, 1, &count);
+    void* hostEnv = nullptr;
+    ASSERT_EQ(vm->AttachCurrentThread(&hostEnv, nullptr), JNI_OK);  // the host's own
+    int64_t before = LiveBlocks();
+    kx_module_test::FailAllocation(2);
+    ThreadEnvResult got = AttachCallingThread();
+    kx_module_test::FailAllocation(0);
+    EXPECT_EQ(got.result, S_OK);
+    EXPECT_TRUE(got.hasEnv && got.attachedAfterwards);
+    EXPECT_FALSE(got.registered);
+    EXPECT_EQ(FakeStats()->detachCalls, 1) << "the host's attachment is left alone";
+    EXPECT_EQ(LiveBlocks(), before);
+  }).join();
+  std::thread([&] {
+    kx_module_test::FailAllocation(1);  // the initializer itself
+    JNIEnv* env = nullptr;
+    bool registered = true;
+    KX_ErrorInfo* error = nullptr;
+    EXPECT_EQ(AttachThreadEnv(GetCurrentThreadId(), &env, &registered, &error), E_OUTOFMEMORY);
+    kx_module_test::FailAllocation(0);
+    EXPECT_TRUE(env == nullptr && !registered && error == nullptr);
+  }).join();
+}
+
+// After process detach nothing is attached or detached any more: a thread
+// that is attached keeps its environment, a new one gets none, and no JVM is
+// started.
+TEST_F(InitializerTest, NothingIsAttachedOrDetachedAfterProcessDetach) {
+  ThreadEnvResult main = AttachCallingThread();  // creates the JVM
+  ASSERT_TRUE(main.hasEnv && main.registered);
+  KxFakeJvmStats* stats = FakeStats();  // the registry's cache is gone after detach
+  EXPECT_EQ(DllMain(ModuleInstance, DLL_PROCESS_DETACH, nullptr), TRUE);
+  EXPECT_EQ(stats->detachCalls, 0);
+  ThreadEnvResult late = AttachCallingThread();
+  EXPECT_EQ(late.result, S_OK);
+  EXPECT_TRUE(late.hasEnv && late.attachedAfterwards);
+  EXPECT_FALSE(late.registered);
+  std::thread([&] {
+    ThreadEnvResult fresh = AttachCallingThread();
+    EXPECT_EQ(fresh.result, S_OK);
+    EXPECT_FALSE(fresh.hasEnv || fresh.registered || fresh.attachedAfterwards);
+  }).join();
+  EXPECT_EQ(stats->attachCalls, 0);
+  EXPECT_EQ(stats->detachCalls, 0);
+  EXPECT_EQ(stats->createCalls, 2) << "the set-up's refused one and the first";
+}
+
+TEST_F(InitializerTest, NothingIsAttachedOnceTheJvmHasExited) {
+  auto creator = Attach();
+  JvmExitHook(0);
+  std::thread([&] {
+    ThreadEnvResult got = AttachCallingThread();
+    EXPECT_EQ(got.result, S_OK);
+    EXPECT_FALSE(got.hasEnv || got.attachedAfterwards);
+  }).join();
+  EXPECT_EQ(FakeStats()->attachCalls, 0);
 }
 
 }  // namespace

@@ -343,6 +343,52 @@ TEST_F(RuntimeDiscoveryTest, RealJdkServerDirectoryLeadsToItsLibrary) {
   EXPECT_NE(GetProcAddress(runtime, "JNI_CreateJavaVM"), nullptr);
 }
 
+// Every allocation of a search fails in turn: the search either finds what it
+// finds without the failure, or fails and leaves PATH alone. A runtime missed
+// for lack of memory must not be taken for a missing one, whose name the
+// bootstrap would then remember as not loadable, nor may a later source
+// stand in for it.
+TEST_F(RuntimeDiscoveryTest, ShortMemoryFailsTheSearchAndLeavesThePath) {
+  const std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
+  for (const char* javaHome : {home.c_str(), static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(javaHome ? "JAVA_HOME" : "the system's runtime");
+    kx_test::SetEnv("JAVA_HOME", javaHome);
+    kx_test::SetEnv("PATH", "/usr/bin");
+    Config().PathEdited = 0;
+    const bool foundWhole = Config().LocateJavaRuntime();
+    const std::string wholePath = Path();
+    int failedSearches = 0;
+    for (int64_t nth = 1; nth < 400; ++nth) {
+      SCOPED_TRACE(nth);
+      kx_test::SetEnv("PATH", "/usr/bin");
+      Config().PathEdited = 0;
+      bool found = false;
+      bool thrown = false;
+      SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, nth);
+      try {
+        found = Config().LocateJavaRuntime();
+      } catch (const std::bad_alloc&) {
+        // The platform layer's C++ strings, linked into this program, come
+        // from the shared heap too and fail by exception: not judged here.
+        thrown = true;
+      }
+      const bool failed = SharedDiagnostic(KX_DIAG_FAIL_PENDING, 0) == 0;
+      SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, 0);
+      if (!failed) break;
+      if (thrown) continue;
+      if (found) {
+        EXPECT_TRUE(foundWhole);
+        EXPECT_EQ(Path(), wholePath);
+      } else {
+        ++failedSearches;
+        EXPECT_EQ(Path(), "/usr/bin");
+        EXPECT_EQ(Config().PathEdited.load(), 0);
+      }
+    }
+    EXPECT_GT(failedSearches, 0);
+  }
+}
+
 TEST(EnvironmentReaderTest, ValuesOfEveryLengthAreReadWhole) {
   for (size_t length : {1u, 1023u, 1024u, 1025u, 5000u, 40000u}) {
     SCOPED_TRACE(length);

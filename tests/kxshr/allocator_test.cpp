@@ -35,9 +35,12 @@ TEST(KxshrAllocator, RefusesAbsurdSizes) {
 
 TEST(KxshrAllocator, TheNthAllocationFailsOnceWhenAsked) {
   SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, 3);
+  EXPECT_EQ(SharedDiagnostic(KX_DIAG_FAIL_PENDING, 0), 3);
   void* first = SharedAlloc(8);
   void* second = SharedAlloc(8);
+  EXPECT_EQ(SharedDiagnostic(KX_DIAG_FAIL_PENDING, 0), 1);
   void* third = SharedAlloc(8);
+  EXPECT_EQ(SharedDiagnostic(KX_DIAG_FAIL_PENDING, 0), 0) << "the failure has happened";
   void* fourth = SharedAlloc(8);
   EXPECT_NE(first, nullptr);
   EXPECT_NE(second, nullptr);

@@ -186,29 +186,53 @@ TEST(Exports, ModuleOutlivesTheHostsHandle) {
   if (vm != nullptr) vm->Release();
 }
 
-TEST(Exports, SixteenThreadsAtOnce) {
+// 64 threads start at once, each with a class path of its own, every fourth
+// with none. Only the call whose start created the JVM had its class path
+// used: it gets 0 and its path leads the JVM's class path. Every other call
+// with a class path gets 8; a call without one gets 0.
+TEST(Exports, RacingCreatorsLearnWhetherTheirClassPathWasUsed) {
   TestHome home;
   Module module;
-  constexpr int kThreads = 16;
+  constexpr int kThreads = 64;
+  std::vector<std::u16string> paths(kThreads);
   std::atomic<int> ready{0};
   HRESULT results[kThreads];
   IKX_JavaVM* objects[kThreads] = {};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
+    paths[i] = u"/race/" + kx_test::ToUtf16(std::to_string(i));
     threads.emplace_back([&, i] {
       ready.fetch_add(1);
       while (ready.load() < kThreads) std::this_thread::yield();
-      results[i] = module.Create(&objects[i], u"/host/classes");
-      if (objects[i] != nullptr) objects[i]->Release();
+      results[i] = module.Create(&objects[i], i % 4 == 3 ? nullptr : paths[i].c_str());
     });
   }
   for (std::thread& thread : threads) thread.join();
-  int firstCreations = 0;
+  JNIEnv* env = nullptr;
+  ASSERT_NE(objects[0], nullptr);
+  ASSERT_EQ(objects[0]->GetJNIEnv(&env), kOk);
+  const std::string jvmClassPath = kx_module_test::SystemProperty(env, "java.class.path") + ":";
+  int used = 0;
   for (int i = 0; i < kThreads; ++i) {
-    EXPECT_TRUE(results[i] == kOk || results[i] == kClassPathIgnored) << i << ": " << results[i];
-    if (results[i] == kOk) ++firstCreations;
+    SCOPED_TRACE(i);
+    ASSERT_NE(objects[i], nullptr);
+    EXPECT_EQ(objects[i]->Release(), 0u);
+    const std::string path = kx_test::ToUtf8(paths[i]) + ":";
+    const bool inJvm = jvmClassPath.find(path) != std::string::npos;
+    if (i % 4 == 3) {
+      EXPECT_EQ(results[i], kOk);
+    } else if (results[i] == kOk) {
+      ++used;
+      EXPECT_EQ(jvmClassPath.rfind(path, 0), 0u) << jvmClassPath;
+    } else {
+      EXPECT_EQ(results[i], kClassPathIgnored);
+      EXPECT_FALSE(inJvm) << jvmClassPath;
+    }
   }
-  EXPECT_GE(firstCreations, 1);
+  EXPECT_LE(used, 1);
+  if (used == 0) {
+    EXPECT_EQ(jvmClassPath.find("/race/"), std::string::npos) << jvmClassPath;
+  }
 }
 
 }  // namespace

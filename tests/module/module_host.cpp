@@ -7,10 +7,23 @@
 //   exit-from-java N    a JVM thread calls System.exit(N); main waits
 //   return-busy         main returns 0 while JVM threads and an attached host
 //                       thread still run
+//   return-calling      main returns 0 while host threads are inside bridge
+//                       calls: calls in a loop, first calls of new threads,
+//                       calls that sleep in Java, configuration queries
+//   late-destructor WHERE    a global object's destructor calls the bridge
+//   late-exit-handler WHERE  so does an exit handler registered before the
+//                            module was loaded
+//     Both run after the module's process detach. WHERE is "main" (that
+//     thread), "new" (a thread started then), "running" (a host thread that
+//     used the bridge before main returned and is still running) or
+//     "java-exit" (a JVM thread calls System.exit(0) and the exit code runs on
+//     the JVM's own thread); each call prints "late ...: working" or
+//     "late ...: refused <text>".
 // The module is $KX_TEST_OUT_DIR/libkxjvm170.so; the Java fixtures are found
 // through $KX_TEST_FIXTURE_CLASSES, handed over as the host's class path.
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +43,8 @@ std::u16string Widen(const char* text) {
   return result;
 }
 
+CreateFn g_create = nullptr;
+
 IKX_JavaVM* CreateVm() {
   const char* out = std::getenv("KX_TEST_OUT_DIR");
   std::string path = std::string(out ? out : ".") + "/libkxjvm170.so";
@@ -39,6 +54,7 @@ IKX_JavaVM* CreateVm() {
     return nullptr;
   }
   auto create = reinterpret_cast<CreateFn>(dlsym(module, "KX_CreateJavaVM"));
+  g_create = create;
   std::u16string classPath = Widen(std::getenv("KX_TEST_FIXTURE_CLASSES"));
   IKX_JavaVM* vm = nullptr;
   HRESULT result = create ? create(&vm, classPath.c_str()) : -1;
@@ -67,6 +83,89 @@ bool CallStatic(IKX_JavaVM* vm, const char* className, const char* method, const
 }
 
 void Idle(int seconds) { std::this_thread::sleep_for(std::chrono::seconds(seconds)); }
+
+// The calling thread as the JVM sees it.
+bool ThreadAttached(JNIEnv* env) {
+  JavaVM* jvm = nullptr;
+  void* current = nullptr;
+  return env->GetJavaVM(&jvm) == JNI_OK && jvm->GetEnv(&current, JNI_VERSION_1_2) == JNI_OK &&
+         current == env;
+}
+
+std::string LastErrorText(IKX_JavaVM* vm) {
+  IKX_String* text = nullptr;
+  const char16_t* chars = nullptr;
+  std::string result;
+  if (vm->GetLastErrorText(&text) == 0 && text->GetText(&chars) == 0) {
+    for (; chars && *chars; ++chars) result.push_back(static_cast<char>(*chars));
+  }
+  if (text != nullptr) text->Release();
+  return result;
+}
+
+// A call that needs the thread's environment, a string round trip through
+// Java, and the environment itself; then the thread must still be attached.
+std::string TryBridge(IKX_JavaVM* vm) {
+  jclass type = nullptr;
+  HRESULT found = vm->FindClass(&type, "java/lang/String");
+  if (found != 0) {
+    std::string text = LastErrorText(vm);
+    return found == static_cast<HRESULT>(0x80004005u) && !text.empty()
+               ? "refused " + text
+               : "wrong FindClass result " + std::to_string(found);
+  }
+  vm->DeleteLocalRef(type);
+  jstring java = nullptr;
+  IKX_String* back = nullptr;
+  const char16_t* chars = nullptr;
+  bool roundTrip = vm->NewString(&java, u"late") == 0 && vm->GetString(&back, java) == 0 &&
+                   back->GetText(&chars) == 0 && std::u16string(chars) == u"late";
+  if (back != nullptr) back->Release();
+  vm->DeleteLocalRef(java);
+  JNIEnv* env = nullptr;
+  if (!roundTrip || vm->GetJNIEnv(&env) != 0) return "wrong: no string round trip";
+  return ThreadAttached(env) ? "working" : "wrong: the thread was detached";
+}
+
+// The late callers: the bridge object stays the host's until the end.
+IKX_JavaVM* g_lateVm = nullptr;
+std::string g_lateMode;             // "late-destructor" or "late-exit-handler"
+std::string g_lateWhere;            // "main", "new" or "running"
+std::atomic<int> g_runningStep{0};  // 1: attached and waiting, 2: call now
+std::string g_runningOutcome;
+std::thread g_running;
+
+void LateCall(const char* caller) {
+  if (g_lateVm == nullptr || g_lateMode != caller) return;
+  std::string outcome;
+  if (g_lateWhere == "new") {
+    std::thread([&] { outcome = TryBridge(g_lateVm); }).join();
+  } else if (g_lateWhere == "running") {
+    g_runningStep = 2;
+    g_running.join();
+    outcome = g_runningOutcome;
+  } else {
+    outcome = TryBridge(g_lateVm);
+  }
+  std::printf("late %s on %s: %s\n", caller, g_lateWhere.c_str(), outcome.c_str());
+  std::fflush(stdout);
+}
+
+void StartRunningThread() {
+  g_running = std::thread([] {
+    std::string before = TryBridge(g_lateVm);
+    g_runningStep = 1;
+    while (g_runningStep != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    g_runningOutcome = before == "working" ? TryBridge(g_lateVm) : "wrong before exit: " + before;
+  });
+  while (g_runningStep != 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+struct LateDestructor {
+  ~LateDestructor() { LateCall("late-destructor"); }
+} g_lateDestructor;
+
+void LateExitHandler() { LateCall("late-exit-handler"); }
 
 int ExitOnMainThread(IKX_JavaVM* vm, int code) {
   CallStatic(vm, "java/lang/System", "exit", "(I)V", code);
@@ -107,17 +206,76 @@ int ReturnWhileBusy(IKX_JavaVM* vm) {
   return 0;
 }
 
+// One kind of host work, in a loop until the process ends.
+void CallForever(IKX_JavaVM* vm, int kind) {
+  for (;;) {
+    switch (kind) {
+      case 0:
+        TryBridge(vm);
+        break;
+      case 1:  // every call is a new thread's first
+        std::thread([vm] { TryBridge(vm); }).join();
+        break;
+      case 2: {
+        jclass type = nullptr;
+        if (vm->FindClass(&type, "java/lang/Thread") == 0) {
+          vm->CallStaticVoidMethod(type, "sleep", "(J)V", jlong{5});
+          vm->DeleteLocalRef(type);
+        }
+        break;
+      }
+      default: {
+        IKX_String* text = nullptr;
+        if (vm->GetClassPath(&text) == 0) text->Release();
+        text = nullptr;
+        if (vm->GetLogFileName(&text) == 0) text->Release();
+        break;
+      }
+    }
+  }
+}
+
+// Each calling thread has a bridge object of its own (one object serves one
+// thread at a time); a thread started to make a first call uses its
+// starter's while the starter waits.
+int ReturnWhileCalling() {
+  for (int kind = 0; kind < 4; ++kind) {
+    for (int i = 0; i < 4; ++i) {
+      IKX_JavaVM* own = nullptr;
+      if (g_create(&own, nullptr) != 0) return 95;
+      std::thread(CallForever, own, kind).detach();
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  std::string mode = argv[1];
+  // Registered before the module is loaded, so it runs after its exit code.
+  if (mode == "late-exit-handler") std::atexit(LateExitHandler);
   IKX_JavaVM* vm = CreateVm();
   if (vm == nullptr) return 90;
-  std::string mode = argv[1];
+  if (mode.rfind("late-", 0) == 0) {
+    g_lateVm = vm;
+    g_lateMode = mode;
+    g_lateWhere = argc > 2 ? argv[2] : "main";
+    if (g_lateWhere == "running") StartRunningThread();
+    if (g_lateWhere == "java-exit") {
+      CallStatic(vm, "KxExitFixture", "exitLater", "(IJ)V", 0);
+      Idle(60);
+      return 98;
+    }
+    return 0;
+  }
   int code = argc > 2 ? std::atoi(argv[2]) : 0;
   if (mode == "exit") return ExitOnMainThread(vm, code);
   if (mode == "exit-from-thread") return ExitOnHostThread(vm, code);
   if (mode == "exit-from-java") return ExitFromJava(vm, code);
   if (mode == "return-busy") return ReturnWhileBusy(vm);
+  if (mode == "return-calling") return ReturnWhileCalling();
   return 2;
 }

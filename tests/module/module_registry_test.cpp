@@ -89,7 +89,7 @@ TEST_F(RegistryTest, ClassPathRecordsAreCopiedAndTheFirstWins) {
   const DWORD self = GetCurrentThreadId();
   const DWORD other = self + 1;
   char16_t text[] = u"first";
-  registry_->SetThreadClassPath(self, text);
+  EXPECT_TRUE(registry_->SetThreadClassPath(self, text));
   text[0] = u'F';  // the registry holds its own copy
   registry_->SetThreadClassPath(self, u"second");
   registry_->SetThreadClassPath(other, u"other");
@@ -123,7 +123,7 @@ TEST_F(RegistryTest, DestroyReleasesEverything) {
     registry_->SetThreadClassPath(thread, u"/some/class/path");
     CKX_JNIInitializer* initializer = new CKX_JNIInitializer();
     initializer->ThreadId = thread;
-    registry_->AddThreadInitializer(initializer);
+    ASSERT_TRUE(registry_->AddThreadInitializer(initializer));
   }
   // An initializer that never attached has no environment to give.
   EXPECT_EQ(registry_->FindThreadInitializer(11), nullptr);
@@ -134,7 +134,7 @@ TEST_F(RegistryTest, ShortMemoryLosesTheRecordButNothingElse) {
   for (int failing = 1; failing <= 3; ++failing) {
     int64_t before = LiveBlocks();
     FailAllocation(failing);
-    registry_->SetThreadClassPath(21, u"lost");
+    EXPECT_FALSE(registry_->SetThreadClassPath(21, u"lost"));
     FailAllocation(0);
     EXPECT_EQ(registry_->GetThreadClassPath(21), nullptr) << "allocation " << failing;
     EXPECT_EQ(LiveBlocks(), before) << "allocation " << failing;
@@ -144,9 +144,12 @@ TEST_F(RegistryTest, ShortMemoryLosesTheRecordButNothingElse) {
   CKX_JNIInitializer* initializer = new CKX_JNIInitializer();
   initializer->ThreadId = 22;
   FailAllocation(1);  // the list node
-  registry_->AddThreadInitializer(initializer);
+  EXPECT_FALSE(registry_->AddThreadInitializer(initializer));
   FailAllocation(0);
-  EXPECT_EQ(LiveBlocks(), before) << "an initializer the registry cannot keep is destroyed";
+  EXPECT_EQ(registry_->FindThreadInitializer(22), nullptr);
+  EXPECT_EQ(LiveBlocks(), before + 1) << "one the registry cannot keep stays the caller's";
+  delete initializer;
+  EXPECT_EQ(LiveBlocks(), before);
 }
 
 TEST_F(RegistryTest, NameIsNotCachedWhenItsEntryCannotBeMade) {

@@ -1,5 +1,6 @@
 #include "tests/module/module_test_support.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,9 +19,29 @@ extern char** environ;
 
 namespace kx_module_test {
 
+HostModule LoadHostModule() {
+  static void* module = nullptr;
+  HostModule found;
+  if (module == nullptr) {
+    std::string path = kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/libkxjvm170.so";
+    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      ADD_FAILURE() << dlerror();
+      return found;
+    }
+  }
+  found.Create = reinterpret_cast<decltype(found.Create)>(dlsym(module, "KX_CreateJavaVM"));
+  found.SetDebugMode =
+      reinterpret_cast<decltype(found.SetDebugMode)>(dlsym(module, "KX_SetJavaVMDebugMode"));
+  EXPECT_TRUE(found.Create != nullptr && found.SetDebugMode != nullptr);
+  return found;
+}
+
 int64_t LiveBlocks() { return SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0); }
 
 void FailAllocation(int64_t n) { SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, n); }
+
+bool AllocationFailed() { return SharedDiagnostic(KX_DIAG_FAIL_PENDING, 0) == 0; }
 
 std::string TestHome::RealJavaHome() { return kx_test::RequiredEnv("KX_TEST_JAVA_HOME"); }
 

@@ -11,14 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "kxjvm170/ikx_javavm.h"
 #include "tests/support/test_support.h"
 
 namespace kx_module_test {
+
+// The module's exports as a host finds them: $KX_TEST_OUT_DIR/libkxjvm170.so
+// loaded with dlopen (once per process). Fails the test when it does not load.
+struct HostModule {
+  HRESULT (*Create)(IKX_JavaVM**, const char16_t*) = nullptr;
+  void (*SetDebugMode)(unsigned char) = nullptr;
+};
+HostModule LoadHostModule();
 
 // Blocks from SharedAlloc not yet freed.
 int64_t LiveBlocks();
 // The n-th SharedAlloc from now fails (0: none).
 void FailAllocation(int64_t n);
+// Whether the failure set by FailAllocation has happened (or none was set).
+bool AllocationFailed();
 
 // A fresh configuration directory (KX170_CONFIG_DIR) and data directory
 // (XDG_DATA_HOME) for this process, and JAVA_HOME set to the given home

@@ -1,6 +1,8 @@
 // How a host process that runs the JVM ends: System.exit from Java ends it
 // promptly with that status; returning from main while JVM threads still run
-// ends it normally.
+// ends it normally; bridge calls that come after the module's process detach
+// (from a global destructor or an earlier exit handler) keep working on a
+// thread that is attached and fail cleanly on a new one.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,10 +20,10 @@ constexpr auto kDeadline = 60s;
 // Well below the deadline: an exit that waits on the JVM never ends at all.
 constexpr auto kPrompt = 30s;
 
-ProcessResult RunHost(const TestHome& home, const std::string& mode, const std::string& code) {
+ProcessResult RunHost(const TestHome& home, const std::string& mode, const std::string& argument) {
   (void)home;  // its environment is inherited
-  return kx_module_test::RunWithDeadline({kx_test::RequiredEnv("KX_TEST_MODULE_HOST"), mode, code},
-                                         {}, kDeadline);
+  return kx_module_test::RunWithDeadline(
+      {kx_test::RequiredEnv("KX_TEST_MODULE_HOST"), mode, argument}, {}, kDeadline);
 }
 
 // The JVM collects and prints while the process goes down.
@@ -58,6 +60,58 @@ TEST(ProcessExit, ReturnFromMainWhileJvmThreadsRun) {
   EXPECT_LT(result.elapsed, kPrompt);
   EXPECT_NE(kx_test::ReadFile(home.LogFile()).find("*** Starting JVM Logging ***"),
             std::string::npos);
+}
+
+// Host threads inside bridge calls while main returns: calls in a loop, first
+// calls of new threads, calls sleeping in Java, configuration queries. Each
+// of them either goes on working or is refused until the process has ended.
+// A race, so it is run a few times.
+TEST(ProcessExit, ReturnFromMainWhileHostThreadsCall) {
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    TestHome home;
+    ProcessResult result = RunHost(home, "return-calling", "0");
+    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* fault : {"fatal error", "AddressSanitizer", "runtime error"}) {
+      EXPECT_EQ(result.output.find(fault), std::string::npos) << result.output;
+    }
+  }
+}
+
+struct LateCallCase {
+  const char* mode;
+  const char* where;
+  const char* outcome;
+};
+
+// On POSIX the module's process detach runs before the host's global
+// destructors and the exit handlers it registered before loading the module.
+TEST(ProcessExit, LateBridgeCallsWorkOrFailCleanly) {
+  const char* const kRefused = "refused Java VM initialization error. Cannot proceed!!";
+  const LateCallCase cases[] = {
+      {"late-destructor", "main", "working"},
+      {"late-destructor", "new", kRefused},
+      {"late-destructor", "running", "working"},
+      {"late-exit-handler", "main", "working"},
+      {"late-exit-handler", "new", kRefused},
+      {"late-exit-handler", "running", "working"},
+      // Once the JVM has exited no thread gets an environment any more.
+      {"late-destructor", "java-exit", kRefused},
+      {"late-exit-handler", "java-exit", kRefused},
+  };
+  for (const LateCallCase& late : cases) {
+    SCOPED_TRACE(std::string(late.mode) + " on " + late.where);
+    TestHome home;
+    WriteBusyOptions(home);
+    ProcessResult result = RunHost(home, late.mode, late.where);
+    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::string expected =
+        std::string("late ") + late.mode + " on " + late.where + ": " + late.outcome + "\n";
+    EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("fatal error"), std::string::npos) << result.output;
+  }
 }
 
 }  // namespace
