@@ -52,18 +52,19 @@ void CKX_JNIInitializer::Fail(const char16_t* text, KX_ErrorInfo** error) {
   *error = MakeErrorInfo(text, 0);
 }
 
-HRESULT CKX_JNIInitializer::Initialize(DWORD threadId, KX_ErrorInfo** error) {
+HRESULT CKX_JNIInitializer::Initialize(DWORD thread_id, KX_ErrorInfo** error) {
   if (error == nullptr) return E_INVALIDARG;
   *error = nullptr;
-  ThreadId = threadId;
-  KX_GetCreatedJavaVMsFn getCreated = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
-  if (getCreated == nullptr) {
+  ThreadId = thread_id;
+  KX_GetCreatedJavaVMsFn get_created = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
+  if (get_created == nullptr) {
     Fail(kNotInitialized, error);
     return E_FAIL;
   }
   JavaVM* vms[kJvmBufferLength] = {};
   jsize count = 0;
-  if (getCreated(vms, kJvmBufferLength, &count) == JNI_OK && count >= 1) return Join(vms[0], error);
+  if (get_created(vms, kJvmBufferLength, &count) == JNI_OK && count >= 1)
+    return Join(vms[0], error);
   return Create(error);
 }
 
@@ -83,11 +84,11 @@ HRESULT CKX_JNIInitializer::Join(JavaVM* vm, KX_ErrorInfo** error) {
 
 HRESULT CKX_JNIInitializer::Create(KX_ErrorInfo** error) {
   KX_CreateJavaVMFn create = JniCreateJavaVM.load(std::memory_order_acquire);
-  const char16_t* classPath =
+  const char16_t* class_path =
       ModuleRegistry != nullptr ? ModuleRegistry->GetThreadClassPath(ThreadId) : nullptr;
   JavaVMOption* options = nullptr;
   int32_t count = 0;
-  if (create == nullptr || !ConfigInfo().BuildJavaVMOptions(&options, &count, classPath)) {
+  if (create == nullptr || !ConfigInfo().BuildJavaVMOptions(&options, &count, class_path)) {
     Fail(kConfigurationError, error);
     return E_FAIL;
   }

@@ -20,7 +20,7 @@ class CKX_JNIInitializer : public CKX_JavaInitializer {
   // Attaches the calling thread (threadId is its id), creating the JVM when
   // none runs. S_OK, E_FAIL with a new record in *error (code 0), or
   // E_INVALIDARG when error is null.
-  virtual HRESULT Initialize(DWORD threadId, KX_ErrorInfo** error);
+  virtual HRESULT Initialize(DWORD thread_id, KX_ErrorInfo** error);
   // Detaches the calling thread if this object attached it and it is the
   // thread served (unless SuppressJvmDetach or a Java host says otherwise, the
   // JVM is exiting or was destroyed, or process detach has begun); clears both

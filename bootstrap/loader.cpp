@@ -35,22 +35,22 @@ bool JvmAvailable() {
 
 // "client/" + name in a zero-filled buffer; a name that does not fit is not
 // tried (the buffer always keeps its terminator).
-HMODULE LoadFallbackLibrary(const char* libraryName) {
+HMODULE LoadFallbackLibrary(const char* library_name) {
   char name[kFallbackNameSize] = {};
   size_t prefix = std::strlen(kx_profile::kJvmFallbackPrefix);
-  size_t length = std::strlen(libraryName);
+  size_t length = std::strlen(library_name);
   if (prefix + length >= sizeof(name)) return nullptr;
   std::memcpy(name, kx_profile::kJvmFallbackPrefix, prefix);
-  std::memcpy(name + prefix, libraryName, length);
+  std::memcpy(name + prefix, library_name, length);
   return ModuleRegistry->LoadCachedLibrary(name);
 }
 
 // Step 3: find, load and look into the Java runtime library. False when the
 // bootstrap must fail now.
-bool LoadJvmLibrary(const char* libraryName) {
+bool LoadJvmLibrary(const char* library_name) {
   if (!ConfigInfo().JavaHost && !ConfigInfo().LocateJavaRuntime()) return false;
-  HMODULE library = ModuleRegistry->LoadCachedLibrary(libraryName);
-  if (library == nullptr) library = LoadFallbackLibrary(libraryName);
+  HMODULE library = ModuleRegistry->LoadCachedLibrary(library_name);
+  if (library == nullptr) library = LoadFallbackLibrary(library_name);
   if (library == nullptr) return false;
   JniGetCreatedJavaVMs.store(
       GetProcAddressAs<KX_GetCreatedJavaVMsFn>(library, "JNI_GetCreatedJavaVMs"),
@@ -66,13 +66,13 @@ bool LoadJvmLibrary(const char* libraryName) {
 // Steps 6 to 12: attach the calling thread, creating the JVM when none runs.
 // A class path that cannot be recorded fails the attempt: a JVM made now
 // would not get it, and the call would still report success.
-void AttachBootstrapThread(const char16_t* classPath) {
-  DWORD threadId = GetCurrentThreadId();
-  if (classPath != nullptr && !ModuleRegistry->SetThreadClassPath(threadId, classPath)) return;
+void AttachBootstrapThread(const char16_t* class_path) {
+  DWORD thread_id = GetCurrentThreadId();
+  if (class_path != nullptr && !ModuleRegistry->SetThreadClassPath(thread_id, class_path)) return;
   JNIEnv* env = nullptr;
   bool registered = false;
   KX_ErrorInfo* error = nullptr;
-  AttachThreadEnv(threadId, &env, &registered, &error);
+  AttachThreadEnv(thread_id, &env, &registered, &error);
   if (env != nullptr && JvmCreatedHere.load(std::memory_order_acquire) == 0) {
     JvmJoined.store(1, std::memory_order_release);
   }
@@ -82,31 +82,31 @@ void AttachBootstrapThread(const char16_t* classPath) {
 
 // Steps 2 to 14, under BootstrapLock. *created tells whether this call's
 // initializer created the JVM (only the bootstrap creates it, under the lock).
-bool RunBootstrap(const char* libraryName, const char16_t* classPath, bool* created) {
+bool RunBootstrap(const char* library_name, const char16_t* class_path, bool* created) {
   if (BootstrapCount.load(std::memory_order_acquire) != 0) return true;
   // The module has let go of its libraries and records: no JVM starts now.
   if (ProcessDetached.load(std::memory_order_acquire) != 0) return false;
   if (JvmLibraryReady.load(std::memory_order_acquire) == 0) {
-    if (!LoadJvmLibrary(libraryName)) return false;
+    if (!LoadJvmLibrary(library_name)) return false;
   }
   JvmLibraryReady.store(1, std::memory_order_release);
   if (!EntryPointsFound()) return false;
-  const bool createdBefore = JvmCreatedHere.load(std::memory_order_acquire) != 0;
-  AttachBootstrapThread(classPath);
-  *created = !createdBefore && JvmCreatedHere.load(std::memory_order_acquire) != 0;
+  const bool created_before = JvmCreatedHere.load(std::memory_order_acquire) != 0;
+  AttachBootstrapThread(class_path);
+  *created = !created_before && JvmCreatedHere.load(std::memory_order_acquire) != 0;
   if (JvmAvailable()) BootstrapCount.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 
 }  // namespace
 
-HRESULT BootstrapJavaVM(const char* libraryName, const char16_t* classPath, bool* createdJvm) {
+HRESULT BootstrapJavaVM(const char* library_name, const char16_t* class_path, bool* created_jvm) {
   bool created = false;
   if (BootstrapCount.load(std::memory_order_acquire) == 0) {
-    if (libraryName == nullptr || ModuleRegistry == nullptr) return E_FAIL;
+    if (library_name == nullptr || ModuleRegistry == nullptr) return E_FAIL;
     ScopedLock bootstrap(BootstrapLock);
-    if (!RunBootstrap(libraryName, classPath, &created)) return E_FAIL;
+    if (!RunBootstrap(library_name, class_path, &created)) return E_FAIL;
   }
-  if (createdJvm != nullptr) *createdJvm = created;
+  if (created_jvm != nullptr) *created_jvm = created;
   return EntryPointsFound() && JvmAvailable() ? S_OK : E_FAIL;
 }

@@ -9,5 +9,5 @@
 // *createdJvm (when given) tells whether this very call created the JVM, the
 // only case in which its class path reached the JVM. No JVM is started once
 // process detach has begun.
-HRESULT BootstrapJavaVM(const char* libraryName, const char16_t* classPath,
-                        bool* createdJvm = nullptr);
+HRESULT BootstrapJavaVM(const char* library_name, const char16_t* class_path,
+                        bool* created_jvm = nullptr);

@@ -13,11 +13,11 @@ namespace {
 // The environment the JVM itself knows for the calling thread, or null. Asks
 // nothing once the JVM has exited.
 JNIEnv* CurrentThreadEnv() {
-  KX_GetCreatedJavaVMsFn getCreated = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
-  if (getCreated == nullptr || JvmExiting()) return nullptr;
+  KX_GetCreatedJavaVMsFn get_created = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
+  if (get_created == nullptr || JvmExiting()) return nullptr;
   JavaVM* vm = nullptr;
   jsize count = 0;
-  if (getCreated(&vm, 1, &count) != JNI_OK || count < 1 || vm == nullptr) return nullptr;
+  if (get_created(&vm, 1, &count) != JNI_OK || count < 1 || vm == nullptr) return nullptr;
   void* env = nullptr;
   if (vm->GetEnv(&env, JNI_VERSION_1_2) != JNI_OK) return nullptr;
   return static_cast<JNIEnv*>(env);
@@ -25,7 +25,7 @@ JNIEnv* CurrentThreadEnv() {
 
 }  // namespace
 
-HRESULT AttachThreadEnv(DWORD threadId, JNIEnv** env, bool* registered, KX_ErrorInfo** error) {
+HRESULT AttachThreadEnv(DWORD thread_id, JNIEnv** env, bool* registered, KX_ErrorInfo** error) {
   *env = nullptr;
   *registered = false;
   CKX_ModuleRegistry* registry = ModuleRegistry;
@@ -38,7 +38,7 @@ HRESULT AttachThreadEnv(DWORD threadId, JNIEnv** env, bool* registered, KX_Error
   }
   auto* initializer = new (std::nothrow) CKX_JNIInitializer();
   if (initializer == nullptr) return E_OUTOFMEMORY;
-  HRESULT result = initializer->Initialize(threadId, error);
+  HRESULT result = initializer->Initialize(thread_id, error);
   JNIEnv* attached = SUCCEEDED(result) ? initializer->GetAttachedEnv() : nullptr;
   if (attached != nullptr && registry->AddThreadInitializer(initializer)) {
     *env = attached;

@@ -23,4 +23,4 @@
 //   (by its host, or by this module before process detach) and the registry
 //   keeps no record of it; env is valid while that attachment lasts, and
 //   nothing here will detach it.
-HRESULT AttachThreadEnv(DWORD threadId, JNIEnv** env, bool* registered, KX_ErrorInfo** error);
+HRESULT AttachThreadEnv(DWORD thread_id, JNIEnv** env, bool* registered, KX_ErrorInfo** error);

@@ -18,11 +18,11 @@ void MarkJvmExiting() { g_jvmExiting.store(true, std::memory_order_release); }
 bool JvmExiting() { return g_jvmExiting.load(std::memory_order_acquire); }
 
 bool JvmStillRuns(JavaVM* vm) {
-  KX_GetCreatedJavaVMsFn getCreated = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
-  if (getCreated == nullptr) return false;
+  KX_GetCreatedJavaVMsFn get_created = JniGetCreatedJavaVMs.load(std::memory_order_acquire);
+  if (get_created == nullptr) return false;
   JavaVM* vms[kJvmBufferLength] = {};
   jsize count = 0;
-  if (getCreated(vms, kJvmBufferLength, &count) != JNI_OK) return false;
+  if (get_created(vms, kJvmBufferLength, &count) != JNI_OK) return false;
   for (jsize i = 0; i < count && i < kJvmBufferLength; ++i) {
     if (vms[i] == vm) return true;
   }

@@ -55,7 +55,7 @@ HRESULT CKX_JavaVMManager::ReleaseInstance(IKX_JavaVM** variable) {
 }
 
 void CKX_JavaVMManager::Destroy(uint32_t flags) {
-  this->~CKX_JavaVMManager();
+  this->CKX_JavaVMManager::~CKX_JavaVMManager();
   if (flags & KX_DESTROY_FREE) SharedFree(this);
 }
 

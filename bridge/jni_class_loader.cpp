@@ -58,22 +58,22 @@ HRESULT CKX_JNIVMManager::ReadSystemProperty(const char16_t* key, IKX_String** o
 
 HRESULT CKX_JNIVMManager::BuildClassLoader(JNIEnv* env) {
   if (ClassLoader != nullptr) return S_OK;
-  kx_jni::LocalRef<jclass> loaderClass(env, env->FindClass("java/net/URLClassLoader"));
-  if (!loaderClass) return E_FAIL;
-  kx_jni::LocalRef<jclass> urlClass(env, env->FindClass("java/net/URL"));
-  if (!urlClass) return E_FAIL;
-  kx_jni::LocalRef<jclass> fileClass(env, env->FindClass("java/io/File"));
-  if (!fileClass) return E_FAIL;
+  kx_jni::LocalRef<jclass> loader_class(env, env->FindClass("java/net/URLClassLoader"));
+  if (!loader_class) return E_FAIL;
+  kx_jni::LocalRef<jclass> url_class(env, env->FindClass("java/net/URL"));
+  if (!url_class) return E_FAIL;
+  kx_jni::LocalRef<jclass> file_class(env, env->FindClass("java/io/File"));
+  if (!file_class) return E_FAIL;
 
-  IKX_String* classPath = nullptr;
-  HRESULT result = GetClassPath(&classPath);
+  IKX_String* class_path = nullptr;
+  HRESULT result = GetClassPath(&class_path);
   if (FAILED(result)) return result;
 
   int32_t length = 0;
   const char16_t* text = nullptr;
   char16_t* buffer = nullptr;
-  if (SUCCEEDED(classPath->GetLength(&length)) && length > 1 &&
-      SUCCEEDED(classPath->GetText(&text)) && text != nullptr) {
+  if (SUCCEEDED(class_path->GetLength(&length)) && length > 1 &&
+      SUCCEEDED(class_path->GetText(&text)) && text != nullptr) {
     buffer = static_cast<char16_t*>(SharedAlloc((static_cast<size_t>(length) + 1) * 2));
   }
   if (buffer != nullptr) {
@@ -84,23 +84,23 @@ HRESULT CKX_JNIVMManager::BuildClassLoader(JNIEnv* env) {
     if (count > 0) {
       // The tokenizer wrote into the buffer.
       wcscpy_s(buffer, capacity, text);
-      urls.Reset(env->NewObjectArray(count, urlClass.get(), nullptr));
+      urls.Reset(env->NewObjectArray(count, url_class.get(), nullptr));
       if (env->ExceptionCheck()) urls.Reset();
     }
     if (urls) {
-      FillUrls(env, urls.get(), fileClass.get(), buffer);
+      FillUrls(env, urls.get(), file_class.get(), buffer);
       kx_jni::LocalRef<jobject> loader(env);
-      NewObject(loader.Put(), loaderClass.get(), "([Ljava/net/URL;)", urls.get());
+      NewObject(loader.Put(), loader_class.get(), "([Ljava/net/URL;)", urls.get());
       if (loader && !env->ExceptionCheck()) NewGlobalRef(&ClassLoader, loader.get());
     }
     SharedFree(buffer);
   }
   if (ClassLoader != nullptr) result = S_OK;
-  classPath->Release();
+  class_path->Release();
   return result;
 }
 
-void CKX_JNIVMManager::FillUrls(JNIEnv* env, jobjectArray urls, jclass fileClass,
+void CKX_JNIVMManager::FillUrls(JNIEnv* env, jobjectArray urls, jclass file_class,
                                 char16_t* entries) {
   char16_t* context = nullptr;
   jsize index = 0;
@@ -109,12 +109,12 @@ void CKX_JNIVMManager::FillUrls(JNIEnv* env, jobjectArray urls, jclass fileClass
     kx_jni::LocalRef<jstring> path(env);
     if (FAILED(NewString(path.Put(), entry)) || !path) continue;
     kx_jni::LocalRef<jobject> file(env);
-    NewObject(file.Put(), fileClass, "(Ljava/lang/String;)", path.get());
+    NewObject(file.Put(), file_class, "(Ljava/lang/String;)", path.get());
     // A constructor's exception is left pending, but looked at.
     if (env->ExceptionCheck()) file.Reset();
     if (!file) continue;
     kx_jni::LocalRef<jobject> url(env);
-    CallObjectMethod(url.Put(), fileClass, file.get(), "toURL", "()Ljava/net/URL;");
+    CallObjectMethod(url.Put(), file_class, file.get(), "toURL", "()Ljava/net/URL;");
     if (url) env->SetObjectArrayElement(urls, index, url.get());
   }
 }

@@ -94,15 +94,15 @@ void CKX_JNIVMManager::LoadThroughClassLoader(JNIEnv* env, jclass* out, const ch
   for (char16_t* c = wide; *c != 0; ++c) {
     if (*c == u'/') *c = u'.';
   }
-  kx_jni::LocalRef<jstring> javaName(env);
-  const HRESULT made = NewString(javaName.Put(), wide);
+  kx_jni::LocalRef<jstring> java_name(env);
+  const HRESULT made = NewString(java_name.Put(), wide);
   SharedFree(wide);
-  if (FAILED(made) || !javaName) return;
+  if (FAILED(made) || !java_name) return;
 
   // A missing loader or loader class is reported by the call itself.
-  kx_jni::LocalRef<jclass> loaderClass(env, env->FindClass(kUrlClassLoaderClass));
-  CallObjectMethod2(reinterpret_cast<jobject*>(out), loaderClass.get(), ClassLoader, "loadClass",
-                    kLoadClassSignature, javaName.get());
+  kx_jni::LocalRef<jclass> loader_class(env, env->FindClass(kUrlClassLoaderClass));
+  CallObjectMethod2(reinterpret_cast<jobject*>(out), loader_class.get(), ClassLoader, "loadClass",
+                    kLoadClassSignature, java_name.get());
 }
 
 void CKX_JNIVMManager::ReportClassNotFound(JNIEnv* env, const char* name) {
@@ -138,25 +138,25 @@ jobject NewDefaultObjectInFrame(JNIEnv* env, jclass cls, jmethodID constructor) 
 
 }  // namespace
 
-HRESULT CKX_JNIVMManager::NewObject(jobject* out, jclass cls, const char* argumentSignature, ...) {
+HRESULT CKX_JNIVMManager::NewObject(jobject* out, jclass cls, const char* argument_signature, ...) {
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
-  if (cls == nullptr || argumentSignature == nullptr) return E_FAIL;
+  if (cls == nullptr || argument_signature == nullptr) return E_FAIL;
   JNIEnv* env = GetThreadEnv();
   if (env == nullptr) return E_FAIL;
 
   // The caller gives the argument part only; a constructor returns nothing.
   char signature[512];
-  size_t length = std::strlen(argumentSignature);
+  size_t length = std::strlen(argument_signature);
   if (length > 510) length = 510;
-  std::memcpy(signature, argumentSignature, length);
+  std::memcpy(signature, argument_signature, length);
   signature[length] = 'V';
   signature[length + 1] = 0;
 
   jmethodID constructor = CachedMethodId(env, cls, "<init>", signature);
   if (constructor == nullptr) return E_FAIL;
   va_list args;
-  va_start(args, argumentSignature);
+  va_start(args, argument_signature);
   *out = NewObjectInFrame(env, cls, constructor, args);
   va_end(args);
   return S_OK;

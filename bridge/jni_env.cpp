@@ -23,8 +23,8 @@ JNIEnv* CKX_JNIVMManager::GetThreadEnv() {
   if (JNIEnv* cached = CachedThreadEnv(registry)) return cached;
   if (registry == nullptr) return nullptr;
 
-  const DWORD threadId = GetCurrentThreadId();
-  if (JNIEnv* env = registry->FindThreadInitializer(threadId)) {
+  const DWORD thread_id = GetCurrentThreadId();
+  if (JNIEnv* env = registry->FindThreadInitializer(thread_id)) {
     RememberThreadEnv(registry, env);
     return env;
   }
@@ -33,7 +33,7 @@ JNIEnv* CKX_JNIVMManager::GetThreadEnv() {
   DiscardLastError();
   JNIEnv* env = nullptr;
   bool registered = false;
-  if (FAILED(AttachThreadEnv(threadId, &env, &registered, &LastError))) return nullptr;
+  if (FAILED(AttachThreadEnv(thread_id, &env, &registered, &LastError))) return nullptr;
   if (env == nullptr) {
     SetLastError(kInitializationError, 0);
     return nullptr;
@@ -60,8 +60,8 @@ int32_t CKX_JNIVMManager::CheckJavaException(KX_ErrorInfo** out, JNIEnv* env) {
   env->ExceptionDescribe();
 
   char16_t text[512];
-  const bool haveText = ReadThrowableText(env, exception.get(), text);
-  PutRecord(out, MakeErrorInfo(haveText ? text : kUnknownException, 0));
+  const bool have_text = ReadThrowableText(env, exception.get(), text);
+  PutRecord(out, MakeErrorInfo(have_text ? text : kUnknownException, 0));
   ClearException(env);
   return 1;
 }
@@ -71,22 +71,22 @@ bool CKX_JNIVMManager::ReadThrowableText(JNIEnv* env, jthrowable exception, char
   // met while already reading a text must not go round again.
   if (ReadingExceptionText) return false;
   ReadingExceptionText = true;
-  bool haveText = false;
+  bool have_text = false;
   kx_jni::LocalRef<jclass> throwable(env);
   if (SUCCEEDED(FindClass(throwable.Put(), "java/lang/Throwable")) && throwable) {
-    jmethodID toString = CachedMethodId(env, throwable.get(), "toString", "()Ljava/lang/String;");
-    if (toString != nullptr) {
+    jmethodID to_string = CachedMethodId(env, throwable.get(), "toString", "()Ljava/lang/String;");
+    if (to_string != nullptr) {
       kx_jni::LocalRef<jstring> string(
-          env, static_cast<jstring>(env->CallObjectMethod(exception, toString)));
+          env, static_cast<jstring>(env->CallObjectMethod(exception, to_string)));
       // A toString that threw gives no text; the caller clears its exception.
       if (string && !env->ExceptionCheck()) {
         int32_t capacity = 512;
-        haveText = CopyStringChars(text, &capacity, string.get()) == S_OK;
+        have_text = CopyStringChars(text, &capacity, string.get()) == S_OK;
       }
     }
   }
   ReadingExceptionText = false;
-  return haveText;
+  return have_text;
 }
 
 HRESULT CKX_JNIVMManager::GetJNIEnv(JNIEnv** out) {

@@ -37,13 +37,13 @@ HRESULT CKX_JNIVMManager::GetStaticShortField(int16_t* out, jclass cls, const ch
 HRESULT CKX_JNIVMManager::NewStringArray(jobjectArray* out, int32_t length) {
   JNIEnv* env = BeginJavaCall();
   if (env == nullptr || out == nullptr) return FailInternal();
-  kx_jni::LocalRef<jclass> stringClass(env);
-  if (FAILED(FindClass(stringClass.Put(), "java/lang/String"))) return E_FAIL;
+  kx_jni::LocalRef<jclass> string_class(env);
+  if (FAILED(FindClass(string_class.Put(), "java/lang/String"))) return E_FAIL;
   kx_jni::LocalRef<jstring> empty(env);
   if (FAILED(NewString(empty.Put(), u""))) return E_FAIL;
   // Java exceptions are left to the caller here: a negative length gives a
   // null array with the JVM's exception pending.
-  *out = env->NewObjectArray(length, stringClass.get(), empty.get());
+  *out = env->NewObjectArray(length, string_class.get(), empty.get());
   return S_OK;
 }
 
@@ -61,30 +61,30 @@ HRESULT CKX_JNIVMManager::NewByteArray(jbyteArray* out, int32_t length) {
   return FinishJavaCall(env);
 }
 
-HRESULT CKX_JNIVMManager::CopyBytes(jobject array, int32_t count, void* bytes, bool toJava) {
+HRESULT CKX_JNIVMManager::CopyBytes(jobject array, int32_t count, void* bytes, bool to_java) {
   JNIEnv* env = BeginJavaCall();
   if (env == nullptr || array == nullptr || (bytes == nullptr && count != 0)) {
     return FailInternal();
   }
   jobject handle = nullptr;
   CastRef(&handle, array);
-  auto javaBytes = static_cast<jbyteArray>(handle);
-  if (count < 0 || count > env->GetArrayLength(javaBytes)) {
+  auto java_bytes = static_cast<jbyteArray>(handle);
+  if (count < 0 || count > env->GetArrayLength(java_bytes)) {
     SetLastError(kByteCountOutOfRange, KX_ERROR_CODE_JAVA);
     return E_FAIL;
   }
-  kx_jni::ByteArrayElements elements(env, javaBytes);
+  kx_jni::ByteArrayElements elements(env, java_bytes);
   if (FAILED(FinishJavaCall(env))) return E_FAIL;
   if (!elements) return FailInternal();
   if (count > 0) {
-    if (toJava) {
+    if (to_java) {
       std::memcpy(elements.get(), bytes, static_cast<size_t>(count));
     } else {
       std::memcpy(bytes, elements.get(), static_cast<size_t>(count));
     }
   }
   // Only a write is copied back into the array.
-  if (toJava) {
+  if (to_java) {
     elements.Commit();
   } else {
     elements.Abort();

@@ -38,7 +38,7 @@ class CKX_JNIVMManager final : public CKX_JavaVMManager {
   HRESULT CopyStringChars(char16_t* buffer, int32_t* capacity, jstring text) override;  // 16
   HRESULT GetString(IKX_String** out, jstring text) override;                           // 17
 
-  HRESULT NewObject(jobject* out, jclass cls, const char* argumentSignature, ...) override;  // 18
+  HRESULT NewObject(jobject* out, jclass cls, const char* argument_signature, ...) override;  // 18
   HRESULT NewDefaultObject(jobject* out, jclass cls) override;                               // 19
 
   // The call family.
@@ -147,7 +147,7 @@ class CKX_JNIVMManager final : public CKX_JavaVMManager {
   HRESULT CallStaticVoid(jclass cls, const char* name, const char* signature, va_list args);
   // The frame of ReadByteArray and WriteByteArray: count bytes from the
   // array's start, refused outside 0..length; toJava says which way they go.
-  HRESULT CopyBytes(jobject array, int32_t count, void* bytes, bool toJava);
+  HRESULT CopyBytes(jobject array, int32_t count, void* bytes, bool to_java);
 
   template <typename Out, typename Result, Result (JNIEnv::*Get)(jclass, jfieldID)>
   HRESULT GetStaticField(Out* out, jclass cls, const char* name, const char* signature);
@@ -162,7 +162,7 @@ class CKX_JNIVMManager final : public CKX_JavaVMManager {
   void ReportClassNotFound(JNIEnv* env, const char* name);
   HRESULT ReadSystemProperty(const char16_t* key, IKX_String** out);
   // Fills the URL array of the class loader from the class path entries.
-  void FillUrls(JNIEnv* env, jobjectArray urls, jclass fileClass, char16_t* entries);
+  void FillUrls(JNIEnv* env, jobjectArray urls, jclass file_class, char16_t* entries);
 
   jobject ClassLoader = nullptr;      // global reference, set at most once
   bool ReadingExceptionText = false;  // stops CheckJavaException recursing through FindClass

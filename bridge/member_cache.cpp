@@ -303,7 +303,7 @@ jfieldID CachedStaticFieldId(JNIEnv* env, jclass cls, const char* name, const ch
 }
 
 void ReleaseThreadMemberCache() {
-  const DWORD threadId = GetCurrentThreadId();
+  const DWORD thread_id = GetCurrentThreadId();
   // Every listed cache of this thread id: the thread's own, and any left by
   // an earlier thread of the same id that ended without its detach.
   KX_MemberCache* released = nullptr;
@@ -311,7 +311,7 @@ void ReleaseThreadMemberCache() {
     ScopedLock lock(&g_listLock);
     for (KX_MemberCache** link = &g_caches; *link != nullptr;) {
       KX_MemberCache* cache = *link;
-      if (cache->threadId != threadId) {
+      if (cache->threadId != thread_id) {
         link = &cache->next;
         continue;
       }

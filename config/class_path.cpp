@@ -23,8 +23,8 @@ void AppendJdkJars(const CKX_StringRef& jdk, TextBuilder* path) {
 }
 
 // The runtime jar beside the module, when that file exists.
-void AppendModuleRuntimeJar(const CKX_StringRef& moduleDirectory, TextBuilder* path) {
-  TextBuilder jar(moduleDirectory);
+void AppendModuleRuntimeJar(const CKX_StringRef& module_directory, TextBuilder* path) {
+  TextBuilder jar(module_directory);
   jar.Add(kx_profile::kJreLibDir).Add(kx_profile::kRtJar);
   if (jar.Failed()) {
     path->Fail();
@@ -36,7 +36,7 @@ void AppendModuleRuntimeJar(const CKX_StringRef& moduleDirectory, TextBuilder* p
 
 // The system list of the default-backed key, each item behind the module
 // directory. False when the list key or its "Count" is missing.
-bool AppendSystemList(IKX_RegKey* defaults, const CKX_StringRef& moduleDirectory,
+bool AppendSystemList(IKX_RegKey* defaults, const CKX_StringRef& module_directory,
                       TextBuilder* path) {
   kx_cfg::ScopedKey list;
   CKX_StringRef count;
@@ -44,7 +44,7 @@ bool AppendSystemList(IKX_RegKey* defaults, const CKX_StringRef& moduleDirectory
       FAILED(kx_cfg::QueryValue(list.Get(), u"Count", &count))) {
     return false;
   }
-  kx_cfg::AppendCountedItems(list.Get(), kx_cfg::CountOf(count), moduleDirectory,
+  kx_cfg::AppendCountedItems(list.Get(), kx_cfg::CountOf(count), module_directory,
                              kx_profile::kListSeparator, path);
   return true;
 }
@@ -54,10 +54,10 @@ bool AppendSystemList(IKX_RegKey* defaults, const CKX_StringRef& moduleDirectory
 bool CKX_JVMConfigInfo::BuildSystemClassPath(IKX_String** out) {
   kx_cfg::ScopedKey defaults;
   if (!kx_cfg::OpenDefaultKey(defaults.Out())) return false;
-  char16_t directoryBuffer[kPathCapacity] = {};
-  if (!kx_cfg::ReadOwnModuleDirectory(directoryBuffer)) return false;
-  CKX_StringRef moduleDirectory(directoryBuffer);
-  if (moduleDirectory.Get() == nullptr) return false;
+  char16_t directory_buffer[kPathCapacity] = {};
+  if (!kx_cfg::ReadOwnModuleDirectory(directory_buffer)) return false;
+  CKX_StringRef module_directory(directory_buffer);
+  if (module_directory.Get() == nullptr) return false;
 
   TextBuilder path(u"");
   if (JavaHost != 0) {
@@ -65,16 +65,16 @@ bool CKX_JVMConfigInfo::BuildSystemClassPath(IKX_String** out) {
   } else if (DevelopmentHost != 0) {
     // A missing location is an empty text; one that could not be read fails.
     CKX_StringRef jdk;
-    bool outOfMemory = false;
-    GetLocation(u"JDKLocation", &JDKLocationCache, jdk.ReleaseForOutput(), &outOfMemory);
-    if (outOfMemory) return false;
+    bool out_of_memory = false;
+    GetLocation(u"JDKLocation", &JDKLocationCache, jdk.ReleaseForOutput(), &out_of_memory);
+    if (out_of_memory) return false;
     AppendJdkJars(jdk, &path);
   } else {
-    AppendModuleRuntimeJar(moduleDirectory, &path);
+    AppendModuleRuntimeJar(module_directory, &path);
   }
-  bool listFound = AppendSystemList(defaults.Get(), moduleDirectory, &path);
+  bool list_found = AppendSystemList(defaults.Get(), module_directory, &path);
   defaults.Reset();
-  if (!listFound) return false;
+  if (!list_found) return false;
 
   if (DevelopmentHost != 0 && JavaHost == 0) {
     CKX_StringRef list;
@@ -101,20 +101,20 @@ bool CKX_JVMConfigInfo::BuildClassPath(IKX_String** out) {
   kx_cfg::EnvRead read = kx_cfg::ReadEnvironment(u"CLASSPATH", environment.ReleaseForOutput());
   // A value that is there but could not be read would be left out unseen.
   if (read == kx_cfg::EnvRead::kUnreadable) return false;
-  bool hasEnvironment = read == kx_cfg::EnvRead::kRead;
+  bool has_environment = read == kx_cfg::EnvRead::kRead;
 
   // Lengths without the terminator: 0 for an empty text, -1 for no text.
-  int32_t systemLength = system.Length() - 1;
-  int32_t userLength = user.Length() - 1;
-  int32_t environmentLength = hasEnvironment ? environment.Length() - 1 : 0;
+  int32_t system_length = system.Length() - 1;
+  int32_t user_length = user.Length() - 1;
+  int32_t environment_length = has_environment ? environment.Length() - 1 : 0;
 
   TextBuilder path(system);
-  if (systemLength != 0 && userLength != 0) path.Add(kx_profile::kListSeparator);
+  if (system_length != 0 && user_length != 0) path.Add(kx_profile::kListSeparator);
   path.Add(user);
-  int32_t total = systemLength + userLength + 1;
-  if (total != 0 && environmentLength != 0) path.Add(kx_profile::kListSeparator);
-  if (hasEnvironment) path.Add(environment);
-  total += environmentLength + 1;
+  int32_t total = system_length + user_length + 1;
+  if (total != 0 && environment_length != 0) path.Add(kx_profile::kListSeparator);
+  if (has_environment) path.Add(environment);
+  total += environment_length + 1;
   if (total != 0) path.Add(kx_profile::kListSeparator);
   path.Add(u".");
   if (path.Failed() || path.Text() == nullptr) return false;

@@ -43,22 +43,22 @@ CKX_JVMConfigInfo::CKX_JVMConfigInfo() {
 
 CKX_JVMConfigInfo::~CKX_JVMConfigInfo() {
   IKX_String* jdk;
-  IKX_String* jreBin;
-  IKX_String* logFile;
+  IKX_String* jre_bin;
+  IKX_String* log_file;
   {
     // The fields are emptied first: a JVM thread that logs after this point
     // finds no name and uses the default one.
     ScopedLock lock(&FieldLock);
     jdk = JDKLocationCache;
-    jreBin = JREBinLocationCache;
-    logFile = LogFileName;
+    jre_bin = JREBinLocationCache;
+    log_file = LogFileName;
     JDKLocationCache = nullptr;
     JREBinLocationCache = nullptr;
     LogFileName = nullptr;
   }
   if (jdk != nullptr) jdk->Release();
-  if (jreBin != nullptr) jreBin->Release();
-  if (logFile != nullptr) logFile->Release();
+  if (jre_bin != nullptr) jre_bin->Release();
+  if (log_file != nullptr) log_file->Release();
 }
 
 void CKX_JVMConfigInfo::GetLogFileName(IKX_String** out) {

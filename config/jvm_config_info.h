@@ -53,7 +53,7 @@ class CKX_JVMConfigInfo {
   // JVM option assembly. On true the array (count entries) and every
   // optionString are SharedAlloc blocks owned by the caller; on false *options
   // stays null and *count 0.
-  bool BuildJavaVMOptions(JavaVMOption** options, int32_t* count, const char16_t* hostClassPath);
+  bool BuildJavaVMOptions(JavaVMOption** options, int32_t* count, const char16_t* host_class_path);
   bool BuildBootClassPathOption(IKX_String** out);
   // An array of count SharedAlloc'd "-Dname=value" texts (null when 0).
   bool ReadJVMProperties(char16_t*** properties, int32_t* count);
@@ -61,13 +61,13 @@ class CKX_JVMConfigInfo {
   // Registry reader.
   bool OpenProductKey(uintptr_t root, uint32_t access, IKX_RegKey** out);
   // Always hands out a string (possibly empty).
-  bool ReadValueList(uintptr_t root, const char16_t* subkeyPath, uint32_t access,
-                     IKX_String** out, bool quiet);
+  bool ReadValueList(uintptr_t root, const char16_t* subkey_path, uint32_t access, IKX_String** out,
+                     bool quiet);
   bool ReadUserClassPath(IKX_String** out);
   bool GetJDKLocation(IKX_String** out);
   bool GetJREBinLocation(IKX_String** out);
   // True with both keys open (the caller releases both).
-  bool OpenConfigKey(const char16_t* leaf, bool probeCount, IKX_RegKey** parent,
+  bool OpenConfigKey(const char16_t* leaf, bool probe_count, IKX_RegKey** parent,
                      IKX_RegKey** subkey);
 
   // Tells the user that JNI_CreateJavaVM returned the negative result (or
@@ -101,8 +101,8 @@ class CKX_JVMConfigInfo {
   HRESULT OpenProductKeyStatus(uintptr_t root, uint32_t access, IKX_RegKey** out);
   // *outOfMemory (when given) tells a value that could not be read from one
   // that is missing.
-  bool GetLocation(const char16_t* valueName, IKX_String** cache, IKX_String** out,
-                   bool* outOfMemory = nullptr);
+  bool GetLocation(const char16_t* value_name, IKX_String** cache, IKX_String** out,
+                   bool* out_of_memory = nullptr);
   void CopyProductKeyPath(char16_t* buffer, size_t capacity);
   // Tells the user why a JVM start cannot go on, as configuration errors are
   // told: the string resource id formatted with the arguments (texts for %s,

@@ -66,12 +66,12 @@ class OptionList {
   OptionList(const OptionList&) = delete;
   OptionList& operator=(const OptionList&) = delete;
 
-  bool Add(const char16_t* text, void* extraInfo) {
+  bool Add(const char16_t* text, void* extra_info) {
     if (size_ == capacity_ && !Grow()) return false;
     char* option = MakeNarrowOption(text);
     if (option == nullptr) return false;
     items_[size_].optionString = option;
-    items_[size_].extraInfo = extraInfo;
+    items_[size_].extraInfo = extra_info;
     ++size_;
     return true;
   }
@@ -139,31 +139,31 @@ char16_t* MakeProperty(IKX_RegKey* key, int32_t index) {
   CKX_StringRef name;
   CKX_StringRef data;
   if (FAILED(kx_cfg::EnumValue(key, index, &name, &data))) return nullptr;
-  const char16_t* nameText = name.Text() != nullptr ? name.Text() : u"";
-  const char16_t* dataText = data.Text() != nullptr ? data.Text() : u"";
-  size_t nameLength = wcslen(nameText);
-  size_t dataLength = wcslen(dataText);
-  size_t count = 2 + nameLength + 1 + dataLength + 1;
+  const char16_t* name_text = name.Text() != nullptr ? name.Text() : u"";
+  const char16_t* data_text = data.Text() != nullptr ? data.Text() : u"";
+  size_t name_length = wcslen(name_text);
+  size_t data_length = wcslen(data_text);
+  size_t count = 2 + name_length + 1 + data_length + 1;
   auto* text = static_cast<char16_t*>(SharedAlloc(count * sizeof(char16_t)));
   if (text == nullptr) return nullptr;
   char16_t* at = text;
   *at++ = u'-';
   *at++ = u'D';
-  std::memcpy(at, nameText, nameLength * sizeof(char16_t));
-  at += nameLength;
+  std::memcpy(at, name_text, name_length * sizeof(char16_t));
+  at += name_length;
   *at++ = u'=';
-  std::memcpy(at, dataText, dataLength * sizeof(char16_t));
-  at[dataLength] = 0;
+  std::memcpy(at, data_text, data_length * sizeof(char16_t));
+  at[data_length] = 0;
   return text;
 }
 
 // hostClassPath + ":" + classPath, or classPath alone for an empty host part.
-void JoinHostClassPath(const char16_t* hostClassPath, const CKX_StringRef& classPath,
+void JoinHostClassPath(const char16_t* host_class_path, const CKX_StringRef& class_path,
                        TextBuilder* joined) {
-  if (hostClassPath != nullptr && hostClassPath[0] != 0) {
-    joined->Add(hostClassPath).Add(kx_profile::kListSeparator);
+  if (host_class_path != nullptr && host_class_path[0] != 0) {
+    joined->Add(host_class_path).Add(kx_profile::kListSeparator);
   }
-  joined->Add(classPath);
+  joined->Add(class_path);
 }
 
 // Every value "0" .. count - 1 of the option key, each of which must exist;
@@ -186,9 +186,9 @@ bool AddConfiguredOptions(IKX_RegKey* subkey, int32_t count, OptionList* options
 }  // namespace
 
 bool CKX_JVMConfigInfo::BuildBootClassPathOption(IKX_String** out) {
-  char16_t directoryBuffer[kPathCapacity];
-  ReadBootLibraryDirectory(directoryBuffer);
-  CKX_StringRef directory(directoryBuffer);
+  char16_t directory_buffer[kPathCapacity];
+  ReadBootLibraryDirectory(directory_buffer);
+  CKX_StringRef directory(directory_buffer);
   // Without its directory the option would name other files: none is handed
   // out, and the option list fails.
   if (directory.Get() == nullptr) {
@@ -232,39 +232,39 @@ bool CKX_JVMConfigInfo::ReadJVMProperties(char16_t*** properties, int32_t* count
 }
 
 bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* count,
-                                           const char16_t* hostClassPath) {
+                                           const char16_t* host_class_path) {
   *options = nullptr;
   *count = 0;
   CKX_StringRef boot;
-  CKX_StringRef classPath;
+  CKX_StringRef class_path;
   BuildBootClassPathOption(boot.ReleaseForOutput());
-  if (!BuildClassPath(classPath.ReleaseForOutput())) return false;
-  TextBuilder fullClassPath;
-  JoinHostClassPath(hostClassPath, classPath, &fullClassPath);
+  if (!BuildClassPath(class_path.ReleaseForOutput())) return false;
+  TextBuilder full_class_path;
+  JoinHostClassPath(host_class_path, class_path, &full_class_path);
 
   PropertyList properties;
   if (!ReadJVMProperties(&properties.texts, &properties.count)) return false;
   ScopedKey parent;
   ScopedKey subkey;
   if (!OpenConfigKey(kOptionKey, true, parent.Out(), subkey.Out())) return false;
-  CKX_StringRef countText;
-  HRESULT hr = kx_cfg::QueryValue(subkey.Get(), u"Count", &countText);
+  CKX_StringRef count_text;
+  HRESULT hr = kx_cfg::QueryValue(subkey.Get(), u"Count", &count_text);
   if (FAILED(hr)) {
     if (hr != E_OUTOFMEMORY) ReportConfigKeyProblem(IDS_ERROR_MISSING_VALUE, kOptionKey, u"Count");
     return false;
   }
   // A negative count would size the list below its fixed part: refused.
-  int32_t configured = kx_cfg::CountOf(countText);
+  int32_t configured = kx_cfg::CountOf(count_text);
   if (configured < 0) {
-    ReportConfigKeyProblem(IDS_ERROR_NEGATIVE_COUNT, kOptionKey, countText.Text());
+    ReportConfigKeyProblem(IDS_ERROR_NEGATIVE_COUNT, kOptionKey, count_text.Text());
     return false;
   }
 
-  TextBuilder classPathOption(u"-Djava.class.path=");
-  classPathOption.Add(fullClassPath.Result());
-  if (fullClassPath.Failed() || classPathOption.Failed() || boot.Get() == nullptr) return false;
+  TextBuilder class_path_option(u"-Djava.class.path=");
+  class_path_option.Add(full_class_path.Result());
+  if (full_class_path.Failed() || class_path_option.Failed() || boot.Get() == nullptr) return false;
   OptionList list;
-  if (!list.Add(classPathOption.Text(), nullptr) || !list.Add(boot.Text(), nullptr) ||
+  if (!list.Add(class_path_option.Text(), nullptr) || !list.Add(boot.Text(), nullptr) ||
       !list.Add(u"vfprintf", VfprintfHook) || !list.Add(u"exit", ExitHook)) {
     return false;
   }
@@ -273,7 +273,7 @@ bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* coun
     if (missing >= 0) {
       char16_t index[12];
       _itow(missing, index, 10);
-      ReportConfigKeyProblem(IDS_ERROR_MISSING_ITEM, kOptionKey, index, countText.Text());
+      ReportConfigKeyProblem(IDS_ERROR_MISSING_ITEM, kOptionKey, index, count_text.Text());
     }
     return false;
   }

@@ -54,26 +54,26 @@ HRESULT CKX_JVMConfigInfo::OpenProductKeyStatus(uintptr_t root, uint32_t access,
   return kx_cfg::OpenRootKeyStatus(root, path, access, out);
 }
 
-bool CKX_JVMConfigInfo::ReadValueList(uintptr_t root, const char16_t* subkeyPath, uint32_t access,
+bool CKX_JVMConfigInfo::ReadValueList(uintptr_t root, const char16_t* subkey_path, uint32_t access,
                                       IKX_String** out, bool quiet) {
   kx_cfg::TextBuilder list(u"");
   bool result = true;
-  char16_t keyPath[kKeyPathCapacity] = {};
+  char16_t key_path[kKeyPathCapacity] = {};
   ScopedKey product;
   ScopedKey subkey;
   CKX_StringRef count;
   if (!OpenProductKey(root, access, product.Out())) {
-    CopyProductKeyPath(keyPath, kKeyPathCapacity);
-    if (!quiet) ShowConfigError(ServiceTitle, IDS_ERROR_MISSING_KEY, keyPath, u"");
+    CopyProductKeyPath(key_path, kKeyPathCapacity);
+    if (!quiet) ShowConfigError(ServiceTitle, IDS_ERROR_MISSING_KEY, key_path, u"");
     result = false;
-  } else if (FAILED(kx_cfg::OpenSubKeyPath(product.Get(), subkeyPath, subkey.Out()))) {
-    CopyProductKeyPath(keyPath, kKeyPathCapacity);
-    if (!quiet) ShowConfigError(ServiceTitle, IDS_ERROR_MISSING_KEY, keyPath, subkeyPath);
+  } else if (FAILED(kx_cfg::OpenSubKeyPath(product.Get(), subkey_path, subkey.Out()))) {
+    CopyProductKeyPath(key_path, kKeyPathCapacity);
+    if (!quiet) ShowConfigError(ServiceTitle, IDS_ERROR_MISSING_KEY, key_path, subkey_path);
     result = false;
   } else if (FAILED(QueryValue(subkey.Get(), kCountValue, &count))) {
-    CopyProductKeyPath(keyPath, kKeyPathCapacity);
+    CopyProductKeyPath(key_path, kKeyPathCapacity);
     if (!quiet) {
-      ShowConfigError(ServiceTitle, IDS_ERROR_MISSING_VALUE, keyPath, subkeyPath, kCountValue);
+      ShowConfigError(ServiceTitle, IDS_ERROR_MISSING_VALUE, key_path, subkey_path, kCountValue);
     }
     result = false;
   } else {
@@ -100,8 +100,8 @@ bool CKX_JVMConfigInfo::GetJREBinLocation(IKX_String** out) {
 // Until PATH has been changed every call reads the registry again; after
 // that the value read stays cached. The cache is only touched under the
 // field lock, so a reader never sees a string that another call released.
-bool CKX_JVMConfigInfo::GetLocation(const char16_t* valueName, IKX_String** cache, IKX_String** out,
-                                    bool* outOfMemory) {
+bool CKX_JVMConfigInfo::GetLocation(const char16_t* value_name, IKX_String** cache,
+                                    IKX_String** out, bool* out_of_memory) {
   HRESULT hr = S_OK;
   ScopedLock lock(&FieldLock);
   if (*cache == nullptr) {
@@ -110,7 +110,7 @@ bool CKX_JVMConfigInfo::GetLocation(const char16_t* valueName, IKX_String** cach
     CKX_StringRef value;
     hr = OpenProductKeyStatus(KX_HKEY_LOCAL_MACHINE, KEY_READ, product.Out());
     if (hr == 0) hr = kx_cfg::OpenSubKeyPath(product.Get(), u"Java", java.Out());
-    if (SUCCEEDED(hr)) hr = QueryValue(java.Get(), valueName, &value);
+    if (SUCCEEDED(hr)) hr = QueryValue(java.Get(), value_name, &value);
     if (SUCCEEDED(hr)) kx_cfg::HandOut(value, cache);
   }
   bool result = SUCCEEDED(hr);
@@ -126,7 +126,7 @@ bool CKX_JVMConfigInfo::GetLocation(const char16_t* valueName, IKX_String** cach
       *cache = nullptr;
     }
   }
-  if (outOfMemory != nullptr) *outOfMemory = hr == E_OUTOFMEMORY;
+  if (out_of_memory != nullptr) *out_of_memory = hr == E_OUTOFMEMORY;
   return result;
 }
 
@@ -143,7 +143,7 @@ bool ReopenUnderDefaults(const char16_t* path, ScopedKey* parent, ScopedKey* sub
 
 // The defaults stand in for keys that are missing, never for keys that could
 // not be read for lack of memory.
-bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probeCount, IKX_RegKey** parent,
+bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probe_count, IKX_RegKey** parent,
                                       IKX_RegKey** subkey) {
   *parent = nullptr;
   *subkey = nullptr;
@@ -156,9 +156,9 @@ bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probeCount, IKX
   if (hr != 0) {
     // A development host has no defaults to fall back on.
     if (development) {
-      char16_t keyPath[kKeyPathCapacity] = {};
-      CopyProductKeyPath(keyPath, kKeyPathCapacity);
-      ReportStartProblem(IDS_ERROR_MISSING_KEY, keyPath, u"");
+      char16_t key_path[kKeyPathCapacity] = {};
+      CopyProductKeyPath(key_path, kKeyPathCapacity);
+      ReportStartProblem(IDS_ERROR_MISSING_KEY, key_path, u"");
       return false;
     }
     if (!kx_cfg::OpenDefaultKey(base.Out())) return false;
@@ -174,7 +174,7 @@ bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probeCount, IKX
     if (development) ReportConfigKeyProblem(IDS_ERROR_MISSING_KEY, leaf);
     if (development || defaults) return false;
     if (!ReopenUnderDefaults(path.Text(), &base, &sub)) return false;
-  } else if (probeCount && !development) {
+  } else if (probe_count && !development) {
     CKX_StringRef count;
     hr = QueryValue(sub.Get(), kCountValue, &count);
     if (hr == E_OUTOFMEMORY) return false;
@@ -187,12 +187,12 @@ bool CKX_JVMConfigInfo::OpenConfigKey(const char16_t* leaf, bool probeCount, IKX
 
 void CKX_JVMConfigInfo::ReportConfigKeyProblem(UINT id, const char16_t* leaf,
                                                const char16_t* detail, const char16_t* more) {
-  char16_t keyPath[kKeyPathCapacity] = {};
-  CopyProductKeyPath(keyPath, kKeyPathCapacity);
+  char16_t key_path[kKeyPathCapacity] = {};
+  CopyProductKeyPath(key_path, kKeyPathCapacity);
   kx_cfg::TextBuilder path(DevelopmentHost != 0 ? kDevelopmentBranch : kRuntimeBranch);
   path.Add(u"\\").Add(leaf);
   // Without memory for the text there is nothing to tell it with either.
   if (path.Failed() || path.Text() == nullptr) return;
-  ReportStartProblem(id, keyPath, path.Text(), detail != nullptr ? detail : u"",
+  ReportStartProblem(id, key_path, path.Text(), detail != nullptr ? detail : u"",
                      more != nullptr ? more : u"");
 }

@@ -81,18 +81,18 @@ bool JavaHomeDisabled() {
 bool ReadRegistryJavaHome(CKX_StringRef* home) {
   kx_cfg::ScopedKey root;
   kx_cfg::ScopedKey version;
-  CKX_StringRef versionName;
+  CKX_StringRef version_name;
   if (!kx_cfg::OpenRootKey(KX_HKEY_LOCAL_MACHINE, kx_profile::kJavaSoftKey, KEY_READ, root.Out()) ||
-      kx_cfg::QueryValue(root.Get(), u"CurrentVersion", &versionName) != 0 ||
-      FAILED(kx_cfg::OpenSubKeyPath(root.Get(), versionName.Text(), version.Out()))) {
+      kx_cfg::QueryValue(root.Get(), u"CurrentVersion", &version_name) != 0 ||
+      FAILED(kx_cfg::OpenSubKeyPath(root.Get(), version_name.Text(), version.Out()))) {
     return false;
   }
   return SUCCEEDED(kx_cfg::QueryValue(version.Get(), u"JavaHome", home));
 }
 
 bool EndsWith(const char16_t* text, size_t length, const char16_t* tail) {
-  size_t tailLength = wcslen(tail);
-  return length >= tailLength && wcscmp(text + length - tailLength, tail) == 0;
+  size_t tail_length = wcslen(tail);
+  return length >= tail_length && wcscmp(text + length - tail_length, tail) == 0;
 }
 
 // The Java home of the launcher file at path: the file resolved through its
@@ -201,9 +201,9 @@ bool CKX_JVMConfigInfo::LocateJavaRuntime() {
     if (incomplete) return false;
   }
 
-  char16_t moduleDirectory[kPathCapacity] = {};
-  if (!kx_cfg::ReadOwnModuleDirectory(moduleDirectory)) return false;
-  CKX_StringRef base(CKX_StringRef::CopyTag{}, moduleDirectory);
+  char16_t module_directory[kPathCapacity] = {};
+  if (!kx_cfg::ReadOwnModuleDirectory(module_directory)) return false;
+  CKX_StringRef base(CKX_StringRef::CopyTag{}, module_directory);
   if (base.Get() == nullptr) return false;
   if (!FindCandidate(base, kx_profile::kModuleDirCandidates, &directory, &incomplete)) {
     if (incomplete) return false;
@@ -219,13 +219,13 @@ bool CKX_JVMConfigInfo::PrependProductJavaPath() {
   OldPath old;
   ReadOldPath(&old);
   CKX_StringRef jdk;
-  CKX_StringRef jreBin;
+  CKX_StringRef jre_bin;
   if (!GetJDKLocation(jdk.ReleaseForOutput())) return false;
-  if (!GetJREBinLocation(jreBin.ReleaseForOutput())) return false;
-  if (jdk.Length() <= 1 || jreBin.Length() <= 1) return false;
+  if (!GetJREBinLocation(jre_bin.ReleaseForOutput())) return false;
+  if (jdk.Length() <= 1 || jre_bin.Length() <= 1) return false;
 
   TextBuilder value(jdk);
-  value.Add(kx_profile::kJdkBinDir).Add(kx_profile::kListSeparator).Add(jreBin);
+  value.Add(kx_profile::kJdkBinDir).Add(kx_profile::kListSeparator).Add(jre_bin);
   if (old.state == EnvRead::kRead) value.Add(kx_profile::kListSeparator).Add(old.value);
   BOOL replaced = ReplacePath(value, old);
   if (replaced != 0) PathEdited.store(1);

@@ -29,21 +29,21 @@ void StoreOutputHooks(CKX_JVMConfigInfo& config) {
 
 }  // namespace
 
-extern "C" KX_API_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* classPath) {
+extern "C" KX_API_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* class_path) {
   if (out == nullptr) return E_INVALIDARG;
   CKX_JVMConfigInfo& config = ConfigInfo();
   if (!config.LoadHostInfo()) return E_FAIL;
   StoreOutputHooks(config);
-  bool createdByThisCall = false;
-  if (BootstrapJavaVM(kx_profile::kJvmLibraryName, classPath, &createdByThisCall) < 0) {
+  bool created_by_this_call = false;
+  if (BootstrapJavaVM(kx_profile::kJvmLibraryName, class_path, &created_by_this_call) < 0) {
     return E_FAIL;
   }
   IKX_JavaVM* bridge = NewBridgeObject();
   *out = bridge;
   if (bridge == nullptr) return E_OUTOFMEMORY;
-  const bool createdElsewhere =
-      !createdByThisCall && JvmCreatedHere.load(std::memory_order_acquire) != 0;
-  return classPath != nullptr && createdElsewhere ? kClassPathIgnored : S_OK;
+  const bool created_elsewhere =
+      !created_by_this_call && JvmCreatedHere.load(std::memory_order_acquire) != 0;
+  return class_path != nullptr && created_elsewhere ? kClassPathIgnored : S_OK;
 }
 
 extern "C" KX_API_EXPORT HRESULT DllRegisterServer(void) { return S_OK; }

@@ -9,7 +9,7 @@
 #pragma once
 
 extern "C" {
-typedef int (*KX_RTGetJvmWebConfigFn)(char16_t* logPath, char16_t* extra);
+typedef int (*KX_RTGetJvmWebConfigFn)(char16_t* log_path, char16_t* extra);
 }
 
 constexpr const char* KX_RTGetJvmWebConfigName = "KX_RTGetJvmWebConfig";

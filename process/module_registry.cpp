@@ -55,8 +55,8 @@ void FreeClassPath(ThreadClassPath* record) {
 }
 
 // A thread that leaves a record asks to hear of its end.
-void ArmIfCallingThread(DWORD threadId) {
-  if (threadId == GetCurrentThreadId()) OsArmThreadDetach();
+void ArmIfCallingThread(DWORD thread_id) {
+  if (thread_id == GetCurrentThreadId()) OsArmThreadDetach();
 }
 
 }  // namespace
@@ -117,11 +117,11 @@ HMODULE CKX_ModuleRegistry::LoadCachedLibrary(const char* name) {
   return handle;
 }
 
-JNIEnv* CKX_ModuleRegistry::FindThreadInitializer(DWORD threadId) {
+JNIEnv* CKX_ModuleRegistry::FindThreadInitializer(DWORD thread_id) {
   ScopedLock guard(&impl_->Lock);
   if (impl_->Initializers == nullptr) return nullptr;
-  PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
-    return static_cast<CKX_JavaInitializer*>(item)->ThreadId == threadId;
+  PointerNode* node = FindFirstNode(impl_->Initializers, [thread_id](void* item) {
+    return static_cast<CKX_JavaInitializer*>(item)->ThreadId == thread_id;
   });
   return node ? static_cast<CKX_JavaInitializer*>(node->Item)->GetAttachedEnv() : nullptr;
 }
@@ -133,14 +133,14 @@ bool CKX_ModuleRegistry::AddThreadInitializer(CKX_JavaInitializer* initializer) 
   return impl_->Initializers != nullptr && AppendItem(impl_->Initializers, initializer);
 }
 
-bool CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* classPath) {
-  if (classPath == nullptr) return false;
-  ThreadClassPath* record = new (std::nothrow) ThreadClassPath{threadId, CopyText(classPath)};
+bool CKX_ModuleRegistry::SetThreadClassPath(DWORD thread_id, const char16_t* class_path) {
+  if (class_path == nullptr) return false;
+  ThreadClassPath* record = new (std::nothrow) ThreadClassPath{thread_id, CopyText(class_path)};
   if (record == nullptr || record->ClassPath == nullptr) {
     if (record != nullptr) FreeClassPath(record);
     return false;
   }
-  ArmIfCallingThread(threadId);
+  ArmIfCallingThread(thread_id);
   bool added;
   {
     ScopedLock guard(&impl_->Lock);
@@ -150,28 +150,28 @@ bool CKX_ModuleRegistry::SetThreadClassPath(DWORD threadId, const char16_t* clas
   return added;
 }
 
-const char16_t* CKX_ModuleRegistry::GetThreadClassPath(DWORD threadId) {
+const char16_t* CKX_ModuleRegistry::GetThreadClassPath(DWORD thread_id) {
   ScopedLock guard(&impl_->Lock);
   if (impl_->ClassPaths == nullptr) return nullptr;
-  PointerNode* node = FindFirstNode(impl_->ClassPaths, [threadId](void* item) {
-    return static_cast<ThreadClassPath*>(item)->ThreadId == threadId;
+  PointerNode* node = FindFirstNode(impl_->ClassPaths, [thread_id](void* item) {
+    return static_cast<ThreadClassPath*>(item)->ThreadId == thread_id;
   });
   return node ? static_cast<ThreadClassPath*>(node->Item)->ClassPath : nullptr;
 }
 
 void CKX_ModuleRegistry::ReleaseCurrentThread() {
-  DWORD threadId = GetCurrentThreadId();
+  DWORD thread_id = GetCurrentThreadId();
   CKX_JavaInitializer* initializer = nullptr;
   ThreadClassPath* record = nullptr;
   {
     ScopedLock guard(&impl_->Lock);
     if (impl_->Initializers == nullptr) return;
-    PointerNode* node = FindFirstNode(impl_->Initializers, [threadId](void* item) {
-      return static_cast<CKX_JavaInitializer*>(item)->ThreadId == threadId;
+    PointerNode* node = FindFirstNode(impl_->Initializers, [thread_id](void* item) {
+      return static_cast<CKX_JavaInitializer*>(item)->ThreadId == thread_id;
     });
     if (node) initializer = static_cast<CKX_JavaInitializer*>(UnlinkNode(impl_->Initializers, node));
-    node = FindFirstNode(impl_->ClassPaths, [threadId](void* item) {
-      return static_cast<ThreadClassPath*>(item)->ThreadId == threadId;
+    node = FindFirstNode(impl_->ClassPaths, [thread_id](void* item) {
+      return static_cast<ThreadClassPath*>(item)->ThreadId == thread_id;
     });
     if (node) record = static_cast<ThreadClassPath*>(UnlinkNode(impl_->ClassPaths, node));
   }
@@ -186,9 +186,9 @@ CKX_ModuleRegistry* CKX_ModuleRegistry::Create() {
   Impl* impl = new (std::nothrow) Impl();
   PointerList* initializers = NewPointerList();
   PointerList* libraries = NewPointerList();
-  PointerList* classPaths = NewPointerList();
-  if (!registry || !impl || !initializers || !libraries || !classPaths) {
-    FreePointerList(classPaths);
+  PointerList* class_paths = NewPointerList();
+  if (!registry || !impl || !initializers || !libraries || !class_paths) {
+    FreePointerList(class_paths);
     FreePointerList(libraries);
     FreePointerList(initializers);
     delete impl;
@@ -199,7 +199,7 @@ CKX_ModuleRegistry* CKX_ModuleRegistry::Create() {
   InitializeCriticalSection(&impl->LoadLock);
   impl->Initializers = initializers;
   impl->Libraries = libraries;
-  impl->ClassPaths = classPaths;
+  impl->ClassPaths = class_paths;
   registry->impl_ = impl;
   return registry;
 }
@@ -235,7 +235,7 @@ void CKX_ModuleRegistry::ReleaseContents(CKX_ModuleRegistry* registry) {
   Impl* impl = registry->impl_;
   PointerList* initializers;
   PointerList* libraries;
-  PointerList* classPaths;
+  PointerList* class_paths;
   // Other threads may still run here (on POSIX they are not stopped before
   // process detach): the lists are taken out under the locks, so that a late
   // registry call finds them gone rather than half released.
@@ -244,12 +244,12 @@ void CKX_ModuleRegistry::ReleaseContents(CKX_ModuleRegistry* registry) {
     ScopedLock guard(&impl->Lock);
     initializers = impl->Initializers;
     libraries = impl->Libraries;
-    classPaths = impl->ClassPaths;
+    class_paths = impl->ClassPaths;
     impl->Initializers = impl->Libraries = impl->ClassPaths = nullptr;
   }
   ReleaseInitializers(initializers);
   ReleaseLibraries(libraries);
-  ReleaseClassPaths(classPaths);
+  ReleaseClassPaths(class_paths);
 }
 
 void CKX_ModuleRegistry::Destroy(CKX_ModuleRegistry* registry) {

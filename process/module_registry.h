@@ -19,7 +19,7 @@ class CKX_ModuleRegistry {
   // process detach.
   HMODULE LoadCachedLibrary(const char* name);
   // The environment of the first initializer of that thread, or null.
-  JNIEnv* FindThreadInitializer(DWORD threadId);
+  JNIEnv* FindThreadInitializer(DWORD thread_id);
   // True when the registry took the initializer: it owns it from now on and
   // destroys it when the thread ends. False when it could not keep it (no
   // memory for the list node, or process detach has taken the lists): the
@@ -28,10 +28,10 @@ class CKX_ModuleRegistry {
   // Appends a record with a copy of the text; an older record of the thread
   // stays in front of it. False when no record was made (a null text, no
   // memory, or process detach has taken the lists).
-  bool SetThreadClassPath(DWORD threadId, const char16_t* classPath);
+  bool SetThreadClassPath(DWORD thread_id, const char16_t* class_path);
   // The registry's copy in the thread's first record, or null; valid until
   // that record is removed.
-  const char16_t* GetThreadClassPath(DWORD threadId);
+  const char16_t* GetThreadClassPath(DWORD thread_id);
   // Thread detach: drops the calling thread's first initializer and first
   // class-path record.
   void ReleaseCurrentThread();

@@ -85,7 +85,7 @@ struct IKX_JavaVM : public KX_IUnknown {
   virtual HRESULT CopyStringChars(char16_t* buffer, int32_t* capacity, jstring text) = 0;  // 16
   virtual HRESULT GetString(IKX_String** out, jstring text) = 0;                           // 17
   // argumentSignature is the parenthesised part only, e.g. "(ILjava/lang/String;)".
-  virtual HRESULT NewObject(jobject* out, jclass cls, const char* argumentSignature,
+  virtual HRESULT NewObject(jobject* out, jclass cls, const char* argument_signature,
                             ...) = 0;                              // 18
   virtual HRESULT NewDefaultObject(jobject* out, jclass cls) = 0;  // 19
   virtual HRESULT CallIntMethod(int32_t* out, jclass cls, jobject obj, const char* name,
@@ -197,7 +197,8 @@ typedef struct IKX_JavaVMVtbl {
   HRESULT (*GetStringLength)(KX_C_VM* self, int32_t* out, jstring text);
   HRESULT (*CopyStringChars)(KX_C_VM* self, char16_t* buffer, int32_t* capacity, jstring text);
   HRESULT (*GetString)(KX_C_VM* self, KX_C_STRING** out, jstring text);
-  HRESULT (*NewObject)(KX_C_VM* self, jobject* out, jclass cls, const char* argumentSignature, ...);
+  HRESULT (*NewObject)
+  (KX_C_VM* self, jobject* out, jclass cls, const char* argument_signature, ...);
   HRESULT (*NewDefaultObject)(KX_C_VM* self, jobject* out, jclass cls);
   HRESULT (*CallIntMethod)
   (KX_C_VM* self, int32_t* out, jclass cls, jobject obj, const char* name, const char* signature,
@@ -302,7 +303,7 @@ extern "C" {
  * JVM in another call (an earlier one, or one that raced this one and won);
  * a call without a class path, and a call in a JVM that the module joined,
  * get S_OK. */
-HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* classPath);
+HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* class_path);
 HRESULT DllRegisterServer(void);
 HRESULT DllUnregisterServer(void);
 void KX_SetJavaVMDebugMode(unsigned char mode);

@@ -30,9 +30,9 @@ bool Contains(const std::vector<std::string>& items, const std::string& item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-HRESULT CreateAndRelease(const char16_t* classPath) {
+HRESULT CreateAndRelease(const char16_t* class_path) {
   IKX_JavaVM* vm = nullptr;
-  HRESULT result = KX_CreateJavaVM(&vm, classPath);
+  HRESULT result = KX_CreateJavaVM(&vm, class_path);
   if (vm != nullptr) vm->Release();
   return result;
 }
@@ -46,8 +46,8 @@ TEST(BootstrapJvm, CreatesTheJvmWithTheConfiguredOptions) {
   EXPECT_EQ(BootstrapCount.load(), 1);
   JNIEnv* env = RegisteredEnv();
   ASSERT_NE(env, nullptr);
-  std::string classPath = kx_module_test::SystemProperty(env, "java.class.path");
-  EXPECT_EQ(classPath.rfind("/host/classes:", 0), 0u) << classPath;
+  std::string class_path = kx_module_test::SystemProperty(env, "java.class.path");
+  EXPECT_EQ(class_path.rfind("/host/classes:", 0), 0u) << class_path;
   std::vector<std::string> arguments = kx_module_test::JvmInputArguments(env);
   for (const char* option : {"-Xmx128m", "-verbose:jni", "-Djava.compiler=NONE"}) {
     EXPECT_TRUE(Contains(arguments, option)) << option;
@@ -131,7 +131,7 @@ TEST(BootstrapJvm, SixteenThreadsCreateOneJvm) {
   TestHome home;
   kx_bootstrap_test::WriteCheckedOptions(home);
   constexpr int kThreads = 16;
-  std::atomic<int> ready{0}, done{0}, succeeded{0}, withInitializer{0};
+  std::atomic<int> ready{0}, done{0}, succeeded{0}, with_initializer{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&] {
@@ -139,14 +139,14 @@ TEST(BootstrapJvm, SixteenThreadsCreateOneJvm) {
       while (ready.load() < kThreads) std::this_thread::yield();
       HRESULT result = CreateAndRelease(u"/host/classes");
       if (result == S_OK || result == 8) succeeded.fetch_add(1);
-      if (RegisteredEnv() != nullptr) withInitializer.fetch_add(1);
+      if (RegisteredEnv() != nullptr) with_initializer.fetch_add(1);
       done.fetch_add(1);
       while (done.load() < kThreads) std::this_thread::yield();  // thread ids are reused
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(succeeded.load(), kThreads);
-  EXPECT_EQ(withInitializer.load(), 1) << "only the creating thread was attached";
+  EXPECT_EQ(with_initializer.load(), 1) << "only the creating thread was attached";
   EXPECT_EQ(BootstrapCount.load(), 1);
   EXPECT_EQ(JvmCreatedHere.load(), 1);
 }

@@ -14,8 +14,8 @@ struct Outcome {
   std::string output;
 };
 
-Outcome RunHost(const std::string& javaHome, int threads) {
-  kx_test::SetEnv("JAVA_HOME", javaHome.c_str());
+Outcome RunHost(const std::string& java_home, int threads) {
+  kx_test::SetEnv("JAVA_HOME", java_home.c_str());
   Outcome outcome;
   outcome.status = kx_test::RunProgram(
       {kx_test::RequiredEnv("KX_TEST_DESTROYING_HOST"),

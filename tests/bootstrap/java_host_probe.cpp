@@ -26,20 +26,20 @@ TEST(JavaHostProbe, JoinsAndNeverDetaches) {
   EXPECT_EQ(JvmCreatedHere.load(), 0);
   EXPECT_STREQ(std::getenv("PATH"), "/usr/bin:/bin") << "no runtime search in a Java host";
 
-  jobject javaThread = nullptr;
+  jobject java_thread = nullptr;
   DWORD user = 0;
   std::thread([&] {
     JNIEnv* env = nullptr;
     ASSERT_EQ(vm->GetJNIEnv(&env), S_OK);
     user = GetCurrentThreadId();
-    javaThread = kx_bootstrap_test::CurrentJavaThread(env);
+    java_thread = kx_bootstrap_test::CurrentJavaThread(env);
   }).join();
-  ASSERT_NE(javaThread, nullptr);
+  ASSERT_NE(java_thread, nullptr);
   JNIEnv* env = kx_bootstrap_test::RegisteredEnv();
   ASSERT_NE(env, nullptr);
-  EXPECT_TRUE(kx_bootstrap_test::IsAlive(env, javaThread)) << "still attached";
+  EXPECT_TRUE(kx_bootstrap_test::IsAlive(env, java_thread)) << "still attached";
   EXPECT_EQ(ModuleRegistry->FindThreadInitializer(user), nullptr);
-  env->DeleteGlobalRef(javaThread);
+  env->DeleteGlobalRef(java_thread);
   vm->Release();
 }
 

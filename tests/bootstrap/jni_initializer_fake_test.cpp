@@ -202,7 +202,7 @@ TEST_F(InitializerTest, EndingThreadStaysAttachedWhenTold) {
   auto creator = Attach();
   for (const KeptAttachedCase& kept : cases) {
     SCOPED_TRACE(kept.name);
-    int detachesBefore = FakeStats()->detachCalls;
+    int detaches_before = FakeStats()->detachCalls;
     kept.arrange(home_);
     DWORD user = 0;
     std::thread([&] {
@@ -210,7 +210,7 @@ TEST_F(InitializerTest, EndingThreadStaysAttachedWhenTold) {
       ModuleRegistry->AddThreadInitializer(Attach().release());
     }).join();
     EXPECT_EQ(ModuleRegistry->FindThreadInitializer(user), nullptr);
-    EXPECT_EQ(FakeStats()->detachCalls, detachesBefore);
+    EXPECT_EQ(FakeStats()->detachCalls, detaches_before);
     if (kept.undo) kept.undo(home_);
   }
 }
@@ -297,8 +297,8 @@ TEST_F(InitializerTest, RecordThatCannotBeKept) {
     JavaVM* vm = nullptr;
     jsize count = 0;
     JniGetCreatedJavaVMs.load()(&vm, 1, &count);
-    void* hostEnv = nullptr;
-    ASSERT_EQ(vm->AttachCurrentThread(&hostEnv, nullptr), JNI_OK);  // the host's own
+    void* host_env = nullptr;
+    ASSERT_EQ(vm->AttachCurrentThread(&host_env, nullptr), JNI_OK);  // the host's own
     int64_t before = LiveBlocks();
     kx_module_test::FailAllocation(2);
     ThreadEnvResult got = AttachCallingThread();

@@ -35,9 +35,9 @@ KxFakeJvmStats* FakeStats() {
 
 void SetFakeMode(const char* mode) { kx_test::SetEnv("KX_FAKE_JVM", mode); }
 
-HRESULT CreateAndRelease(const char16_t* classPath) {
+HRESULT CreateAndRelease(const char16_t* class_path) {
   IKX_JavaVM* vm = nullptr;
-  HRESULT result = KX_CreateJavaVM(&vm, classPath);
+  HRESULT result = KX_CreateJavaVM(&vm, class_path);
   if (vm != nullptr) vm->Release();
   return result;
 }
@@ -249,8 +249,8 @@ TEST(LoaderFake, ConcurrentCallsCreateOnce) {
   constexpr int kThreads = 16;
   std::atomic<int> ready{0};
   std::atomic<int> failures{0};
-  std::atomic<int> withInitializer{0};
-  std::atomic<int> withClassPath{0};
+  std::atomic<int> with_initializer{0};
+  std::atomic<int> with_class_path{0};
   std::atomic<int> done{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
@@ -259,8 +259,8 @@ TEST(LoaderFake, ConcurrentCallsCreateOnce) {
       while (ready.load() < kThreads) std::this_thread::yield();
       if (BootstrapJavaVM(kJvm, u"/host/classes") != S_OK) failures.fetch_add(1);
       DWORD self = GetCurrentThreadId();
-      if (ModuleRegistry->FindThreadInitializer(self) != nullptr) withInitializer.fetch_add(1);
-      if (ModuleRegistry->GetThreadClassPath(self) != nullptr) withClassPath.fetch_add(1);
+      if (ModuleRegistry->FindThreadInitializer(self) != nullptr) with_initializer.fetch_add(1);
+      if (ModuleRegistry->GetThreadClassPath(self) != nullptr) with_class_path.fetch_add(1);
       // Stay alive until all have looked: thread ids are reused.
       done.fetch_add(1);
       while (done.load() < kThreads) std::this_thread::yield();
@@ -268,8 +268,8 @@ TEST(LoaderFake, ConcurrentCallsCreateOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(withInitializer.load(), 1);
-  EXPECT_EQ(withClassPath.load(), 1);
+  EXPECT_EQ(with_initializer.load(), 1);
+  EXPECT_EQ(with_class_path.load(), 1);
   EXPECT_EQ(FakeStats()->createCalls, 1);
   EXPECT_EQ(BootstrapCount.load(), 1);
 }

@@ -9,7 +9,7 @@ namespace kx_bridge_test {
 
 std::string FixtureJar() { return kx_test::RequiredEnv("KX_TEST_BRIDGE_JAR"); }
 
-const std::string& PrepareHome(bool checkJni) {
+const std::string& PrepareHome(bool check_jni) {
   static std::unique_ptr<kx_test::TempDir> home;
   if (home) return home->path();
   home = std::make_unique<kx_test::TempDir>();
@@ -19,12 +19,12 @@ const std::string& PrepareHome(bool checkJni) {
   std::string reg =
       "Windows Registry Editor Version 5.00\r\n\r\n"
       "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMconfig]\r\n";
-  reg += checkJni ? "\"Count\"=\"2\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xcheck:jni\"\r\n"
-                  // The whole heap committed and touched at start, so that the
-                  // process's resident size measures the module, not the JVM
-                  // filling its young generation.
-                  : "\"Count\"=\"3\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xms128m\"\r\n"
-                    "\"2\"=\"-XX:+AlwaysPreTouch\"\r\n";
+  reg += check_jni ? "\"Count\"=\"2\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xcheck:jni\"\r\n"
+                   // The whole heap committed and touched at start, so that the
+                   // process's resident size measures the module, not the JVM
+                   // filling its young generation.
+                   : "\"Count\"=\"3\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xms128m\"\r\n"
+                     "\"2\"=\"-XX:+AlwaysPreTouch\"\r\n";
   reg += "\r\n[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java]\r\n";
   reg += "\"JDKLocation\"=\"" + kx_test::ToUtf8(kJdkLocation) + "\"\r\n";
   reg += "\"JREBinLocation\"=\"" + kx_test::ToUtf8(kJreBinLocation) + "\"\r\n";
@@ -38,7 +38,7 @@ const std::string& PrepareHome(bool checkJni) {
 
 std::string LogFile() { return PrepareHome() + "/data/vm.out"; }
 
-IKX_JavaVM* CreateBridge(const std::u16string& classPath) {
+IKX_JavaVM* CreateBridge(const std::u16string& class_path) {
   PrepareHome();
   CreateJavaVMFn create = ModuleCreator();
   if (create == nullptr) {
@@ -46,7 +46,7 @@ IKX_JavaVM* CreateBridge(const std::u16string& classPath) {
     return nullptr;
   }
   IKX_JavaVM* vm = nullptr;
-  const HRESULT result = create(&vm, classPath.c_str());
+  const HRESULT result = create(&vm, class_path.c_str());
   EXPECT_TRUE(result == S_OK || result == 8) << std::hex << result;
   EXPECT_NE(vm, nullptr);
   return vm;

@@ -14,7 +14,7 @@
 
 namespace kx_bridge_test {
 
-using CreateJavaVMFn = HRESULT (*)(IKX_JavaVM** out, const char16_t* classPath);
+using CreateJavaVMFn = HRESULT (*)(IKX_JavaVM** out, const char16_t* class_path);
 
 // The export this test program uses: dlsym on out/libkxjvm170.so in host
 // suites, the linked function in suites that need the module's internals.
@@ -28,14 +28,14 @@ std::string FixtureJar();
 // -Xcheck:jni (unless told otherwise) and the JDK and JRE locations
 // kJdkLocation and kJreBinLocation. The first call decides; the home stays
 // until the process ends. Returns its path.
-const std::string& PrepareHome(bool checkJni = true);
+const std::string& PrepareHome(bool check_jni = true);
 constexpr char16_t kJdkLocation[] = u"/opt/kx-test-jdk";
 constexpr char16_t kJreBinLocation[] = u"/opt/kx-test-jdk/jre/bin";
 // The JVM log file of that home.
 std::string LogFile();
 
 // A new bridge from the export with classPath; fails the test on error.
-IKX_JavaVM* CreateBridge(const std::u16string& classPath);
+IKX_JavaVM* CreateBridge(const std::u16string& class_path);
 
 // The string's text; releases the string.
 std::u16string TakeText(IKX_String* text);

@@ -80,8 +80,8 @@ static const char* CheckClassesAndStrings(IKX_JavaVM* vm, char* message, size_t 
   int32_t length = 0;
   CHECK(v->GetStringLength(vm, &length, string) == S_OK && length == 4);
   char16_t buffer[8];
-  int32_t bufferCapacity = 3;
-  CHECK(v->CopyStringChars(vm, buffer, &bufferCapacity, string) == S_OK);
+  int32_t buffer_capacity = 3;
+  CHECK(v->CopyStringChars(vm, buffer, &buffer_capacity, string) == S_OK);
   CHECK(buffer[0] == u'x' && buffer[1] == 0xD83D && buffer[2] == 0);
   IKX_String* back = NULL;
   CHECK(v->GetString(vm, &back, string) == S_OK);

@@ -277,9 +277,9 @@ TEST_F(CallFamilyTest, ExceptionTexts) {
   int32_t out = 0;
   ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failLongText", "(I)I", 600), E_FAIL);
   EXPECT_EQ(ErrorText(vm), (prefix + letters).substr(0, 511));
-  const int shortLength = 511 - static_cast<int>(prefix.size());
-  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failLongText", "(I)I", shortLength), E_FAIL);
-  EXPECT_EQ(ErrorText(vm), prefix + letters.substr(0, shortLength));
+  const int short_length = 511 - static_cast<int>(prefix.size());
+  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failLongText", "(I)I", short_length), E_FAIL);
+  EXPECT_EQ(ErrorText(vm), prefix + letters.substr(0, short_length));
 
   for (const char* method : {"failBadToString", "failNullToString"}) {
     ASSERT_EQ(vm->CallIntMethod2(&out, fixture, object, method, "()I"), E_FAIL) << method;

@@ -101,22 +101,22 @@ TEST_F(ClassesTest, NewObjectLeavesConstructorExceptionsPending) {
   EXPECT_TRUE(env->ExceptionCheck());
   env->ExceptionClear();
 
-  jclass noDefault = nullptr;
-  ASSERT_EQ(vm->FindClass(&noDefault, "kxtest/Fixture$NoDefaultConstructor"), S_OK);
+  jclass no_default = nullptr;
+  ASSERT_EQ(vm->FindClass(&no_default, "kxtest/Fixture$NoDefaultConstructor"), S_OK);
   made = object;
-  EXPECT_EQ(vm->NewObject(&made, noDefault, "()"), E_FAIL);
+  EXPECT_EQ(vm->NewObject(&made, no_default, "()"), E_FAIL);
   EXPECT_EQ(made, nullptr);
   EXPECT_TRUE(env->ExceptionCheck());  // the JVM's no-such-method error
   env->ExceptionClear();
   EXPECT_EQ(ErrorText(vm), u"<none>");
 
   made = object;
-  EXPECT_EQ(vm->NewDefaultObject(&made, noDefault), E_FAIL);
+  EXPECT_EQ(vm->NewDefaultObject(&made, no_default), E_FAIL);
   EXPECT_EQ(made, object) << "a failed NewDefaultObject leaves the variable alone";
   env->ExceptionClear();
   EXPECT_EQ(vm->NewObject(&made, nullptr, "()"), E_FAIL);
   EXPECT_EQ(vm->NewDefaultObject(&made, nullptr), E_FAIL);
-  vm->DeleteLocalRef(noDefault);
+  vm->DeleteLocalRef(no_default);
   vm->DeleteLocalRef(throwing);
 }
 

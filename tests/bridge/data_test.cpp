@@ -11,9 +11,9 @@ namespace {
 class DataTest : public BridgeTest {
  protected:
   jstring JavaString(const char* method, jint argument = 0) {
-    const bool takesInt = std::strcmp(method, "ofLength") == 0;
+    const bool takes_int = std::strcmp(method, "ofLength") == 0;
     return static_cast<jstring>(StaticObject(
-        method, takesInt ? "(I)Ljava/lang/String;" : "()Ljava/lang/String;", argument));
+        method, takes_int ? "(I)Ljava/lang/String;" : "()Ljava/lang/String;", argument));
   }
   std::u16string Letters(int n) {
     std::u16string text;
@@ -142,10 +142,10 @@ TEST_F(DataTest, StringArrays) {
   jobjectArray array = nullptr;
   ASSERT_EQ(vm->NewStringArray(&array, 3), S_OK);
   ASSERT_EQ(env->GetArrayLength(array), 3);
-  jmethodID isEmpty = env->GetStaticMethodID(fixture, "isEmptyString", "(Ljava/lang/Object;)Z");
+  jmethodID is_empty = env->GetStaticMethodID(fixture, "isEmptyString", "(Ljava/lang/Object;)Z");
   for (jsize i = 0; i < 3; ++i) {
     jobject element = env->GetObjectArrayElement(array, i);
-    EXPECT_TRUE(env->CallStaticBooleanMethod(fixture, isEmpty, element)) << i;
+    EXPECT_TRUE(env->CallStaticBooleanMethod(fixture, is_empty, element)) << i;
     env->DeleteLocalRef(element);
   }
 
@@ -263,9 +263,9 @@ TEST_F(DataTest, ClassPathAndVersionOfACreatedJvm) {
   };
   IKX_String* text = nullptr;
   ASSERT_EQ(vm->GetClassPath(&text), S_OK);
-  const std::u16string classPath = TakeText(text);
-  EXPECT_EQ(classPath, property("java.class.path"));
-  EXPECT_NE(classPath.find(kx_test::ToUtf16(FixtureJar())), std::u16string::npos);
+  const std::u16string class_path = TakeText(text);
+  EXPECT_EQ(class_path, property("java.class.path"));
+  EXPECT_NE(class_path.find(kx_test::ToUtf16(FixtureJar())), std::u16string::npos);
   ASSERT_EQ(vm->GetJavaVersion(&text), S_OK);
   EXPECT_EQ(TakeText(text), property("java.version"));
   EXPECT_EQ(vm->GetClassPath(nullptr), E_INVALIDARG);

@@ -82,12 +82,12 @@ TEST_F(InternalsTest, ThreadEnvironmentMatchesTheRegistry) {
   JNIEnv* first = nullptr;
   JNIEnv* second = nullptr;
   JNIEnv* registered = nullptr;
-  DWORD threadId = 0;
+  DWORD thread_id = 0;
   std::thread worker([&] {
     first = Manager()->GetThreadEnv();
     second = Manager()->GetThreadEnv();
     registered = RegistryEnv();
-    threadId = GetCurrentThreadId();
+    thread_id = GetCurrentThreadId();
   });
   worker.join();
   EXPECT_NE(first, nullptr);
@@ -95,15 +95,15 @@ TEST_F(InternalsTest, ThreadEnvironmentMatchesTheRegistry) {
   EXPECT_EQ(first, second);
   EXPECT_EQ(first, registered);
   // The ended thread was forgotten and detached.
-  EXPECT_EQ(ModuleRegistry->FindThreadInitializer(threadId), nullptr);
+  EXPECT_EQ(ModuleRegistry->FindThreadInitializer(thread_id), nullptr);
 }
 
 // Another bridge object on the same thread shares the thread's attachment.
 TEST_F(InternalsTest, BridgeObjectsShareTheThreadsEnvironment) {
   IKX_JavaVM* other = CreateBridge(u"");
-  JNIEnv* otherEnv = nullptr;
-  EXPECT_EQ(other->GetJNIEnv(&otherEnv), S_OK);
-  EXPECT_EQ(otherEnv, env);
+  JNIEnv* other_env = nullptr;
+  EXPECT_EQ(other->GetJNIEnv(&other_env), S_OK);
+  EXPECT_EQ(other_env, env);
   other->Release();
 }
 

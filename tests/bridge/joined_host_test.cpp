@@ -22,7 +22,7 @@ TEST(JoinedHostTest, IsJvmCreatedHereIsZero) {
 TEST(JoinedHostTest, AllocationFailuresDuringTheFallback) {
   JNIEnv* env = StartHostJvm();
   ASSERT_NE(env, nullptr);
-  bool sawInternal = false;
+  bool saw_internal = false;
   std::string thrown;  // failures that surfaced as C++ exceptions
   for (int64_t n = 1; n <= 300; ++n) {
     IKX_JavaVM* fresh = CreateBridge(u"");
@@ -39,7 +39,7 @@ TEST(JoinedHostTest, AllocationFailuresDuringTheFallback) {
     SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, 0);
     if (FAILED(result)) {
       EXPECT_EQ(cls, nullptr) << n;
-      if (ErrorText(fresh) == u"KXJava Internal Exception") sawInternal = true;
+      if (ErrorText(fresh) == u"KXJava Internal Exception") saw_internal = true;
     } else {
       EXPECT_NE(cls, nullptr) << n;
       fresh->DeleteLocalRef(cls);
@@ -47,7 +47,7 @@ TEST(JoinedHostTest, AllocationFailuresDuringTheFallback) {
     env->ExceptionClear();
     fresh->Release();
   }
-  EXPECT_TRUE(sawInternal);
+  EXPECT_TRUE(saw_internal);
   EXPECT_EQ(thrown, "") << "an exception crossed FindClass at these allocations";
 }
 

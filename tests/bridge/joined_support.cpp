@@ -22,10 +22,10 @@ JNIEnv* StartHostJvm() {
   }
   using CreateFn = jint (*)(JavaVM**, void**, void*);
   auto create = reinterpret_cast<CreateFn>(dlsym(jvm, "JNI_CreateJavaVM"));
-  static std::string classPath = "-Djava.class.path=" + PrepareHome() + "/config";
+  static std::string class_path = "-Djava.class.path=" + PrepareHome() + "/config";
   JavaVMOption options[] = {{const_cast<char*>("-Xcheck:jni"), nullptr},
                             {const_cast<char*>("-Xmx128m"), nullptr},
-                            {classPath.data(), nullptr}};
+                            {class_path.data(), nullptr}};
   JavaVMInitArgs args{JNI_VERSION_1_2, 3, options, JNI_FALSE};
   JavaVM* vm = nullptr;
   if (create == nullptr || create(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {

@@ -25,32 +25,32 @@ class JoinedTest : public ::testing::Test {
   }
 
   jobject LoaderOf(jclass cls) {
-    jclass classClass = env->FindClass("java/lang/Class");
-    jmethodID get = env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
+    jclass class_class = env->FindClass("java/lang/Class");
+    jmethodID get = env->GetMethodID(class_class, "getClassLoader", "()Ljava/lang/ClassLoader;");
     jobject loader = env->CallObjectMethod(cls, get);
     EXPECT_FALSE(env->ExceptionCheck());
-    env->DeleteLocalRef(classClass);
+    env->DeleteLocalRef(class_class);
     return loader;
   }
   std::vector<std::u16string> UrlsOf(jobject loader) {
-    jclass loaderClass = env->FindClass("java/net/URLClassLoader");
-    jmethodID getUrls = env->GetMethodID(loaderClass, "getURLs", "()[Ljava/net/URL;");
-    auto urls = static_cast<jobjectArray>(env->CallObjectMethod(loader, getUrls));
+    jclass loader_class = env->FindClass("java/net/URLClassLoader");
+    jmethodID get_urls = env->GetMethodID(loader_class, "getURLs", "()[Ljava/net/URL;");
+    auto urls = static_cast<jobjectArray>(env->CallObjectMethod(loader, get_urls));
     EXPECT_FALSE(env->ExceptionCheck());
-    jclass objectClass = env->FindClass("java/lang/Object");
-    jmethodID toString = env->GetMethodID(objectClass, "toString", "()Ljava/lang/String;");
+    jclass object_class = env->FindClass("java/lang/Object");
+    jmethodID to_string = env->GetMethodID(object_class, "toString", "()Ljava/lang/String;");
     std::vector<std::u16string> result;
     for (jsize i = 0; i < env->GetArrayLength(urls); ++i) {
       jobject url = env->GetObjectArrayElement(urls, i);
-      auto text = static_cast<jstring>(env->CallObjectMethod(url, toString));
+      auto text = static_cast<jstring>(env->CallObjectMethod(url, to_string));
       EXPECT_FALSE(env->ExceptionCheck());
       result.push_back(JavaText(env, text));
       env->DeleteLocalRef(text);
       env->DeleteLocalRef(url);
     }
-    env->DeleteLocalRef(objectClass);
+    env->DeleteLocalRef(object_class);
     env->DeleteLocalRef(urls);
-    env->DeleteLocalRef(loaderClass);
+    env->DeleteLocalRef(loader_class);
     return result;
   }
   bool Collected(jweak weak) {
@@ -116,10 +116,11 @@ TEST_F(JoinedTest, MissingClassGivesTheLoadersTextWithDots) {
 TEST_F(JoinedTest, ClassPathIsTheConfiguredOneAndVersionIsNotReported) {
   IKX_String* text = nullptr;
   ASSERT_EQ(vm->GetClassPath(&text), S_OK);
-  const std::u16string classPath = TakeText(text);
+  const std::u16string class_path = TakeText(text);
   const std::u16string jar = kx_test::ToUtf16(FixtureJar());
-  EXPECT_NE(classPath.find(u":" + jar + u"::"), std::u16string::npos) << kx_test::ToUtf8(classPath);
-  EXPECT_EQ(classPath.substr(classPath.size() - 2), u":.");
+  EXPECT_NE(class_path.find(u":" + jar + u"::"), std::u16string::npos)
+      << kx_test::ToUtf8(class_path);
+  EXPECT_EQ(class_path.substr(class_path.size() - 2), u":.");
   EXPECT_EQ(vm->GetJavaVersion(&text), E_FAIL);
 }
 
@@ -129,13 +130,13 @@ TEST_F(JoinedTest, LoaderHasOneUrlPerNonEmptyEntry) {
   ASSERT_EQ(vm->FindClass(&cls, "kxtest/Fixture"), S_OK);
   IKX_String* text = nullptr;
   ASSERT_EQ(vm->GetClassPath(&text), S_OK);
-  const std::u16string classPath = TakeText(text);
+  const std::u16string class_path = TakeText(text);
   std::vector<std::u16string> entries;
   size_t start = 0;
-  while (start <= classPath.size()) {
-    size_t end = classPath.find(u':', start);
-    if (end == std::u16string::npos) end = classPath.size();
-    if (end > start) entries.push_back(classPath.substr(start, end - start));
+  while (start <= class_path.size()) {
+    size_t end = class_path.find(u':', start);
+    if (end == std::u16string::npos) end = class_path.size();
+    if (end > start) entries.push_back(class_path.substr(start, end - start));
     start = end + 1;
   }
   const std::vector<std::u16string> urls = UrlsOf(vm->ClassLoaderForTest());

@@ -18,8 +18,8 @@ class LifetimeTest : public ::testing::Test {
     first->Release();
   }
   // A bridge, and the live blocks there were before it was made.
-  IKX_JavaVM* Fresh(int64_t* blocksBefore) {
-    *blocksBefore = LiveBlocks();
+  IKX_JavaVM* Fresh(int64_t* blocks_before) {
+    *blocks_before = LiveBlocks();
     return CreateBridge(u"");
   }
 };
@@ -36,18 +36,18 @@ TEST_F(LifetimeTest, QueryInterfaceAcceptsExactlyTheTwoIds) {
   } cases[] = {{"IUnknown", KX_IID_IUnknown, S_OK},
                {"IKX_JavaVM", IID_IKX_JavaVM, S_OK},
                {"other", other, E_NOINTERFACE}};
-  uint32_t expectedCount = 1;
+  uint32_t expected_count = 1;
   for (const auto& c : cases) {
     void* out = &before;
     EXPECT_EQ(vm->QueryInterface(c.id, &out), c.result) << c.label;
     if (c.result == S_OK) {
       EXPECT_EQ(out, static_cast<void*>(vm)) << c.label;
-      ++expectedCount;
+      ++expected_count;
     } else {
       EXPECT_EQ(out, nullptr) << c.label;
     }
-    EXPECT_EQ(vm->AddRef(), expectedCount + 1) << c.label;
-    EXPECT_EQ(vm->Release(), expectedCount) << c.label;
+    EXPECT_EQ(vm->AddRef(), expected_count + 1) << c.label;
+    EXPECT_EQ(vm->Release(), expected_count) << c.label;
   }
   while (vm->Release() != 0) {
   }

@@ -82,9 +82,9 @@ class MemberCacheTest : public BridgeTest {
 // often as the case says, and both runs give the member's own result.
 TEST_F(MemberCacheTest, HitsAndMisses) {
   jclass other = Find("kxtest/Fixture$Other");
-  jobject otherObject = nullptr;
-  ASSERT_EQ(vm->NewDefaultObject(&otherObject, other), S_OK);
-  jclass fixtureAgain = Find("kxtest/Fixture");
+  jobject other_object = nullptr;
+  ASSERT_EQ(vm->NewDefaultObject(&other_object, other), S_OK);
+  jclass fixture_again = Find("kxtest/Fixture");
   char buffer[32];
 
   const struct {
@@ -95,7 +95,7 @@ TEST_F(MemberCacheTest, HitsAndMisses) {
   } cases[] = {
       {"same class and member", [&] { return IntCall(fixture, object, "getInt", "()I"); }, 1, 0},
       {"another handle of the same class",
-       [&] { return IntCall(fixtureAgain, object, "getInt", "()I"); }, 1, 0},
+       [&] { return IntCall(fixture_again, object, "getInt", "()I"); }, 1, 0},
       {"same name, other signature",
        [&] {
          int32_t out = -1;
@@ -104,7 +104,7 @@ TEST_F(MemberCacheTest, HitsAndMisses) {
        },
        25, 1},
       {"same name and signature on another class",
-       [&] { return IntCall(other, otherObject, "getInt", "()I"); }, 100, 1},
+       [&] { return IntCall(other, other_object, "getInt", "()I"); }, 100, 1},
       {"a reused buffer with another name",
        [&] {
          std::strcpy(buffer, "getTwo");
@@ -153,9 +153,9 @@ TEST_F(MemberCacheTest, HitsAndMisses) {
     EXPECT_EQ(LookupsOf([&] { again = c.call(); }), 0);
     EXPECT_EQ(again, c.result);
   }
-  vm->DeleteLocalRef(otherObject);
+  vm->DeleteLocalRef(other_object);
   vm->DeleteLocalRef(other);
-  vm->DeleteLocalRef(fixtureAgain);
+  vm->DeleteLocalRef(fixture_again);
 }
 
 // A missing member fails the same way every time and is looked up every time.
@@ -232,9 +232,9 @@ TEST_F(MemberCacheTest, AReusedHandleNamingAnotherClassMisses) {
   ASSERT_EQ(env->PushLocalFrame(8), JNI_OK);
   jclass second = env->FindClass("kxtest/Fixture$Other");
   ASSERT_EQ(second, first) << "the JVM did not reuse the handle: the case is not shown";
-  jobject otherObject = env->AllocObject(second);
+  jobject other_object = env->AllocObject(second);
   int32_t value = 0;
-  EXPECT_EQ(LookupsOf([&] { value = IntCall(second, otherObject, "getInt", "()I"); }), 1);
+  EXPECT_EQ(LookupsOf([&] { value = IntCall(second, other_object, "getInt", "()I"); }), 1);
   EXPECT_EQ(value, 100);
   env->PopLocalFrame(nullptr);
 }
@@ -280,7 +280,7 @@ TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 2000;
   std::atomic<int> failures{0};
-  std::vector<DWORD> threadIds(kThreads);
+  std::vector<DWORD> thread_ids(kThreads);
   std::vector<int64_t> lookups(kThreads);
   std::vector<std::thread> threads;
   threads.reserve(kThreads);
@@ -289,7 +289,7 @@ TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
   const int64_t blocks = LiveBlocks();
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      threadIds[t] = GetCurrentThreadId();
+      thread_ids[t] = GetCurrentThreadId();
       IKX_JavaVM* own = CreateBridge(u"");
       jclass cls = nullptr;
       jobject instance = nullptr;
@@ -318,7 +318,7 @@ TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
   EXPECT_EQ(failures.load(), 0);
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(lookups[t], 3) << "thread " << t << ": each member once";
-    EXPECT_EQ(ModuleRegistry->FindThreadInitializer(threadIds[t]), nullptr) << "thread " << t;
+    EXPECT_EQ(ModuleRegistry->FindThreadInitializer(thread_ids[t]), nullptr) << "thread " << t;
   }
   EXPECT_EQ(LiveMemberCachesForTest(), caches);
   EXPECT_EQ(LiveBlocks(), blocks);
@@ -330,14 +330,14 @@ TEST_F(MemberCacheTest, ACacheOfADetachedThreadIsFreedByTheNextMiss) {
   const int64_t caches = LiveMemberCachesForTest();
   std::thread([&] {
     ThreadBridge own;
-    JNIEnv* ownEnv = nullptr;
-    ASSERT_EQ(own.vm->GetJNIEnv(&ownEnv), S_OK);
+    JNIEnv* own_env = nullptr;
+    ASSERT_EQ(own.vm->GetJNIEnv(&own_env), S_OK);
     EXPECT_EQ(own.GetInt(), 1);
     EXPECT_EQ(LiveMemberCachesForTest(), caches + 1);
     own.Finish();
-    JavaVM* javaVm = nullptr;
-    ASSERT_EQ(ownEnv->GetJavaVM(&javaVm), JNI_OK);
-    ASSERT_EQ(javaVm->DetachCurrentThread(), JNI_OK);
+    JavaVM* java_vm = nullptr;
+    ASSERT_EQ(own_env->GetJavaVM(&java_vm), JNI_OK);
+    ASSERT_EQ(java_vm->DetachCurrentThread(), JNI_OK);
   }).join();
   EXPECT_EQ(LiveMemberCachesForTest(), caches + 1) << "waits for a thread that can delete";
   EXPECT_EQ(IntCall(fixture, object, "getTwo", "()I"), 2);

@@ -58,17 +58,17 @@ TEST_F(SoakTest, MillionCallsKeepMemoryFlat) {
   const int64_t heap = UsedHeap();
   const int64_t resident = ResidentBytes();
   Round(990000);
-  const int64_t heapGrowth = UsedHeap() - heap;
-  const int64_t residentGrowth = ResidentBytes() - resident;
+  const int64_t heap_growth = UsedHeap() - heap;
+  const int64_t resident_growth = ResidentBytes() - resident;
   std::printf("heap growth %lld bytes, resident growth %lld bytes\n",
-              static_cast<long long>(heapGrowth), static_cast<long long>(residentGrowth));
-  EXPECT_LT(heapGrowth, 4 << 20);
+              static_cast<long long>(heap_growth), static_cast<long long>(resident_growth));
+  EXPECT_LT(heap_growth, 4 << 20);
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's quarantine keeps freed blocks resident: only the JVM's
   // heap tells here.
   (void)residentGrowth;
 #else
-  EXPECT_LT(residentGrowth, 8 << 20);
+  EXPECT_LT(resident_growth, 8 << 20);
 #endif
 }
 

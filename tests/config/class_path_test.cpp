@@ -19,8 +19,8 @@ const std::string kCorvenna = R"(HKEY_LOCAL_MACHINE\Software\Vorlane\Corvenna\17
 const std::string kBenchloftUser =
     R"(HKEY_CURRENT_USER\Software\Vorlane\Benchloft\2.0\DBComponents)";
 
-RegKey UserList(const std::string& productKey) {
-  return {productKey + R"(\ClassPath)", {{"Count", "2"}, {"0", "/u/a.jar"}, {"1", "/u/b.jar"}}};
+RegKey UserList(const std::string& product_key) {
+  return {product_key + R"(\ClassPath)", {{"Count", "2"}, {"0", "/u/a.jar"}, {"1", "/u/b.jar"}}};
 }
 
 class ClassPathTest : public ::testing::Test {

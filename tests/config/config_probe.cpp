@@ -44,11 +44,11 @@ void PrintClassPath(CKX_JVMConfigInfo& config) {
   PrintValue("classpath", config.BuildClassPath(&path) ? TakeText(path) : "<failed>");
 }
 
-void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
-  std::u16string host = kx_test::ToUtf16(hostClassPath == nullptr ? "" : hostClassPath);
+void PrintOptions(CKX_JVMConfigInfo& config, const char* host_class_path) {
+  std::u16string host = kx_test::ToUtf16(host_class_path == nullptr ? "" : host_class_path);
   JavaVMOption* options = nullptr;
   int32_t count = 0;
-  if (!config.BuildJavaVMOptions(&options, &count, hostClassPath ? host.c_str() : nullptr)) {
+  if (!config.BuildJavaVMOptions(&options, &count, host_class_path ? host.c_str() : nullptr)) {
     PrintValue("options", "<failed>");
     return;
   }
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "classpath") == 0) {
       PrintClassPath(config);
     } else if (std::strcmp(argv[i], "options") == 0) {
-      const char* hostClassPath = i + 1 < argc ? argv[++i] : nullptr;
-      PrintOptions(config, hostClassPath);
+      const char* host_class_path = i + 1 < argc ? argv[++i] : nullptr;
+      PrintOptions(config, host_class_path);
     } else if (std::strcmp(argv[i], "locate") == 0) {
       PrintLocate(config);
     }

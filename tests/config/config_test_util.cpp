@@ -53,8 +53,8 @@ void ConfigDir::WriteRegistry(const std::vector<RegKey>& keys) {
   kx_test::WriteFile(dir_ / "user.reg", RegText(user));
 }
 
-void ConfigDir::WriteSettings(const std::string& iniText) {
-  kx_test::WriteFile(dir_ / "kx170.ini", iniText);
+void ConfigDir::WriteSettings(const std::string& ini_text) {
+  kx_test::WriteFile(dir_ / "kx170.ini", ini_text);
 }
 
 std::string CopyProbe(const std::string& directory, const std::string& name) {

@@ -35,7 +35,7 @@ class ConfigDir {
   // system.reg (HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER keys both go to the
   // file of their root).
   void WriteRegistry(const std::vector<RegKey>& keys);
-  void WriteSettings(const std::string& iniText);
+  void WriteSettings(const std::string& ini_text);
 
  private:
   kx_test::TempDir dir_;

@@ -107,9 +107,9 @@ TEST(HostDetectionTest, LinkedExecutableIsTheHostItWasStartedAs) {
        "elsewhere",
        "dev=0 java=0 corvenna=1"},
   };
-  const std::string oldPath = std::getenv("PATH");
-  kx_test::SetEnv("PATH", (bin + ":" + oldPath).c_str());
-  const fs::path oldDirectory = fs::current_path();
+  const std::string old_path = std::getenv("PATH");
+  kx_test::SetEnv("PATH", (bin + ":" + old_path).c_str());
+  const fs::path old_directory = fs::current_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.startIn != nullptr) fs::current_path(config / c.startIn);
@@ -117,10 +117,10 @@ TEST(HostDetectionTest, LinkedExecutableIsTheHostItWasStartedAs) {
     std::string output;
     EXPECT_EQ(kx_test::RunProgram(c.argv, &output), 0) << output;
     EXPECT_EQ(ProbeValue(output, "flags"), c.flags) << output;
-    fs::current_path(oldDirectory);
+    fs::current_path(old_directory);
   }
   kx_test::SetEnv("KX_PROBE_CHDIR", nullptr);
-  kx_test::SetEnv("PATH", oldPath.c_str());
+  kx_test::SetEnv("PATH", old_path.c_str());
 }
 
 // Windows' 260-character limit does not hold here: an executable deep in
@@ -231,14 +231,14 @@ TEST(LogFileNameTest, ReadersAndWriterOnSeveralThreads) {
   ASSERT_TRUE(ConfigInfo().LoadHostInfo());
   const std::string detected = LogFileName();
   std::atomic<bool> stop{false};
-  std::atomic<int> badNames{0};
+  std::atomic<int> bad_names{0};
   std::vector<std::thread> readers;
   for (int i = 0; i < 3; ++i) {
     readers.emplace_back([&] {
       while (!stop.load()) {
         std::string name = LogFileName();
         if (name != "a.log" && name != "b.log" && name != "vm.out" && name != detected) {
-          ++badNames;
+          ++bad_names;
         }
       }
     });
@@ -254,7 +254,7 @@ TEST(LogFileNameTest, ReadersAndWriterOnSeveralThreads) {
   }
   stop = true;
   for (std::thread& reader : readers) reader.join();
-  EXPECT_EQ(badNames.load(), 0);
+  EXPECT_EQ(bad_names.load(), 0);
 }
 
 }  // namespace

@@ -35,13 +35,13 @@ void PrintTo(const Option& option, std::ostream* out) {
 
 // The options built, or nothing when the build failed (the outs then stay
 // null and 0).
-std::vector<Option> BuildOptions(bool* built, const char16_t* hostClassPath = nullptr) {
+std::vector<Option> BuildOptions(bool* built, const char16_t* host_class_path = nullptr) {
   CKX_JVMConfigInfo& config = ConfigInfo();
   config.VfprintfHook = &g_vfprintfHook;
   config.ExitHook = &g_exitHook;
   JavaVMOption* options = reinterpret_cast<JavaVMOption*>(0x1);
   int32_t count = -1;
-  *built = config.BuildJavaVMOptions(&options, &count, hostClassPath);
+  *built = config.BuildJavaVMOptions(&options, &count, host_class_path);
   std::vector<Option> result;
   if (!*built) {
     EXPECT_EQ(options, nullptr);
@@ -65,11 +65,11 @@ std::vector<std::string> Texts(const std::vector<Option>& options, size_t from) 
 // Blocks of the shared heap that one build and the release of what it handed
 // out leave behind. Nothing else allocates in between (this program's own
 // allocations come from the shared heap too).
-int64_t BlocksLeftByOneBuild(const char16_t* hostClassPath = u"/host") {
+int64_t BlocksLeftByOneBuild(const char16_t* host_class_path = u"/host") {
   int64_t live = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
   JavaVMOption* options = nullptr;
   int32_t count = 0;
-  if (ConfigInfo().BuildJavaVMOptions(&options, &count, hostClassPath)) {
+  if (ConfigInfo().BuildJavaVMOptions(&options, &count, host_class_path)) {
     for (int32_t i = 0; i < count; ++i) SharedFree(options[i].optionString);
     SharedFree(options);
   }
@@ -91,9 +91,9 @@ TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsSevenOptions) {
   bool built = false;
   std::vector<Option> options = BuildOptions(&built);
   ASSERT_TRUE(built);
-  std::string classPath = DefaultSystemList(config_test::ExecutableDirectory()) + ":.";
+  std::string class_path = DefaultSystemList(config_test::ExecutableDirectory()) + ":.";
   std::vector<Option> expected = {
-      {"-Djava.class.path=" + classPath, nullptr},
+      {"-Djava.class.path=" + class_path, nullptr},
       {"-Xbootclasspath/a:/deploy.jar:/javaws.jar:/plugin.jar", nullptr},
       {"vfprintf", &g_vfprintfHook},
       {"exit", &g_exitHook},
@@ -106,21 +106,21 @@ TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsSevenOptions) {
 }
 
 TEST_F(JvmOptionsTest, HostClassPathComesFirstUnlessEmpty) {
-  std::string classPath = DefaultSystemList(config_test::ExecutableDirectory()) + ":.";
+  std::string class_path = DefaultSystemList(config_test::ExecutableDirectory()) + ":.";
   bool built = false;
   EXPECT_EQ(BuildOptions(&built, u"/host/a.jar:/host/b").at(0).text,
-            "-Djava.class.path=/host/a.jar:/host/b:" + classPath);
-  EXPECT_EQ(BuildOptions(&built, u"").at(0).text, "-Djava.class.path=" + classPath);
+            "-Djava.class.path=/host/a.jar:/host/b:" + class_path);
+  EXPECT_EQ(BuildOptions(&built, u"").at(0).text, "-Djava.class.path=" + class_path);
 }
 
 TEST_F(JvmOptionsTest, BootClassPathOfTheLoadedRuntime) {
-  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
-  kx_test::SetEnv("JAVA_HOME", javaHome.c_str());
+  std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  kx_test::SetEnv("JAVA_HOME", java_home.c_str());
   ASSERT_TRUE(ConfigInfo().LocateJavaRuntime());
   IKX_String* boot = nullptr;
   ASSERT_TRUE(ConfigInfo().BuildBootClassPathOption(&boot));
   // Only the client directory is cut; the server directory stays whole.
-  std::string lib = javaHome + "/lib/server/lib";
+  std::string lib = java_home + "/lib/server/lib";
   EXPECT_EQ(config_test::TextOf(boot), "-Xbootclasspath/a:" + lib + "/deploy.jar:" + lib +
                                            "/javaws.jar:" + lib + "/plugin.jar");
 }

@@ -240,9 +240,9 @@ TEST_F(RuntimeDiscoveryTest, JavaOnPathGivesTheJavaHome) {
 TEST_F(RuntimeDiscoveryTest, SystemDefaultRuntimeStandsInForTheJavaSoftKey) {
   std::string system = MakeJavaHome(config_ / "system-jdk", {"lib/server"});
   KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(&system);
-  std::string onPath = MakeJavaHome(config_ / "path-jdk", {"lib/server"});
-  MakeLauncher(onPath + "/bin/java");
-  std::string old = onPath + "/bin";
+  std::string on_path = MakeJavaHome(config_ / "path-jdk", {"lib/server"});
+  MakeLauncher(on_path + "/bin/java");
+  std::string old = on_path + "/bin";
   kx_test::SetEnv("PATH", old.c_str());
   EXPECT_TRUE(Config().LocateJavaRuntime());
   EXPECT_EQ(Path(), std::string(kx_test::kSystemJavaHome) + "/lib/server:" + old);
@@ -330,16 +330,16 @@ TEST_F(RuntimeDiscoveryTest, RuntimeBesideTheModule) {
 }
 
 TEST_F(RuntimeDiscoveryTest, RealJdkServerDirectoryLeadsToItsLibrary) {
-  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
-  kx_test::SetEnv("JAVA_HOME", javaHome.c_str());
+  std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  kx_test::SetEnv("JAVA_HOME", java_home.c_str());
   ASSERT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), javaHome + "/lib/server:/usr/bin:/bin");
+  EXPECT_EQ(Path(), java_home + "/lib/server:/usr/bin:/bin");
   ASSERT_NE(ModuleRegistry, nullptr);
   HMODULE runtime = ModuleRegistry->LoadCachedLibrary(kx_profile::kJvmLibraryName);
   ASSERT_NE(runtime, nullptr);
   char16_t file[260] = {};
   ASSERT_GT(GetModuleFileNameW(runtime, file, 260), 0u);
-  EXPECT_EQ(kx_test::ToUtf8(file), javaHome + "/lib/server/libjvm.so");
+  EXPECT_EQ(kx_test::ToUtf8(file), java_home + "/lib/server/libjvm.so");
   EXPECT_NE(GetProcAddress(runtime, "JNI_CreateJavaVM"), nullptr);
 }
 
@@ -350,14 +350,14 @@ TEST_F(RuntimeDiscoveryTest, RealJdkServerDirectoryLeadsToItsLibrary) {
 // stand in for it.
 TEST_F(RuntimeDiscoveryTest, ShortMemoryFailsTheSearchAndLeavesThePath) {
   const std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
-  for (const char* javaHome : {home.c_str(), static_cast<const char*>(nullptr)}) {
-    SCOPED_TRACE(javaHome ? "JAVA_HOME" : "the system's runtime");
-    kx_test::SetEnv("JAVA_HOME", javaHome);
+  for (const char* java_home : {home.c_str(), static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(java_home ? "JAVA_HOME" : "the system's runtime");
+    kx_test::SetEnv("JAVA_HOME", java_home);
     kx_test::SetEnv("PATH", "/usr/bin");
     Config().PathEdited = 0;
-    const bool foundWhole = Config().LocateJavaRuntime();
-    const std::string wholePath = Path();
-    int failedSearches = 0;
+    const bool found_whole = Config().LocateJavaRuntime();
+    const std::string whole_path = Path();
+    int failed_searches = 0;
     for (int64_t nth = 1; nth < 400; ++nth) {
       SCOPED_TRACE(nth);
       kx_test::SetEnv("PATH", "/usr/bin");
@@ -377,15 +377,15 @@ TEST_F(RuntimeDiscoveryTest, ShortMemoryFailsTheSearchAndLeavesThePath) {
       if (!failed) break;
       if (thrown) continue;
       if (found) {
-        EXPECT_TRUE(foundWhole);
-        EXPECT_EQ(Path(), wholePath);
+        EXPECT_TRUE(found_whole);
+        EXPECT_EQ(Path(), whole_path);
       } else {
-        ++failedSearches;
+        ++failed_searches;
         EXPECT_EQ(Path(), "/usr/bin");
         EXPECT_EQ(Config().PathEdited.load(), 0);
       }
     }
-    EXPECT_GT(failedSearches, 0);
+    EXPECT_GT(failed_searches, 0);
   }
 }
 

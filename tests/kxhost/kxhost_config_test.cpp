@@ -77,13 +77,13 @@ TEST_F(ExampleConfigTest, ProductToolFindsJavaAndTheClassPathEntry) {
   Json info;
   std::string error;
   ASSERT_TRUE(ParseJson(result.out, &info, &error)) << error;
-  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
   EXPECT_EQ(info["host"]["kind"].text, "development host");
   EXPECT_TRUE(info["host"]["development_host"].boolean);
-  EXPECT_EQ(info["jdk_location"].text, javaHome);
-  EXPECT_EQ(info["jre_bin_location"].text, javaHome + "/lib/server");
-  EXPECT_EQ(info["java_runtime"]["path_added"][0].text, javaHome + "/bin");
-  EXPECT_EQ(info["java_runtime"]["path_added"][1].text, javaHome + "/lib/server");
+  EXPECT_EQ(info["jdk_location"].text, java_home);
+  EXPECT_EQ(info["jre_bin_location"].text, java_home + "/lib/server");
+  EXPECT_EQ(info["java_runtime"]["path_added"][0].text, java_home + "/bin");
+  EXPECT_EQ(info["java_runtime"]["path_added"][1].text, java_home + "/lib/server");
   EXPECT_NE(info["java_runtime"]["found_through"].text.find("product registry"), std::string::npos);
 }
 

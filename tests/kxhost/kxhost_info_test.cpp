@@ -20,7 +20,7 @@ Json InfoJson(const std::vector<std::string>& args, const std::vector<EnvChange>
 }
 
 TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
-  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
   Json info = InfoJson({"--class-path", FixtureJar()});
   EXPECT_EQ(info["module"].text, ModulePath());
   EXPECT_EQ(info["host"]["kind"].text, "deployed application");
@@ -30,11 +30,11 @@ TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
             "HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0");
 
   const Json& runtime = info["java_runtime"];
-  EXPECT_EQ(runtime["library"].text, javaHome + "/lib/server/libjvm.so");
-  EXPECT_EQ(runtime["found_through"].text, "JAVA_HOME (" + javaHome + ")");
+  EXPECT_EQ(runtime["library"].text, java_home + "/lib/server/libjvm.so");
+  EXPECT_EQ(runtime["found_through"].text, "JAVA_HOME (" + java_home + ")");
   ASSERT_EQ(runtime["path_added"].items.size(), 1u);
-  EXPECT_EQ(runtime["path_added"][0].text, javaHome + "/lib/server");
-  EXPECT_EQ(runtime["path_after"].text, javaHome + "/lib/server:" + runtime["path_before"].text);
+  EXPECT_EQ(runtime["path_added"][0].text, java_home + "/lib/server");
+  EXPECT_EQ(runtime["path_after"].text, java_home + "/lib/server:" + runtime["path_before"].text);
 
   EXPECT_TRUE(info["start"]["ok"].boolean);
   EXPECT_TRUE(info["start"]["failed_step"].IsNull());
@@ -43,14 +43,14 @@ TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
   EXPECT_EQ(info["jvm"]["java_version"].text.rfind("17", 0), 0u);
   // The host's class path first, "." last, the built-in jar list between,
   // none of which is there.
-  const Json& classPath = info["class_path"];
-  ASSERT_GE(classPath.items.size(), 3u);
-  EXPECT_EQ(classPath[0]["path"].text, FixtureJar());
-  EXPECT_TRUE(classPath[0]["exists"].boolean);
-  EXPECT_EQ(classPath.items.back()["path"].text, ".");
-  EXPECT_EQ(classPath[1]["path"].text,
+  const Json& class_path = info["class_path"];
+  ASSERT_GE(class_path.items.size(), 3u);
+  EXPECT_EQ(class_path[0]["path"].text, FixtureJar());
+  EXPECT_TRUE(class_path[0]["exists"].boolean);
+  EXPECT_EQ(class_path.items.back()["path"].text, ".");
+  EXPECT_EQ(class_path[1]["path"].text,
             kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/fop-0.20.5/build/fop.jar");
-  EXPECT_FALSE(classPath[1]["exists"].boolean);
+  EXPECT_FALSE(class_path[1]["exists"].boolean);
 
   EXPECT_TRUE(info["jdk_location"].IsNull());
   EXPECT_TRUE(info["jre_bin_location"].IsNull());
@@ -100,9 +100,9 @@ TEST(KxhostInfo, JsonEscapesEveryText) {
 TEST(KxhostInfo, UnsetPathIsReportedAsUnset) {
   Json info = InfoJson({}, {{"PATH", std::nullopt}});
   EXPECT_TRUE(info["java_runtime"]["path_before"].IsNull());
-  std::string javaHome = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
-  EXPECT_EQ(info["java_runtime"]["path_after"].text, javaHome + "/lib/server:");
-  EXPECT_EQ(info["java_runtime"]["path_added"][0].text, javaHome + "/lib/server");
+  std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  EXPECT_EQ(info["java_runtime"]["path_after"].text, java_home + "/lib/server:");
+  EXPECT_EQ(info["java_runtime"]["path_added"][0].text, java_home + "/lib/server");
 }
 
 struct OptionCase {

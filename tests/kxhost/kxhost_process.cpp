@@ -44,8 +44,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }
 
 // Reads both pipes until both are closed, so neither child stream can block.
-void Drain(int outFd, int errFd, ProcessResult* result) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+void Drain(int out_fd, int err_fd, ProcessResult* result) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&result->out, &result->err};
   int open = 2;
   while (open > 0) {
@@ -73,27 +73,27 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> envp = ChildEnvironment(env);
-  int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
-  if (pipe2(errPipe, O_CLOEXEC) != 0) return result;
+  int out_pipe[2], err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   pid_t pid = 0;
-  std::vector<char*> argvPointers = Pointers(argv);
-  std::vector<char*> envPointers = Pointers(envp);
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(),
-                            envPointers.data());
+  std::vector<char*> argv_pointers = Pointers(argv);
+  std::vector<char*> env_pointers = Pointers(envp);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv_pointers.data(),
+                            env_pointers.data());
   posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
   if (spawned != 0) {
-    close(outPipe[0]);
-    close(errPipe[0]);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
     return result;
   }
-  Drain(outPipe[0], errPipe[0], &result);
+  Drain(out_pipe[0], err_pipe[0], &result);
   int status = 0;
   if (waitpid(pid, &status, 0) < 0) return result;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
@@ -126,14 +126,14 @@ std::string LastLine(const std::string& text) {
   return lines.empty() ? std::string() : lines.back();
 }
 
-void ExpectJvmRefused(const ProcessResult& result, const std::string& jvmSaid,
+void ExpectJvmRefused(const ProcessResult& result, const std::string& jvm_said,
                       const std::string& log) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   const std::string lines =
       "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start\n"
       "kxhost:   " +
-      jvmSaid + "\nkxhost: the JVM's log: " + log + "\n";
+      jvm_said + "\nkxhost: the JVM's log: " + log + "\n";
   ASSERT_GE(result.err.size(), lines.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - lines.size()), lines) << result.err;
   EXPECT_NE(result.err.find(" Java VM Service: "), std::string::npos)

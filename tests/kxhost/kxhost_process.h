@@ -39,7 +39,7 @@ std::string LastLine(const std::string& text);
 // A JVM that refused to start: status 1, and standard error ends with
 // kxhost's lines (the failed step, what the JVM said, its log) after the
 // module's own note on the failure.
-void ExpectJvmRefused(const ProcessResult& result, const std::string& jvmSaid,
+void ExpectJvmRefused(const ProcessResult& result, const std::string& jvm_said,
                       const std::string& log);
 
 // Names parameterised cases after their table entry's name field.

@@ -18,26 +18,26 @@ constexpr char kBuildOut[] = "build/normal/out/";
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   std::string word;
-  bool inWord = false;
+  bool in_word = false;
   for (size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
     if (c == '\'') {
       size_t close = line.find('\'', i + 1);
       word += line.substr(i + 1, close - i - 1);
       i = close;
-      inWord = true;
+      in_word = true;
     } else if (c == ' ') {
-      if (inWord) words.push_back(word);
+      if (in_word) words.push_back(word);
       word.clear();
-      inWord = false;
-    } else if (c == '#' && !inWord) {
+      in_word = false;
+    } else if (c == '#' && !in_word) {
       break;
     } else {
       word += c;
-      inWord = true;
+      in_word = true;
     }
   }
-  if (inWord) words.push_back(word);
+  if (in_word) words.push_back(word);
   return words;
 }
 

@@ -184,20 +184,20 @@ TEST(KxhostRun, JarThatCannotServeIsNamed) {
 // -version ends after the versions (on standard error), --version prints
 // them on standard output; -showversion goes on to run the class.
 TEST(KxhostRun, VersionsAsTheLauncherPrintsThem) {
-  std::string kxhostLine = std::string("kxhost ") + KXHOST_TEST_VERSION + "\n";
+  std::string kxhost_line = std::string("kxhost ") + KXHOST_TEST_VERSION + "\n";
   ProcessResult version = RunKxhost({"run", "-version"});
   EXPECT_EQ(version.status, 0) << version.err;
   EXPECT_EQ(version.out, "");
-  EXPECT_EQ(version.err.rfind(kxhostLine + "openjdk version \"17", 0), 0u) << version.err;
+  EXPECT_EQ(version.err.rfind(kxhost_line + "openjdk version \"17", 0), 0u) << version.err;
 
-  ProcessResult toStdout = RunKxhost({"call", "--version"});
-  EXPECT_EQ(toStdout.status, 0) << toStdout.err;
-  EXPECT_EQ(toStdout.out.rfind(kxhostLine + "openjdk 17", 0), 0u) << toStdout.out;
+  ProcessResult to_stdout = RunKxhost({"call", "--version"});
+  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+  EXPECT_EQ(to_stdout.out.rfind(kxhost_line + "openjdk 17", 0), 0u) << to_stdout.out;
 
   ProcessResult show = RunFixture({"-showversion", "kxtest.Echo"});
   EXPECT_EQ(show.status, 0) << show.err;
   EXPECT_EQ(show.out, "0 arguments\n");
-  EXPECT_EQ(show.err.rfind(kxhostLine, 0), 0u) << show.err;
+  EXPECT_EQ(show.err.rfind(kxhost_line, 0), 0u) << show.err;
 }
 
 // An option that the JVM refuses: its own message, then where its log is.

@@ -8,7 +8,7 @@
 #include "platform/kxrth.h"
 #include "tests/support/test_support.h"
 
-extern "C" int KX_RTGetJvmWebConfig(char16_t* logPath, char16_t* extra);
+extern "C" int KX_RTGetJvmWebConfig(char16_t* log_path, char16_t* extra);
 
 namespace {
 

@@ -78,14 +78,14 @@ TEST(Allocation, OverAlignedObjectsAreAligned) {
 
 TEST(Allocation, ExhaustedHeap) {
   FailAllocation(1);
-  void* nothrowBlock = ::operator new(16, std::nothrow);
-  Escape(nothrowBlock);
-  EXPECT_EQ(nothrowBlock, nullptr);
+  void* nothrow_block = ::operator new(16, std::nothrow);
+  Escape(nothrow_block);
+  EXPECT_EQ(nothrow_block, nullptr);
 
   FailAllocation(1);
-  void* alignedBlock = ::operator new (16, std::align_val_t{64}, std::nothrow);
-  Escape(alignedBlock);
-  EXPECT_EQ(alignedBlock, nullptr);
+  void* aligned_block = ::operator new (16, std::align_val_t{64}, std::nothrow);
+  Escape(aligned_block);
+  EXPECT_EQ(aligned_block, nullptr);
 
   FailAllocation(1);
   bool threw = false;
@@ -100,8 +100,8 @@ TEST(Allocation, ExhaustedHeap) {
   EXPECT_TRUE(threw);
 
   int64_t before = LiveBlocks();
-  volatile size_t hugeSize = SIZE_MAX - 8;  // past what padding for the alignment can add
-  void* huge = ::operator new (hugeSize, std::align_val_t{64}, std::nothrow);
+  volatile size_t huge_size = SIZE_MAX - 8;  // past what padding for the alignment can add
+  void* huge = ::operator new (huge_size, std::align_val_t{64}, std::nothrow);
   Escape(huge);
   EXPECT_EQ(huge, nullptr);
   EXPECT_EQ(LiveBlocks(), before);

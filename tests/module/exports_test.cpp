@@ -65,9 +65,9 @@ TEST(Exports, OnlyTheFourNamesAreExported) {
   }
   // The module's own operator new stays inside it: the host's is not replaced.
   Dl_info info{};
-  void* hostNew = dlsym(RTLD_DEFAULT, "_Znwm");
-  ASSERT_NE(hostNew, nullptr);
-  ASSERT_NE(dladdr(hostNew, &info), 0);
+  void* host_new = dlsym(RTLD_DEFAULT, "_Znwm");
+  ASSERT_NE(host_new, nullptr);
+  ASSERT_NE(dladdr(host_new, &info), 0);
   EXPECT_EQ(std::string(info.dli_fname).find("libkxjvm170"), std::string::npos) << info.dli_fname;
 }
 
@@ -109,11 +109,11 @@ TEST(Exports, LaterCallsHandOutNewObjects) {
   }
   // The object of the call that got the notice works.
   JNIEnv* env = nullptr;
-  int32_t createdHere = 0;
+  int32_t created_here = 0;
   EXPECT_EQ(second->GetJNIEnv(&env), kOk);
   EXPECT_NE(env, nullptr);
-  EXPECT_EQ(second->IsJVMCreatedHere(&createdHere), kOk);
-  EXPECT_EQ(createdHere, 1);
+  EXPECT_EQ(second->IsJVMCreatedHere(&created_here), kOk);
+  EXPECT_EQ(created_here, 1);
   for (IKX_JavaVM* vm : {first, second, third}) EXPECT_EQ(vm->Release(), 0u);
 }
 
@@ -147,9 +147,9 @@ TEST(Exports, NoRuntimeFails) {
   EXPECT_EQ(module.Create(&vm, u"/host/classes"), kFail);
   EXPECT_EQ(vm, kUntouched);
   EXPECT_EQ(module.Create(&vm, nullptr), kFail);
-  int64_t afterRetry = LiveBlocks();
+  int64_t after_retry = LiveBlocks();
   EXPECT_EQ(module.Create(&vm, nullptr), kFail);
-  EXPECT_EQ(LiveBlocks(), afterRetry) << "a retry leaves nothing behind";
+  EXPECT_EQ(LiveBlocks(), after_retry) << "a retry leaves nothing behind";
   kx_test::SetEnv("JAVA_HOME", TestHome::RealJavaHome().c_str());
   EXPECT_EQ(module.Create(&vm, nullptr), kFail);
   EXPECT_EQ(vm, kUntouched);
@@ -166,17 +166,17 @@ TEST(Exports, ModuleOutlivesTheHostsHandle) {
     vm->Release();
     EXPECT_EQ(module.Close(), 0);
   }
-  std::string jvmPath = TestHome::RealJavaHome() + "/lib/server/libjvm.so";
-  void* jvm = dlopen(jvmPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  std::string jvm_path = TestHome::RealJavaHome() + "/lib/server/libjvm.so";
+  void* jvm = dlopen(jvm_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(jvm, nullptr);
   auto created = reinterpret_cast<jint(JNICALL*)(JavaVM**, jsize, jsize*)>(
       dlsym(jvm, "JNI_GetCreatedJavaVMs"));
-  JavaVM* javaVm = nullptr;
+  JavaVM* java_vm = nullptr;
   jsize count = 0;
-  ASSERT_EQ(created(&javaVm, 1, &count), JNI_OK);
+  ASSERT_EQ(created(&java_vm, 1, &count), JNI_OK);
   ASSERT_EQ(count, 1);
   JNIEnv* env = nullptr;
-  ASSERT_EQ(javaVm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2), JNI_OK);
+  ASSERT_EQ(java_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2), JNI_OK);
   kx_module_test::LinkNativeMethod(env, "java/lang/StrictMath", "sin", "(D)D");
   EXPECT_NE(kx_test::ReadFile(home.LogFile()).find("java.lang.StrictMath.sin"), std::string::npos);
 
@@ -211,27 +211,27 @@ TEST(Exports, RacingCreatorsLearnWhetherTheirClassPathWasUsed) {
   JNIEnv* env = nullptr;
   ASSERT_NE(objects[0], nullptr);
   ASSERT_EQ(objects[0]->GetJNIEnv(&env), kOk);
-  const std::string jvmClassPath = kx_module_test::SystemProperty(env, "java.class.path") + ":";
+  const std::string jvm_class_path = kx_module_test::SystemProperty(env, "java.class.path") + ":";
   int used = 0;
   for (int i = 0; i < kThreads; ++i) {
     SCOPED_TRACE(i);
     ASSERT_NE(objects[i], nullptr);
     EXPECT_EQ(objects[i]->Release(), 0u);
     const std::string path = kx_test::ToUtf8(paths[i]) + ":";
-    const bool inJvm = jvmClassPath.find(path) != std::string::npos;
+    const bool in_jvm = jvm_class_path.find(path) != std::string::npos;
     if (i % 4 == 3) {
       EXPECT_EQ(results[i], kOk);
     } else if (results[i] == kOk) {
       ++used;
-      EXPECT_EQ(jvmClassPath.rfind(path, 0), 0u) << jvmClassPath;
+      EXPECT_EQ(jvm_class_path.rfind(path, 0), 0u) << jvm_class_path;
     } else {
       EXPECT_EQ(results[i], kClassPathIgnored);
-      EXPECT_FALSE(inJvm) << jvmClassPath;
+      EXPECT_FALSE(in_jvm) << jvm_class_path;
     }
   }
   EXPECT_LE(used, 1);
   if (used == 0) {
-    EXPECT_EQ(jvmClassPath.find("/race/"), std::string::npos) << jvmClassPath;
+    EXPECT_EQ(jvm_class_path.find("/race/"), std::string::npos) << jvm_class_path;
   }
 }
 

@@ -61,26 +61,26 @@ std::string JvmStart(IKX_JavaVM* vm) {
   jmethodID property =
       env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
   jstring name = env->NewStringUTF("java.class.path");
-  auto classPath = static_cast<jstring>(env->CallStaticObjectMethod(system, property, name));
+  auto class_path = static_cast<jstring>(env->CallStaticObjectMethod(system, property, name));
   jclass factory = env->FindClass("java/lang/management/ManagementFactory");
   jobject bean = env->CallStaticObjectMethod(
       factory, env->GetStaticMethodID(factory, "getRuntimeMXBean",
                                       "()Ljava/lang/management/RuntimeMXBean;"));
-  jclass beanType = env->FindClass("java/lang/management/RuntimeMXBean");
+  jclass bean_type = env->FindClass("java/lang/management/RuntimeMXBean");
   jobject arguments = env->CallObjectMethod(
-      bean, env->GetMethodID(beanType, "getInputArguments", "()Ljava/util/List;"));
-  jclass objectType = env->FindClass("java/lang/Object");
-  auto argumentText = static_cast<jstring>(env->CallObjectMethod(
-      arguments, env->GetMethodID(objectType, "toString", "()Ljava/lang/String;")));
+      bean, env->GetMethodID(bean_type, "getInputArguments", "()Ljava/util/List;"));
+  jclass object_type = env->FindClass("java/lang/Object");
+  auto argument_text = static_cast<jstring>(env->CallObjectMethod(
+      arguments, env->GetMethodID(object_type, "toString", "()Ljava/lang/String;")));
   if (env->ExceptionCheck()) {
     env->ExceptionDescribe();
     return "Java exception";
   }
-  std::string result = Narrow(env, classPath) + "|" + Narrow(env, argumentText);
+  std::string result = Narrow(env, class_path) + "|" + Narrow(env, argument_text);
   for (jobject ref :
-       {static_cast<jobject>(system), static_cast<jobject>(name), static_cast<jobject>(classPath),
-        static_cast<jobject>(factory), bean, static_cast<jobject>(beanType), arguments,
-        static_cast<jobject>(objectType), static_cast<jobject>(argumentText)}) {
+       {static_cast<jobject>(system), static_cast<jobject>(name), static_cast<jobject>(class_path),
+        static_cast<jobject>(factory), bean, static_cast<jobject>(bean_type), arguments,
+        static_cast<jobject>(object_type), static_cast<jobject>(argument_text)}) {
     env->DeleteLocalRef(ref);
   }
   return result;
@@ -96,23 +96,23 @@ int main(int argc, char** argv) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return 90;
   auto create = reinterpret_cast<CreateFn>(dlsym(module, "KX_CreateJavaVM"));
-  auto debugMode = reinterpret_cast<DebugModeFn>(dlsym(module, "KX_SetJavaVMDebugMode"));
-  if (create == nullptr || debugMode == nullptr) return 91;
+  auto debug_mode = reinterpret_cast<DebugModeFn>(dlsym(module, "KX_SetJavaVMDebugMode"));
+  if (create == nullptr || debug_mode == nullptr) return 91;
   // The JVM's messages would take blocks from the heap on its own threads.
-  debugMode(0);
-  const std::u16string classPath = Widen(argv[2]);
+  debug_mode(0);
+  const std::u16string class_path = Widen(argv[2]);
 
   IKX_JavaVM* first = nullptr;
   SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, std::atoll(argv[1]));
-  HRESULT firstResult = create(&first, classPath.c_str());
+  HRESULT first_result = create(&first, class_path.c_str());
   const bool failed = SharedDiagnostic(KX_DIAG_FAIL_PENDING, 0) == 0;
   SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, 0);
-  std::printf("first 0x%08x %d %d\n", static_cast<unsigned>(firstResult), failed ? 1 : 0,
+  std::printf("first 0x%08x %d %d\n", static_cast<unsigned>(first_result), failed ? 1 : 0,
               Works(first) ? 1 : 0);
 
   IKX_JavaVM* second = nullptr;
-  HRESULT secondResult = create(&second, classPath.c_str());
-  std::printf("second 0x%08x %d\n", static_cast<unsigned>(secondResult), Works(second) ? 1 : 0);
+  HRESULT second_result = create(&second, class_path.c_str());
+  std::printf("second 0x%08x %d\n", static_cast<unsigned>(second_result), Works(second) ? 1 : 0);
   if (second != nullptr) std::printf("jvm %s\n", JvmStart(second).c_str());
   std::fflush(stdout);
   if (first != nullptr) first->Release();

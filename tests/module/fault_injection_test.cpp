@@ -57,16 +57,16 @@ StartRun RunStart(int64_t failing) {
     std::string key;
     item >> key;
     uint32_t code = 0;
-    int failed = 0, firstWorks = 0, secondWorks = 0;
+    int failed = 0, first_works = 0, second_works = 0;
     if (key == "first") {
-      item >> std::hex >> code >> std::dec >> failed >> firstWorks;
+      item >> std::hex >> code >> std::dec >> failed >> first_works;
       run.first = static_cast<HRESULT>(code);
       run.failed = failed != 0;
-      run.firstWorks = firstWorks != 0;
+      run.firstWorks = first_works != 0;
     } else if (key == "second") {
-      item >> std::hex >> code >> std::dec >> secondWorks;
+      item >> std::hex >> code >> std::dec >> second_works;
       run.second = static_cast<HRESULT>(code);
-      run.secondWorks = secondWorks != 0;
+      run.secondWorks = second_works != 0;
     } else if (key == "jvm") {
       run.jvm = line.substr(4);
     } else if (key == "live") {
@@ -188,11 +188,11 @@ TEST(FaultInjection, EveryAllocationOfAThreadsFirstCallsFailsOnce) {
   ASSERT_EQ(module.Create(&vm, nullptr), kOk);
   JNIEnv* env = nullptr;
   ASSERT_EQ(vm->GetJNIEnv(&env), kOk);
-  const int javaThreads = kx_module_test::LiveJavaThreads(env);
+  const int java_threads = kx_module_test::LiveJavaThreads(env);
   // Once without a failure, for whatever a first use makes once per process.
   std::thread([vm] { EXPECT_TRUE(FirstCalls(vm).complete); }).join();
 
-  int failedFinds = 0;
+  int failed_finds = 0;
   int64_t failing = 1;
   for (bool failed = true; failed && failing < 2000; ++failing) {
     SCOPED_TRACE("allocation " + std::to_string(failing));
@@ -207,17 +207,17 @@ TEST(FaultInjection, EveryAllocationOfAThreadsFirstCallsFailsOnce) {
       FailAllocation(0);
       again = FirstCalls(fresh);
     }).join();
-    if (first.find != kOk) ++failedFinds;
+    if (first.find != kOk) ++failed_finds;
     EXPECT_TRUE(first.sane);
     EXPECT_TRUE(again.complete) << again.find << " " << again.call << " " << again.text;
     fresh->Release();
     EXPECT_EQ(LiveBlocks(), before);
-    EXPECT_EQ(kx_module_test::LiveJavaThreads(env), javaThreads) << "the thread stayed attached";
+    EXPECT_EQ(kx_module_test::LiveJavaThreads(env), java_threads) << "the thread stayed attached";
   }
   std::printf("first calls of a thread: %lld allocations, %d of them failed FindClass\n",
-              static_cast<long long>(failing - 2), failedFinds);
+              static_cast<long long>(failing - 2), failed_finds);
   // At least the attachment and its record in the registry.
-  EXPECT_GE(failedFinds, 2);
+  EXPECT_GE(failed_finds, 2);
   vm->Release();
 }
 

@@ -55,9 +55,9 @@ IKX_JavaVM* CreateVm() {
   }
   auto create = reinterpret_cast<CreateFn>(dlsym(module, "KX_CreateJavaVM"));
   g_create = create;
-  std::u16string classPath = Widen(std::getenv("KX_TEST_FIXTURE_CLASSES"));
+  std::u16string class_path = Widen(std::getenv("KX_TEST_FIXTURE_CLASSES"));
   IKX_JavaVM* vm = nullptr;
-  HRESULT result = create ? create(&vm, classPath.c_str()) : -1;
+  HRESULT result = create ? create(&vm, class_path.c_str()) : -1;
   if (result != 0) {
     std::fprintf(stderr, "KX_CreateJavaVM: 0x%08x\n", static_cast<unsigned>(result));
     return nullptr;
@@ -65,11 +65,11 @@ IKX_JavaVM* CreateVm() {
   return vm;
 }
 
-bool CallStatic(IKX_JavaVM* vm, const char* className, const char* method, const char* signature,
+bool CallStatic(IKX_JavaVM* vm, const char* class_name, const char* method, const char* signature,
                 int code) {
   jclass type = nullptr;
-  if (vm->FindClass(&type, className) != 0 || type == nullptr) {
-    std::fprintf(stderr, "FindClass %s failed\n", className);
+  if (vm->FindClass(&type, class_name) != 0 || type == nullptr) {
+    std::fprintf(stderr, "FindClass %s failed\n", class_name);
     return false;
   }
   HRESULT result = std::strcmp(signature, "(IJ)V") == 0
@@ -78,7 +78,7 @@ bool CallStatic(IKX_JavaVM* vm, const char* className, const char* method, const
                        ? vm->CallStaticVoidMethod(type, method, signature)
                        : vm->CallStaticVoidMethod(type, method, signature, code);
   vm->DeleteLocalRef(type);
-  if (result != 0) std::fprintf(stderr, "%s.%s failed\n", className, method);
+  if (result != 0) std::fprintf(stderr, "%s.%s failed\n", class_name, method);
   return result == 0;
 }
 
@@ -118,12 +118,12 @@ std::string TryBridge(IKX_JavaVM* vm) {
   jstring java = nullptr;
   IKX_String* back = nullptr;
   const char16_t* chars = nullptr;
-  bool roundTrip = vm->NewString(&java, u"late") == 0 && vm->GetString(&back, java) == 0 &&
-                   back->GetText(&chars) == 0 && std::u16string(chars) == u"late";
+  bool round_trip = vm->NewString(&java, u"late") == 0 && vm->GetString(&back, java) == 0 &&
+                    back->GetText(&chars) == 0 && std::u16string(chars) == u"late";
   if (back != nullptr) back->Release();
   vm->DeleteLocalRef(java);
   JNIEnv* env = nullptr;
-  if (!roundTrip || vm->GetJNIEnv(&env) != 0) return "wrong: no string round trip";
+  if (!round_trip || vm->GetJNIEnv(&env) != 0) return "wrong: no string round trip";
   return ThreadAttached(env) ? "working" : "wrong: the thread was detached";
 }
 
@@ -187,19 +187,19 @@ int ExitFromJava(IKX_JavaVM* vm, int code) {
 
 int ReturnWhileBusy(IKX_JavaVM* vm) {
   if (!CallStatic(vm, "KxExitFixture", "startChurn", "()V", 0)) return 97;
-  jclass timerType = nullptr;
+  jclass timer_type = nullptr;
   jobject timer = nullptr;
-  if (vm->FindClass(&timerType, "java/util/Timer") != 0 ||
-      vm->NewDefaultObject(&timer, timerType) != 0) {
+  if (vm->FindClass(&timer_type, "java/util/Timer") != 0 ||
+      vm->NewDefaultObject(&timer, timer_type) != 0) {
     return 96;
   }
   // One host thread that used the JVM and ended, one that is inside Java
   // when the process exits.
   std::thread([vm] { CallStatic(vm, "java/lang/System", "gc", "()V", 0); }).join();
   std::thread([vm] {
-    jclass threadType = nullptr;
-    if (vm->FindClass(&threadType, "java/lang/Thread") == 0) {
-      vm->CallStaticVoidMethod(threadType, "sleep", "(J)V", jlong{60000});
+    jclass thread_type = nullptr;
+    if (vm->FindClass(&thread_type, "java/lang/Thread") == 0) {
+      vm->CallStaticVoidMethod(thread_type, "sleep", "(J)V", jlong{60000});
     }
   }).detach();
   Idle(1);

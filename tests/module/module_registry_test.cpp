@@ -203,11 +203,11 @@ TEST(ProcessRegistry, EndingThreadLeavesNoRecords) {
 TEST(ProcessRegistry, ThreadThatNeverCalledChangesNothing) {
   int64_t before = LiveBlocks();
   ModuleRegistry->SetThreadClassPath(GetCurrentThreadId(), u"/mine");
-  int64_t withRecord = LiveBlocks();
+  int64_t with_record = LiveBlocks();
   std::thread([] {}).join();
-  EXPECT_EQ(LiveBlocks(), withRecord);
+  EXPECT_EQ(LiveBlocks(), with_record);
   EXPECT_EQ(kx_test::ToUtf8(ModuleRegistry->GetThreadClassPath(GetCurrentThreadId())), "/mine");
-  EXPECT_GT(withRecord, before);
+  EXPECT_GT(with_record, before);
 }
 
 // Process detach twice (the module's own and the test's) and a thread that

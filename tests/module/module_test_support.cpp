@@ -45,12 +45,12 @@ bool AllocationFailed() { return SharedDiagnostic(KX_DIAG_FAIL_PENDING, 0) == 0;
 
 std::string TestHome::RealJavaHome() { return kx_test::RequiredEnv("KX_TEST_JAVA_HOME"); }
 
-TestHome::TestHome(const std::string& javaHome) {
+TestHome::TestHome(const std::string& java_home) {
   kx_test::MakeDirs(ConfigDir());
   kx_test::MakeDirs(dir_ / "data");
   kx_test::SetEnv("KX170_CONFIG_DIR", ConfigDir().c_str());
   kx_test::SetEnv("XDG_DATA_HOME", (dir_ / "data").c_str());
-  kx_test::SetEnv("JAVA_HOME", javaHome.empty() ? nullptr : javaHome.c_str());
+  kx_test::SetEnv("JAVA_HOME", java_home.empty() ? nullptr : java_home.c_str());
 }
 
 void TestHome::WriteSystemRegistry(
@@ -65,8 +65,8 @@ void TestHome::WriteSystemRegistry(
   kx_test::WriteFile(ConfigDir() + "/system.reg", text.str());
 }
 
-void TestHome::WriteProductSettings(const std::string& kxSection) const {
-  kx_test::WriteFile(ConfigDir() + "/kx170.ini", "[KX]\n" + kxSection + "\n");
+void TestHome::WriteProductSettings(const std::string& kx_section) const {
+  kx_test::WriteFile(ConfigDir() + "/kx170.ini", "[KX]\n" + kx_section + "\n");
 }
 
 namespace {
@@ -98,8 +98,8 @@ ProcessResult RunWithDeadline(const std::vector<std::string>& argv,
   ProcessResult result;
   std::vector<std::string> args = argv;
   std::vector<std::string> env = BuildEnvironment(environment);
-  std::vector<char*> argPointers = CStrings(args);
-  std::vector<char*> envPointers = CStrings(env);
+  std::vector<char*> arg_pointers = CStrings(args);
+  std::vector<char*> env_pointers = CStrings(env);
   std::filesystem::path capture = std::filesystem::temp_directory_path() /
                                   ("kxrun." + std::to_string(getpid()) + "." +
                                    std::to_string(reinterpret_cast<uintptr_t>(&result)));
@@ -110,8 +110,8 @@ ProcessResult RunWithDeadline(const std::vector<std::string>& argv,
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   auto start = std::chrono::steady_clock::now();
-  int rc =
-      posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+  int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(),
+                       env_pointers.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << args[0];
@@ -214,26 +214,26 @@ std::vector<std::string> JvmInputArguments(JNIEnv* env) {
   jobject list = env->CallObjectMethod(
       bean, env->GetMethodID(type, "getInputArguments", "()Ljava/util/List;"));
   ExpectNoException(env, "getInputArguments");
-  jclass listType = env->FindClass("java/util/List");
-  jmethodID size = env->GetMethodID(listType, "size", "()I");
-  jmethodID get = env->GetMethodID(listType, "get", "(I)Ljava/lang/Object;");
+  jclass list_type = env->FindClass("java/util/List");
+  jmethodID size = env->GetMethodID(list_type, "size", "()I");
+  jmethodID get = env->GetMethodID(list_type, "get", "(I)Ljava/lang/Object;");
   for (jint i = 0, n = env->CallIntMethod(list, size); i < n; ++i) {
     jstring item = static_cast<jstring>(env->CallObjectMethod(list, get, i));
     result.push_back(ToStdString(env, item));
     env->DeleteLocalRef(item);
   }
   ExpectNoException(env, "List access");
-  env->DeleteLocalRef(listType);
+  env->DeleteLocalRef(list_type);
   env->DeleteLocalRef(list);
   env->DeleteLocalRef(type);
   env->DeleteLocalRef(bean);
   return result;
 }
 
-void LinkNativeMethod(JNIEnv* env, const char* className, const char* method,
+void LinkNativeMethod(JNIEnv* env, const char* class_name, const char* method,
                       const char* signature) {
-  jclass type = env->FindClass(className);
-  ExpectNoException(env, className);
+  jclass type = env->FindClass(class_name);
+  ExpectNoException(env, class_name);
   if (type == nullptr) return;
   jmethodID id = env->GetStaticMethodID(type, method, signature);
   ExpectNoException(env, method);

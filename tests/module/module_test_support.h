@@ -36,7 +36,7 @@ bool AllocationFailed();
 // (the test JDK by default; an empty text unsets it).
 class TestHome {
  public:
-  explicit TestHome(const std::string& javaHome = RealJavaHome());
+  explicit TestHome(const std::string& java_home = RealJavaHome());
   const std::string& path() const { return dir_.path(); }
   std::string ConfigDir() const { return dir_ / "config"; }
   std::string LogFile() const { return dir_ / "data/vm.out"; }
@@ -46,7 +46,7 @@ class TestHome {
       const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>&
           keys) const;
   // kx170.ini, [KX] section.
-  void WriteProductSettings(const std::string& kxSection) const;
+  void WriteProductSettings(const std::string& kx_section) const;
 
   static std::string RealJavaHome();
 
@@ -83,7 +83,7 @@ std::vector<std::string> JvmInputArguments(JNIEnv* env);
 // Calls a static native method "(D)D" of a JDK class that has not been
 // linked yet, which makes a JVM started with -verbose:jni print one line
 // naming it.
-void LinkNativeMethod(JNIEnv* env, const char* className, const char* method,
+void LinkNativeMethod(JNIEnv* env, const char* class_name, const char* method,
                       const char* signature);
 
 }  // namespace kx_module_test

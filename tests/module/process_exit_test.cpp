@@ -40,13 +40,13 @@ struct ExitCase {
 
 TEST(ProcessExit, SystemExitEndsTheProcessWithItsStatus) {
   const ExitCase cases[] = {{"exit", 3}, {"exit-from-thread", 5}, {"exit-from-java", 7}};
-  for (const ExitCase& exitCase : cases) {
-    SCOPED_TRACE(exitCase.mode);
+  for (const ExitCase& exit_case : cases) {
+    SCOPED_TRACE(exit_case.mode);
     TestHome home;
     WriteBusyOptions(home);
-    ProcessResult result = RunHost(home, exitCase.mode, std::to_string(exitCase.code));
+    ProcessResult result = RunHost(home, exit_case.mode, std::to_string(exit_case.code));
     EXPECT_FALSE(result.timedOut) << result.output;
-    EXPECT_EQ(result.status, exitCase.code) << result.output;
+    EXPECT_EQ(result.status, exit_case.code) << result.output;
     EXPECT_LT(result.elapsed, kPrompt);
   }
 }

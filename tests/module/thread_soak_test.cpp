@@ -74,7 +74,7 @@ TEST(ThreadSoak, ThousandShortLivedThreadsInWavesOfAHundred) {
   ASSERT_EQ(module.Create(&vm, nullptr), 0);
   JNIEnv* env = nullptr;
   ASSERT_EQ(vm->GetJNIEnv(&env), 0);
-  const int javaThreads = kx_module_test::LiveJavaThreads(env);
+  const int java_threads = kx_module_test::LiveJavaThreads(env);
   // A first wave for what is made once (thread stacks cached by the C
   // library, the JVM's own tables).
   ASSERT_EQ(RunWave(vm), kThreadsPerWave);
@@ -83,18 +83,18 @@ TEST(ThreadSoak, ThousandShortLivedThreadsInWavesOfAHundred) {
   for (int wave = 0; wave < kWaves; ++wave) {
     SCOPED_TRACE(wave);
     EXPECT_EQ(RunWave(vm), kThreadsPerWave);
-    EXPECT_EQ(kx_module_test::LiveJavaThreads(env), javaThreads) << "threads stayed attached";
+    EXPECT_EQ(kx_module_test::LiveJavaThreads(env), java_threads) << "threads stayed attached";
     EXPECT_EQ(LiveBlocks(), blocks) << "records of ended threads stayed";
     resident.push_back(ResidentBytes());
   }
   std::printf(
       "%d threads; Java threads %d before and after each wave; live blocks %lld; "
       "resident KiB after each wave:",
-      (kWaves + 1) * kThreadsPerWave, javaThreads, static_cast<long long>(blocks));
+      (kWaves + 1) * kThreadsPerWave, java_threads, static_cast<long long>(blocks));
   for (int64_t bytes : resident) std::printf(" %lld", static_cast<long long>(bytes / 1024));
   std::printf("\n");
   const int64_t total = resident.back() - resident.front();
-  const int64_t secondHalf = resident.back() - resident[kWaves / 2];
+  const int64_t second_half = resident.back() - resident[kWaves / 2];
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's quarantine and thread records keep freed memory
   // resident: the counts above tell here.
@@ -102,7 +102,7 @@ TEST(ThreadSoak, ThousandShortLivedThreadsInWavesOfAHundred) {
   (void)secondHalf;
 #else
   EXPECT_LT(total, 16 << 20);
-  EXPECT_LT(secondHalf, 2 << 20) << "resident memory still grows";
+  EXPECT_LT(second_half, 2 << 20) << "resident memory still grows";
 #endif
   vm->Release();
 }

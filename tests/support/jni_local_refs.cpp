@@ -44,9 +44,9 @@ int LocalRefCount(JNIEnv* env) {
     jvmti->DisposeEnvironment();
     return -1;
   }
-  jclass threadClass = env->GetObjectClass(thread);
-  roots.thread = env->CallLongMethod(thread, env->GetMethodID(threadClass, "getId", "()J"));
-  env->DeleteLocalRef(threadClass);
+  jclass thread_class = env->GetObjectClass(thread);
+  roots.thread = env->CallLongMethod(thread, env->GetMethodID(thread_class, "getId", "()J"));
+  env->DeleteLocalRef(thread_class);
   env->DeleteLocalRef(thread);
   jvmtiHeapCallbacks callbacks;
   std::memset(&callbacks, 0, sizeof callbacks);

@@ -88,26 +88,27 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  int pipeFds[2] = {-1, -1};
+  int pipe_fds[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (output) {
-    if (pipe(pipeFds) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (pipe(pipe_fds) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   }
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (output) {
-    close(pipeFds[1]);
+    close(pipe_fds[1]);
     if (rc == 0) {
       char chunk[4096];
       ssize_t n;
-      while ((n = read(pipeFds[0], chunk, sizeof chunk)) > 0) output->append(chunk, static_cast<size_t>(n));
+      while ((n = read(pipe_fds[0], chunk, sizeof chunk)) > 0)
+        output->append(chunk, static_cast<size_t>(n));
     }
-    close(pipeFds[0]);
+    close(pipe_fds[0]);
   }
   if (rc != 0) return -1;
   int status = 0;

@@ -13,16 +13,16 @@
 namespace kxhost {
 namespace {
 
-int Call(IKX_JavaVM* vm, const std::string& className, StaticCall call,
+int Call(IKX_JavaVM* vm, const std::string& class_name, StaticCall call,
          std::vector<CallArgument> arguments) {
   std::string error;
   LocalRef<jclass> cls(vm);
-  if (!FindJavaClass(vm, className, &cls, &error)) return Report(kExitFailure, error);
+  if (!FindJavaClass(vm, class_name, &cls, &error)) return Report(kExitFailure, error);
   JNIEnv* env = ThreadEnv(vm, &error);
   if (env == nullptr) return Report(kExitFailure, error);
   call.cls = cls.get();
   if (!FindStaticMethod(vm, env, call.cls, call.name, call.signatureText, &call.method, &error)) {
-    return Report(kExitFailure, "class " + className + ": " + error);
+    return Report(kExitFailure, "class " + class_name + ": " + error);
   }
   std::string result;
   std::fflush(stdout);
@@ -38,10 +38,10 @@ int Call(IKX_JavaVM* vm, const std::string& className, StaticCall call,
 int CallCommand(const CommandLine& line) {
   // After -jar FILE the class is the jar's Main-Class and not on the line.
   size_t first = line.jarFile.empty() ? 1 : 0;
-  bool versionOnly = line.javaVersion == VersionRequest::kPrintAndEnd && line.arguments.empty();
+  bool version_only = line.javaVersion == VersionRequest::kPrintAndEnd && line.arguments.empty();
   StaticCall call;
   std::vector<CallArgument> arguments;
-  if (!versionOnly) {
+  if (!version_only) {
     if (first == 1 && line.arguments[0].empty()) return Report(kExitUsage, "call: CLASS is empty");
     call.name = line.arguments[first];
     call.signatureText = line.arguments[first + 1];
@@ -61,11 +61,11 @@ int CallCommand(const CommandLine& line) {
   std::unique_ptr<Session> session = Session::Start(line.global, StartRequestFor(line));
   if (!session->started()) return session->ReportFailure();
   if (!ShowVersionIfAsked(*session, line, &status)) {
-    std::string className;
+    std::string class_name;
     size_t rest = 0;
     std::string error;
-    status = ClassToUse(*session, line, &className, &rest, &error)
-                 ? Call(session->vm(), className, std::move(call), std::move(arguments))
+    status = ClassToUse(*session, line, &class_name, &rest, &error)
+                 ? Call(session->vm(), class_name, std::move(call), std::move(arguments))
                  : Report(kExitFailure, error);
   }
   return session->Finish(status);

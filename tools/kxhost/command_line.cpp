@@ -151,22 +151,22 @@ class Parser {
   }
 
   bool ParseAll() {
-    bool optionsDone = false;
+    bool options_done = false;
     for (size_t i = 0; i < args_.size(); ++i) {
       const std::string& arg = args_[i];
-      if (!optionsDone && argumentsStarted_) optionsDone = true;
-      if (!optionsDone && arg == "--") {
-        optionsDone = true;
-      } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+      if (!options_done && argumentsStarted_) options_done = true;
+      if (!options_done && arg == "--") {
+        options_done = true;
+      } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
         if (!ParseOption(arg, &i)) return false;
       } else if (line_.command == Command::kNone) {
         line_.command = CommandFromName(arg);
         if (line_.command == Command::kNone) return Fail("unknown command '" + arg + "'");
-        optionsDone = false;
+        options_done = false;
       } else {
         line_.arguments.push_back(arg);
         // The Java side's arguments follow the class: they are never options.
-        if (line_.command == Command::kRun || line_.command == Command::kCall) optionsDone = true;
+        if (line_.command == Command::kRun || line_.command == Command::kCall) options_done = true;
       }
     }
     return true;
@@ -176,14 +176,14 @@ class Parser {
     if (line_.help || line_.command == Command::kHelp) return true;
     if (line_.version && line_.command == Command::kNone) return true;
     size_t count = line_.arguments.size() + (line_.jarFile.empty() ? 0 : 1);
-    bool versionOnly = line_.javaVersion == VersionRequest::kPrintAndEnd;
+    bool version_only = line_.javaVersion == VersionRequest::kPrintAndEnd;
     switch (line_.command) {
       case Command::kNone:
         return Fail("missing command");
       case Command::kRun:
-        return count >= 1 || versionOnly || Fail("run: missing CLASS (or -jar FILE)");
+        return count >= 1 || version_only || Fail("run: missing CLASS (or -jar FILE)");
       case Command::kCall:
-        if (versionOnly && count == 0) return true;
+        if (version_only && count == 0) return true;
         if (count == 0) return Fail("call: missing CLASS, METHOD and SIGNATURE");
         if (count == 1) return Fail("call: missing METHOD and SIGNATURE");
         if (count == 2) return Fail("call: missing SIGNATURE");

@@ -8,22 +8,22 @@ namespace {
 
 std::string Narrow(const char16_t* text) { return Utf16ToUtf8(text); }
 
-std::string ProductKey(bool corvenna, bool javaHost) {
+std::string ProductKey(bool corvenna, bool java_host) {
   if (!corvenna) return Narrow(kx_product::kLumisheetKey);
-  if (javaHost) return Narrow(kx_product::kBenchloftKey);
+  if (java_host) return Narrow(kx_product::kBenchloftKey);
   return Narrow(kx_product::kCorvennaKey);
 }
 
 }  // namespace
 
-HostKind DetectHostKind(const std::string& executablePath) {
+HostKind DetectHostKind(const std::string& executable_path) {
   HostKind host;
-  host.executable = executablePath;
-  std::string name = AsciiLower(executablePath.substr(executablePath.rfind('/') + 1));
+  host.executable = executable_path;
+  std::string name = AsciiLower(executable_path.substr(executable_path.rfind('/') + 1));
   bool corvenna = true;
   host.kind = "deployed application";
-  for (const char16_t* javaHost : kx_product::kJavaHostNames) {
-    if (name == Narrow(javaHost)) {
+  for (const char16_t* java_host : kx_product::kJavaHostNames) {
+    if (name == Narrow(java_host)) {
       host.javaHost = host.developmentHost = true;
       host.kind = "Java host";
     }

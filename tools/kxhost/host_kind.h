@@ -17,6 +17,6 @@ struct HostKind {
   std::string productKey;    // the HKEY_LOCAL_MACHINE key the module reads
 };
 
-HostKind DetectHostKind(const std::string& executablePath);
+HostKind DetectHostKind(const std::string& executable_path);
 
 }  // namespace kxhost

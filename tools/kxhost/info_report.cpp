@@ -80,8 +80,8 @@ std::string DirectoryOf(const std::string& path) {
 
 void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& line, JvmReport* jvm) {
   jvm->running = true;
-  int32_t createdHere = 0;
-  jvm->createdHere = vm->IsJVMCreatedHere(&createdHere) >= 0 && createdHere != 0;
+  int32_t created_here = 0;
+  jvm->createdHere = vm->IsJVMCreatedHere(&created_here) >= 0 && created_here != 0;
   jvm->javaVersion = BridgeText([&](IKX_String** out) { return vm->GetJavaVersion(out); });
   JvmFacts facts = ReadJvmFacts(vm);
   jvm->mode = facts.vmInfo;
@@ -135,13 +135,13 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
 
   if (vm != nullptr) {
     CollectJvm(vm, report, line, &report.jvm);
-    std::optional<std::string> classPath =
+    std::optional<std::string> class_path =
         BridgeText([&](IKX_String** out) { return vm->GetClassPath(out); });
-    if (classPath) report.classPath = PathEntries(*classPath);
-    std::optional<std::string> logFile =
+    if (class_path) report.classPath = PathEntries(*class_path);
+    std::optional<std::string> log_file =
         BridgeText([&](IKX_String** out) { return vm->GetLogFileName(out); });
-    report.logFileFromBridge = logFile.has_value();
-    report.logFile = logFile.value_or("");
+    report.logFileFromBridge = log_file.has_value();
+    report.logFile = log_file.value_or("");
   }
   if (!report.logFileFromBridge) {
     report.logFile = line.global.logFile.empty() ? DefaultLogFile() : line.global.logFile;

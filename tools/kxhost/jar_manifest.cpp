@@ -55,7 +55,7 @@ bool IsReadableFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
-bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* mainClass,
+bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* main_class,
                    std::string* error) {
   JNIEnv* env = ThreadEnv(vm, error);
   if (env == nullptr) return false;
@@ -82,8 +82,8 @@ bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* mainClas
     *error = "cannot read the jar file " + jar + ": " + why;
     return false;
   }
-  if (!value || !JavaStringText(vm, static_cast<jstring>(value.get()), mainClass) ||
-      mainClass->empty()) {
+  if (!value || !JavaStringText(vm, static_cast<jstring>(value.get()), main_class) ||
+      main_class->empty()) {
     *error = "no Main-Class in the manifest of " + jar;
     return false;
   }

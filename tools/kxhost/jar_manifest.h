@@ -13,7 +13,7 @@ bool IsReadableFile(const std::string& path);
 
 // The Main-Class attribute of the jar's manifest. False with *error when the
 // jar cannot be read or names no main class.
-bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* mainClass,
+bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* main_class,
                    std::string* error);
 
 }  // namespace kxhost

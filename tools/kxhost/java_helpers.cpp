@@ -65,13 +65,13 @@ bool JavaObjectText(IKX_JavaVM* vm, jobject object, std::string* out, std::strin
     return true;
   }
   // A String's toString() is the string itself, so one call serves all.
-  LocalRef<jclass> objectClass(vm);
-  if (vm->FindClass(objectClass.Out(), "java/lang/Object") < 0) {
+  LocalRef<jclass> object_class(vm);
+  if (vm->FindClass(object_class.Out(), "java/lang/Object") < 0) {
     *error = LastErrorText(vm);
     return false;
   }
   LocalRef<jobject> text(vm);
-  if (vm->CallObjectMethod(text.Out(), objectClass.get(), object, "toString",
+  if (vm->CallObjectMethod(text.Out(), object_class.get(), object, "toString",
                            "()Ljava/lang/String;") < 0) {
     *error = "toString() failed: " + LastErrorText(vm);
     return false;

@@ -69,9 +69,9 @@ void JsonWriter::Open(char bracket) {
 }
 
 void JsonWriter::Close(char bracket) {
-  bool wasEmpty = empty_.back();
+  bool was_empty = empty_.back();
   empty_.pop_back();
-  if (!wasEmpty) NewLine();
+  if (!was_empty) NewLine();
   out_ += bracket;
 }
 

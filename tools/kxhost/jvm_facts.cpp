@@ -7,11 +7,11 @@ namespace kxhost {
 namespace {
 
 // A static method with an object result; null after an exception (cleared).
-jobject CallStaticObject(IKX_JavaVM* vm, JNIEnv* env, const char* className, const char* name,
+jobject CallStaticObject(IKX_JavaVM* vm, JNIEnv* env, const char* class_name, const char* name,
                          const char* signature) {
   LocalRef<jclass> cls(vm);
   std::string error;
-  if (!FindJavaClass(vm, className, &cls, &error)) return nullptr;
+  if (!FindJavaClass(vm, class_name, &cls, &error)) return nullptr;
   jmethodID method = env->GetStaticMethodID(cls.get(), name, signature);
   jobject result = method != nullptr ? env->CallStaticObjectMethod(cls.get(), method) : nullptr;
   if (!TakeJavaException(vm, env, false).empty()) return nullptr;
@@ -40,8 +40,8 @@ std::optional<std::vector<std::string>> InputArguments(IKX_JavaVM* vm, JNIEnv* e
   LocalRef<jobject> list(
       vm, CallObject(vm, env, bean.get(), "getInputArguments", "()Ljava/util/List;"));
   if (!list) return std::nullopt;
-  LocalRef<jclass> listClass(vm, env->GetObjectClass(list.get()));
-  jmethodID size = env->GetMethodID(listClass.get(), "size", "()I");
+  LocalRef<jclass> list_class(vm, env->GetObjectClass(list.get()));
+  jmethodID size = env->GetMethodID(list_class.get(), "size", "()I");
   jint count = size != nullptr ? env->CallIntMethod(list.get(), size) : 0;
   if (size == nullptr || !TakeJavaException(vm, env, false).empty()) return std::nullopt;
   std::vector<std::string> arguments;

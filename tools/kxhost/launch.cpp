@@ -36,15 +36,15 @@ bool ShowVersionIfAsked(const Session& session, const CommandLine& line, int* st
   return !printed;
 }
 
-bool ClassToUse(const Session& session, const CommandLine& line, std::string* className,
+bool ClassToUse(const Session& session, const CommandLine& line, std::string* class_name,
                 size_t* rest, std::string* error) {
   if (line.jarFile.empty()) {
-    *className = line.arguments[0];
+    *class_name = line.arguments[0];
     *rest = 1;
     return true;
   }
   *rest = 0;
-  return ReadMainClass(session.vm(), line.jarFile, className, error);
+  return ReadMainClass(session.vm(), line.jarFile, class_name, error);
 }
 
 }  // namespace kxhost

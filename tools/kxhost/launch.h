@@ -22,7 +22,7 @@ bool ShowVersionIfAsked(const Session& session, const CommandLine& line, int* st
 
 // The class to use: the Main-Class of the -jar file, else the first argument.
 // *rest is the index of the first argument after the class.
-bool ClassToUse(const Session& session, const CommandLine& line, std::string* className,
+bool ClassToUse(const Session& session, const CommandLine& line, std::string* class_name,
                 size_t* rest, std::string* error);
 
 }  // namespace kxhost

@@ -24,11 +24,11 @@ constexpr const char* kModuleOptions[] = {
     "--add-modules", "--enable-native-access", "--illegal-access",
 };
 
-LauncherOption Option(LauncherKind kind, const std::string& name, bool takesValue = false) {
+LauncherOption Option(LauncherKind kind, const std::string& name, bool takes_value = false) {
   LauncherOption option;
   option.kind = kind;
   option.name = name;
-  option.takesValue = takesValue;
+  option.takesValue = takes_value;
   return option;
 }
 

@@ -69,9 +69,9 @@ std::string DefaultModulePath() {
 bool LoadModule(const std::string& requested, LoadedModule* module, std::string* error) {
   std::string path = requested;
   if (path.empty()) {
-    const char* fromEnvironment = std::getenv("KX_MODULE");
-    path = fromEnvironment != nullptr && fromEnvironment[0] != '\0' ? fromEnvironment
-                                                                    : DefaultModulePath();
+    const char* from_environment = std::getenv("KX_MODULE");
+    path = from_environment != nullptr && from_environment[0] != '\0' ? from_environment
+                                                                      : DefaultModulePath();
   }
   dlerror();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -70,30 +70,31 @@ class ConfiguredSources {
 void AttributeConfigured(const std::vector<std::string>& options, size_t from, size_t to,
                          const OptionContext& context, std::vector<SourcedOption>* out) {
   ConfiguredSources sources(context);
-  std::vector<std::string> defaultOptions = DefaultOptions();
-  std::vector<std::string> defaultProperties = DefaultProperties();
-  size_t propertiesAt = to >= from + defaultProperties.size() ? to - defaultProperties.size() : to;
-  bool defaultPropertiesInForce = !context.developmentHost && propertiesAt != to &&
-                                  Equal(options, propertiesAt, to, defaultProperties);
-  if (defaultPropertiesInForce) {
-    bool defaultOptionsInForce = Equal(options, from, propertiesAt, defaultOptions);
-    for (size_t i = from; i < propertiesAt; ++i) {
-      out->push_back({options[i], defaultOptionsInForce
+  std::vector<std::string> default_options = DefaultOptions();
+  std::vector<std::string> default_properties = DefaultProperties();
+  size_t properties_at =
+      to >= from + default_properties.size() ? to - default_properties.size() : to;
+  bool default_properties_in_force = !context.developmentHost && properties_at != to &&
+                                     Equal(options, properties_at, to, default_properties);
+  if (default_properties_in_force) {
+    bool default_options_in_force = Equal(options, from, properties_at, default_options);
+    for (size_t i = from; i < properties_at; ++i) {
+      out->push_back({options[i], default_options_in_force
                                       ? sources.Default(kx_product::kJvmOptionsKey)
                                       : sources.Registry(kx_product::kJvmOptionsKey)});
     }
-    for (size_t i = propertiesAt; i < to; ++i) {
+    for (size_t i = properties_at; i < to; ++i) {
       out->push_back({options[i], sources.Default(kx_product::kJvmPropertiesKey)});
     }
     return;
   }
-  size_t optionsEnd = from + defaultOptions.size();
-  if (!context.developmentHost && optionsEnd <= to &&
-      Equal(options, from, optionsEnd, defaultOptions)) {
-    for (size_t i = from; i < optionsEnd; ++i) {
+  size_t options_end = from + default_options.size();
+  if (!context.developmentHost && options_end <= to &&
+      Equal(options, from, options_end, default_options)) {
+    for (size_t i = from; i < options_end; ++i) {
       out->push_back({options[i], sources.Default(kx_product::kJvmOptionsKey)});
     }
-    for (size_t i = optionsEnd; i < to; ++i) {
+    for (size_t i = options_end; i < to; ++i) {
       out->push_back({options[i], sources.Registry(kx_product::kJvmPropertiesKey)});
     }
     return;

@@ -37,10 +37,10 @@ bool MakeArgumentArray(IKX_JavaVM* vm, const std::vector<std::string>& texts,
 // main must be public, as for the java launcher.
 bool IsPublic(IKX_JavaVM* vm, JNIEnv* env, jclass cls, jmethodID method) {
   LocalRef<jobject> reflected(vm, env->ToReflectedMethod(cls, method, JNI_TRUE));
-  LocalRef<jclass> methodClass(vm);
+  LocalRef<jclass> method_class(vm);
   int32_t modifiers = kPublicModifier;
-  if (reflected && vm->FindClass(methodClass.Out(), "java/lang/reflect/Method") >= 0) {
-    vm->CallIntMethod(&modifiers, methodClass.get(), reflected.get(), "getModifiers", "()I");
+  if (reflected && vm->FindClass(method_class.Out(), "java/lang/reflect/Method") >= 0) {
+    vm->CallIntMethod(&modifiers, method_class.get(), reflected.get(), "getModifiers", "()I");
   }
   env->ExceptionClear();
   return (modifiers & kPublicModifier) != 0;
@@ -48,17 +48,17 @@ bool IsPublic(IKX_JavaVM* vm, JNIEnv* env, jclass cls, jmethodID method) {
 
 // main(String[]) of the class; 0 when it returns, 1 when it throws (the
 // launcher's status) or cannot be run.
-int RunMain(IKX_JavaVM* vm, const std::string& className, const std::vector<std::string>& args) {
+int RunMain(IKX_JavaVM* vm, const std::string& class_name, const std::vector<std::string>& args) {
   std::string error;
   LocalRef<jclass> cls(vm);
-  if (!FindJavaClass(vm, className, &cls, &error)) return Report(kExitFailure, error);
+  if (!FindJavaClass(vm, class_name, &cls, &error)) return Report(kExitFailure, error);
   JNIEnv* env = ThreadEnv(vm, &error);
   if (env == nullptr) return Report(kExitFailure, error);
   jmethodID method = nullptr;
   if (!FindStaticMethod(vm, env, cls.get(), "main", kMainSignature, &method, &error) ||
       !IsPublic(vm, env, cls.get(), method)) {
     return Report(kExitFailure,
-                  "class " + className + " has no method public static void main(String[])");
+                  "class " + class_name + " has no method public static void main(String[])");
   }
   LocalRef<jobjectArray> array(vm);
   if (!MakeArgumentArray(vm, args, &array, &error)) return Report(kExitFailure, error);
@@ -74,13 +74,13 @@ int RunMain(IKX_JavaVM* vm, const std::string& className, const std::vector<std:
 int RunJava(const Session& session, const CommandLine& line) {
   int status = kExitOk;
   if (ShowVersionIfAsked(session, line, &status)) return status;
-  std::string className;
+  std::string class_name;
   size_t rest = 0;
   std::string error;
-  if (!ClassToUse(session, line, &className, &rest, &error)) return Report(kExitFailure, error);
+  if (!ClassToUse(session, line, &class_name, &rest, &error)) return Report(kExitFailure, error);
   std::vector<std::string> args(line.arguments.begin() + static_cast<long>(rest),
                                 line.arguments.end());
-  return RunMain(session.vm(), className, args);
+  return RunMain(session.vm(), class_name, args);
 }
 
 }  // namespace

@@ -86,11 +86,11 @@ std::vector<std::string> AddedPathEntries(const std::optional<std::string>& befo
     return NonEmpty(Split(after->substr(0, after->size() - old.size() - 1), ':'));
   }
   // Not the module's own form: report what is new.
-  std::vector<std::string> oldEntries = Split(old, ':');
+  std::vector<std::string> old_entries = Split(old, ':');
   std::vector<std::string> added;
   for (const std::string& entry : NonEmpty(Split(*after, ':'))) {
     bool known = false;
-    for (const std::string& seen : oldEntries) known = known || seen == entry;
+    for (const std::string& seen : old_entries) known = known || seen == entry;
     if (!known) added.push_back(entry);
   }
   return added;
@@ -110,37 +110,37 @@ SystemRuntime FindSystemRuntime(const std::optional<std::string>& path) {
 }
 
 std::string DescribeRuntimeSource(const std::vector<std::string>& added,
-                                  const std::string& moduleDirectory,
-                                  const std::optional<std::string>& jdkLocation,
-                                  const std::optional<std::string>& pathBefore) {
+                                  const std::string& module_directory,
+                                  const std::optional<std::string>& jdk_location,
+                                  const std::optional<std::string>& path_before) {
   if (added.empty()) return "PATH unchanged: found by the library search as it was";
   const std::string& first = added.front();
-  std::string javaHome = JavaHomeVariable();
-  if (!javaHome.empty() && IsCandidate(first, javaHome, kx_product::kJavaHomeCandidates)) {
-    return "JAVA_HOME (" + javaHome + ")";
+  std::string java_home = JavaHomeVariable();
+  if (!java_home.empty() && IsCandidate(first, java_home, kx_product::kJavaHomeCandidates)) {
+    return "JAVA_HOME (" + java_home + ")";
   }
-  if (IsCandidate(first, moduleDirectory, kx_product::kModuleDirCandidates)) {
-    return "a runtime beside the module (" + moduleDirectory + ")";
+  if (IsCandidate(first, module_directory, kx_product::kModuleDirCandidates)) {
+    return "a runtime beside the module (" + module_directory + ")";
   }
-  if (jdkLocation && first == *jdkLocation + Utf16ToUtf8(kx_product::kJdkBinDir)) {
+  if (jdk_location && first == *jdk_location + Utf16ToUtf8(kx_product::kJdkBinDir)) {
     return "the product registry (Java\\JDKLocation and Java\\JREBinLocation)";
   }
-  SystemRuntime system = FindSystemRuntime(pathBefore);
+  SystemRuntime system = FindSystemRuntime(path_before);
   if (!system.home.empty() && IsCandidate(first, system.home, kx_product::kJavaHomeCandidates)) {
     return "the system's default runtime (" + system.how + ")";
   }
   return "the JavaSoft registry entry (" + Utf16ToUtf8(kx_product::kJavaSoftKey) + ")";
 }
 
-std::string NoRuntimeReason(const std::optional<std::string>& pathBefore) {
-  std::string javaHome = JavaHomeVariable();
-  std::string reason = javaHome.empty()
+std::string NoRuntimeReason(const std::optional<std::string>& path_before) {
+  std::string java_home = JavaHomeVariable();
+  std::string reason = java_home.empty()
                            ? "JAVA_HOME is not set"
-                           : "JAVA_HOME=" + javaHome + " holds no " + kx_product::kJvmLibraryName;
-  SystemRuntime system = FindSystemRuntime(pathBefore);
+                           : "JAVA_HOME=" + java_home + " holds no " + kx_product::kJvmLibraryName;
+  SystemRuntime system = FindSystemRuntime(path_before);
   if (system.home.empty()) {
     reason += ", there is no " + Utf16ToUtf8(kx_product::kSystemJavaHome) + " and no java on PATH";
-  } else if (javaHome.empty()) {
+  } else if (java_home.empty()) {
     reason += ", and the system's default runtime (" + system.how + ") holds no " +
               kx_product::kJvmLibraryName;
   }

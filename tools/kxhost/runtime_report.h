@@ -26,13 +26,13 @@ SystemRuntime FindSystemRuntime(const std::optional<std::string>& path);
 // "JAVA_HOME (...)", "the system's default runtime (...)", "a runtime beside
 // the module (...)", "the product registry ...", ...
 std::string DescribeRuntimeSource(const std::vector<std::string>& added,
-                                  const std::string& moduleDirectory,
-                                  const std::optional<std::string>& jdkLocation,
-                                  const std::optional<std::string>& pathBefore);
+                                  const std::string& module_directory,
+                                  const std::optional<std::string>& jdk_location,
+                                  const std::optional<std::string>& path_before);
 
 // Why no runtime was found, as far as kxhost can tell: "JAVA_HOME is not
 // set, there is no /usr/lib/jvm/default-java and no java on PATH".
-std::string NoRuntimeReason(const std::optional<std::string>& pathBefore);
+std::string NoRuntimeReason(const std::optional<std::string>& path_before);
 
 // The path of the libjvm.so mapped into this process, from /proc/self/maps.
 std::string MappedJvmLibrary();

@@ -63,14 +63,14 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   if (!options.logging && session->module_.setDebugMode != nullptr) {
     session->module_.setDebugMode(0);
   }
-  std::u16string classPath = request.classPath != nullptr ? Utf8ToUtf16(*request.classPath) : u"";
+  std::u16string class_path = request.classPath != nullptr ? Utf8ToUtf16(*request.classPath) : u"";
   LogWatch log(DefaultLogFile());
   std::fflush(stdout);
   HRESULT result;
   {
     JvmOptionsRoute route(request.jvmOptions);
     result = session->module_.createJavaVM(
-        &session->vm_, request.classPath != nullptr ? classPath.c_str() : nullptr);
+        &session->vm_, request.classPath != nullptr ? class_path.c_str() : nullptr);
   }
   if (result < 0 || session->vm_ == nullptr) {
     session->vm_ = nullptr;
@@ -111,8 +111,8 @@ int Session::Finish(int status) {
   if (vm_ == nullptr) return status;
   JNIEnv* env = nullptr;
   JavaVM* jvm = nullptr;
-  int32_t createdHere = 0;
-  bool own = vm_->IsJVMCreatedHere(&createdHere) >= 0 && createdHere != 0 &&
+  int32_t created_here = 0;
+  bool own = vm_->IsJVMCreatedHere(&created_here) >= 0 && created_here != 0 &&
              vm_->GetJNIEnv(&env) >= 0 && env != nullptr && env->GetJavaVM(&jvm) == JNI_OK;
   vm_->Release();
   vm_ = nullptr;

@@ -119,19 +119,19 @@ void CallThroughEnv(JNIEnv* env, const StaticCall& call, const jvalue* args, Raw
 }
 
 // Double.toString's text, through String.valueOf(double) on the bridge.
-std::string FloatingText(IKX_JavaVM* vm, double value, bool isFloat) {
-  LocalRef<jclass> stringClass(vm);
+std::string FloatingText(IKX_JavaVM* vm, double value, bool is_float) {
+  LocalRef<jclass> string_class(vm);
   LocalRef<jobject> text(vm);
   std::string out;
-  if (vm->FindClass(stringClass.Out(), "java/lang/String") >= 0 &&
-      vm->CallStaticObjectMethod(text.Out(), stringClass.get(), "valueOf",
-                                 isFloat ? "(F)Ljava/lang/String;" : "(D)Ljava/lang/String;",
+  if (vm->FindClass(string_class.Out(), "java/lang/String") >= 0 &&
+      vm->CallStaticObjectMethod(text.Out(), string_class.get(), "valueOf",
+                                 is_float ? "(F)Ljava/lang/String;" : "(D)Ljava/lang/String;",
                                  value) >= 0 &&
       text && JavaStringText(vm, static_cast<jstring>(text.get()), &out)) {
     return out;
   }
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, isFloat ? "%.9g" : "%.17g", value);
+  std::snprintf(buffer, sizeof buffer, is_float ? "%.9g" : "%.17g", value);
   return buffer;
 }
 
@@ -191,9 +191,9 @@ void DeleteStrings(IKX_JavaVM* vm, const std::vector<CallArgument>& args) {
   }
 }
 
-bool UsesBridgeSlot(const StaticCall& call, size_t argumentCount) {
+bool UsesBridgeSlot(const StaticCall& call, size_t argument_count) {
   char kind = call.signature.result.kind;
-  return (kind == 'V' || kind == 'Z' || kind == 'L') && argumentCount <= kMaxVariadicArguments;
+  return (kind == 'V' || kind == 'Z' || kind == 'L') && argument_count <= kMaxVariadicArguments;
 }
 
 }  // namespace

@@ -22,18 +22,18 @@ void WriteAll(int fd, const std::string& text) {
 StderrFilter::StderrFilter(std::string line, std::string replacement)
     : line_(std::move(line)), replacement_(std::move(replacement)) {
   std::fflush(stderr);
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
   saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved_ < 0 || dup2(pipeFds[1], STDERR_FILENO) < 0) {
+  if (saved_ < 0 || dup2(pipe_fds[1], STDERR_FILENO) < 0) {
     if (saved_ >= 0) close(saved_);
     saved_ = -1;
-    close(pipeFds[0]);
-    close(pipeFds[1]);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
     return;
   }
-  close(pipeFds[1]);
-  reader_ = std::thread(&StderrFilter::Forward, this, pipeFds[0], saved_);
+  close(pipe_fds[1]);
+  reader_ = std::thread(&StderrFilter::Forward, this, pipe_fds[0], saved_);
 }
 
 StderrFilter::~StderrFilter() {

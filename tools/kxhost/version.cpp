@@ -9,8 +9,8 @@ namespace kxhost {
 
 std::string KxhostVersionLine() { return std::string("kxhost ") + KXHOST_VERSION; }
 
-bool PrintJavaVersion(IKX_JavaVM* vm, bool toStdout, std::string* error) {
-  std::FILE* stream = toStdout ? stdout : stderr;
+bool PrintJavaVersion(IKX_JavaVM* vm, bool to_stdout, std::string* error) {
+  std::FILE* stream = to_stdout ? stdout : stderr;
   std::fprintf(stream, "%s\n", KxhostVersionLine().c_str());
   std::fflush(stream);
   JNIEnv* env = ThreadEnv(vm, error);
@@ -21,7 +21,7 @@ bool PrintJavaVersion(IKX_JavaVM* vm, bool toStdout, std::string* error) {
   if (!FindJavaClass(vm, "java.lang.VersionProps", &props, error)) return false;
   jmethodID print = nullptr;
   if (!FindStaticMethod(vm, env, props.get(), "print", "(Z)V", &print, error)) return false;
-  env->CallStaticVoidMethod(props.get(), print, toStdout ? JNI_FALSE : JNI_TRUE);
+  env->CallStaticVoidMethod(props.get(), print, to_stdout ? JNI_FALSE : JNI_TRUE);
   std::string thrown = TakeJavaException(vm, env, false);
   if (thrown.empty()) return true;
   *error = "cannot print the Java version: " + thrown;

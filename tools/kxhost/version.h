@@ -13,6 +13,6 @@ std::string KxhostVersionLine();
 
 // kxhost's line, then the runtime's lines, on standard output or error.
 // False with *error when the runtime's text could not be had.
-bool PrintJavaVersion(IKX_JavaVM* vm, bool toStdout, std::string* error);
+bool PrintJavaVersion(IKX_JavaVM* vm, bool to_stdout, std::string* error);
 
 }  // namespace kxhost

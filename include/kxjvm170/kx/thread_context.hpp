@@ -21,7 +21,7 @@
 
 namespace kx::detail {
 
-using CreateFunction = HRESULT (*)(IKX_JavaVM** out, const char16_t* classPath);
+using CreateFunction = HRESULT (*)(IKX_JavaVM** out, const char16_t* class_path);
 
 struct Context {
   CreateFunction create;
