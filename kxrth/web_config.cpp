@@ -1,6 +1,7 @@
 // The web configuration of the JVM: where its log goes, from the [Web]
 // JvmLogFile setting of the product settings file kx170.ini.
 #include <string>
+#include <string_view>
 
 #include "kxshr/config_text/config_paths.h"
 #include "kxshr/config_text/diagnostics.h"
@@ -24,15 +25,16 @@ extern "C" KX_API_EXPORT int KX_RTGetJvmWebConfig(char16_t* logPath, char16_t* /
   try {
     std::string file = kx_config::ProductSettingsFile();
     kx_config::IniFile settings = kx_config::LoadIniFile(file);
-    const std::u16string* value = settings.Find(u"Web", u"JvmLogFile");
-    if (value == nullptr || value->empty()) return 0;
-    if (value->size() > kMaxLogPath) {
+    const char16_t* found = settings.Find(u"Web", u"JvmLogFile");
+    std::u16string_view value = found != nullptr ? found : u"";
+    if (value.empty()) return 0;
+    if (value.size() > kMaxLogPath) {
       kx_config::ConfigDiagnostics(file).ReportFile(
           "[Web] JvmLogFile is longer than 260 characters; ignored");
       return 0;
     }
-    value->copy(logPath, value->size());
-    logPath[value->size()] = 0;
+    value.copy(logPath, value.size());
+    logPath[value.size()] = 0;
     return 1;
   } catch (const std::exception&) {
     return 0;

@@ -1,52 +1,315 @@
 #include "kxshr/hive.h"
 
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
 #include "kxshr/config_text/name_case.h"
 
 namespace kx_shr {
+namespace {
 
-using kx_config::FoldedName;
+using kx_config::FoldCase;
+using kx_config::SameName;
+using View = std::u16string_view;
 
-RegNode* RegNode::ChildForWrite(std::u16string_view name) {
-  std::unique_ptr<RegNode>& child = children_[FoldedName(name)];
-  if (!child) child = std::make_unique<RegNode>();
-  return child.get();
+// Offsets and lengths are 32-bit, with the top bit of a data length free.
+constexpr size_t kMaxText = 0x7FFFFFFFu;
+constexpr size_t kMaxRecords = 0xFFFFFFFEu;
+constexpr size_t kFirstSlots = 16;
+
+// Path order: "\" before every other unit, so that the keys below a key
+// follow it directly.
+uint32_t PathRank(char16_t unit) { return unit == u'\\' ? 0 : static_cast<uint32_t>(unit) + 1; }
+
+bool PathLess(View a, View b) {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return PathRank(a[i]) < PathRank(b[i]);
+  }
+  return a.size() < b.size();
 }
 
-const RegNode* RegNode::FindChild(std::u16string_view name) const {
-  auto found = children_.find(FoldedName(name));
-  return found == children_.end() ? nullptr : found->second.get();
+bool FoldedLess(View a, View b) {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    char16_t x = FoldCase(a[i]);
+    char16_t y = FoldCase(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
-const RegNode* RegNode::FindPath(std::u16string_view path) const {
-  const RegNode* node = this;
-  ForEachPathPiece(path, [&node](std::u16string_view piece) {
-    node = node->FindChild(piece);
-    return node != nullptr;
+// FNV-1a over the folded units.
+uint64_t FoldedHash(View text, uint64_t seed) {
+  uint64_t hash = 14695981039346656037ull ^ seed;
+  for (char16_t unit : text) {
+    hash ^= FoldCase(unit);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+void CheckRecords(size_t count) {
+  if (count >= kMaxRecords) throw std::length_error("registry hive has too many records");
+}
+
+template <typename T>
+void Release(std::vector<T>* vector) {
+  std::vector<T>().swap(*vector);
+}
+
+}  // namespace
+
+RegHive::RegHive() : keys_{Key{0, 0, 0, 0, 0, 0}} {}
+
+std::u16string_view RegHive::PathOf(const Key& key) const {
+  return View(text_).substr(key.path, key.pathLength);
+}
+
+std::u16string_view RegHive::NameOf(const Value& value) const {
+  return View(text_).substr(value.text, value.nameLength);
+}
+
+RegValueView RegHive::ViewOf(const Value& value) const {
+  RegValueView view;
+  view.name = NameOf(value);
+  view.isString = (value.dataLength & kStringFlag) != 0;
+  view.data = View(text_).substr(value.text + value.nameLength, value.dataLength & ~kStringFlag);
+  return view;
+}
+
+const RegHive::Key* RegHive::Named(RegKeyRef key) const {
+  const Key& record = keys_[key.index];
+  return record.pathLength == key.pathLength ? &record : nullptr;
+}
+
+bool RegHive::FindPath(RegKeyRef from, std::u16string_view path, RegKeyRef* out) const {
+  std::u16string target(PathOf(keys_[from.index]).substr(0, from.pathLength));
+  ForEachPathPiece(path, [&target](View piece) {
+    if (!target.empty()) target.push_back(u'\\');
+    for (char16_t unit : piece) target.push_back(FoldCase(unit));
+    return true;
   });
-  return node;
+  if (target.size() == from.pathLength) {
+    *out = from;
+    return true;
+  }
+  auto found =
+      std::lower_bound(keys_.begin(), keys_.end(), View(target),
+                       [this](const Key& key, View t) { return PathLess(PathOf(key), t); });
+  if (found == keys_.end()) return false;
+  View pathFound = PathOf(*found);
+  if (pathFound.substr(0, target.size()) != target) return false;
+  // A longer path that begins with the target names a key below it.
+  if (pathFound.size() > target.size() && pathFound[target.size()] != u'\\') return false;
+  out->index = static_cast<uint32_t>(found - keys_.begin());
+  out->pathLength = static_cast<uint32_t>(target.size());
+  return true;
 }
 
-void RegNode::SetValue(RegValue value) {
-  auto inserted = valueIndex_.emplace(FoldedName(value.name), values_.size());
-  if (inserted.second) {
-    values_.push_back(std::move(value));
+bool RegHive::FindValue(RegKeyRef key, std::u16string_view name, RegValueView* out) const {
+  const Key* record = Named(key);
+  if (record == nullptr) return false;
+  auto first = byName_.begin() + record->firstValue;
+  auto last = first + record->valueCount;
+  auto found = std::lower_bound(first, last, name, [this](uint32_t position, View n) {
+    return FoldedLess(NameOf(values_[position]), n);
+  });
+  if (found == last || !SameName(NameOf(values_[*found]), name)) return false;
+  *out = ViewOf(values_[*found]);
+  return true;
+}
+
+bool RegHive::StringValueAt(RegKeyRef key, size_t index, RegValueView* out) const {
+  const Key* record = Named(key);
+  if (record == nullptr || index >= record->stringCount) return false;
+  *out = ViewOf(values_[strings_[record->firstString + index]]);
+  return true;
+}
+
+RegHiveBuilder::RegHiveBuilder()
+    : keys_{Key{0, 0}}, keySlots_(kFirstSlots), valueSlots_(kFirstSlots) {
+  keySlots_[KeySlot(View(), FoldedHash(View(), 0))] = 1;
+}
+
+uint32_t RegHiveBuilder::Append(std::u16string_view text) {
+  if (text.size() > kMaxText - text_.size()) {
+    throw std::length_error("registry hive text does not fit its offsets");
+  }
+  auto offset = static_cast<uint32_t>(text_.size());
+  text_.append(text);
+  return offset;
+}
+
+size_t RegHiveBuilder::KeySlot(std::u16string_view foldedPath, uint64_t hash) const {
+  size_t mask = keySlots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    uint32_t entry = keySlots_[slot];
+    if (entry == 0) return slot;
+    const Key& key = keys_[entry - 1];
+    if (View(text_).substr(key.path, key.pathLength) == foldedPath) return slot;
+  }
+}
+
+uint64_t RegHiveBuilder::ValueHash(uint32_t key, std::u16string_view name) const {
+  return FoldedHash(name, key * 0x9E3779B97F4A7C15ull);
+}
+
+size_t RegHiveBuilder::ValueSlot(uint32_t key, std::u16string_view name, uint64_t hash) const {
+  size_t mask = valueSlots_.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    uint32_t entry = valueSlots_[slot];
+    if (entry == 0) return slot;
+    const Value& value = values_[entry - 1];
+    if (value.key == key && SameName(View(text_).substr(value.text, value.nameLength), name)) {
+      return slot;
+    }
+  }
+}
+
+void RegHiveBuilder::Grow(std::vector<uint32_t>* slots) {
+  size_t size = slots->size() * 2;
+  Release(slots);
+  slots->resize(size);
+}
+
+void RegHiveBuilder::RehashKeys() {
+  Grow(&keySlots_);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    View path = View(text_).substr(keys_[i].path, keys_[i].pathLength);
+    keySlots_[KeySlot(path, FoldedHash(path, 0))] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+void RegHiveBuilder::RehashValues() {
+  Grow(&valueSlots_);
+  for (size_t i = 0; i < values_.size(); ++i) {
+    const Value& value = values_[i];
+    View name = View(text_).substr(value.text, value.nameLength);
+    valueSlots_[ValueSlot(value.key, name, ValueHash(value.key, name))] =
+        static_cast<uint32_t>(i + 1);
+  }
+}
+
+uint32_t RegHiveBuilder::FindOrAddKey(std::u16string_view foldedPath) {
+  uint64_t hash = FoldedHash(foldedPath, 0);
+  size_t slot = KeySlot(foldedPath, hash);
+  if (keySlots_[slot] != 0) return keySlots_[slot] - 1;
+  CheckRecords(keys_.size());
+  auto index = static_cast<uint32_t>(keys_.size());
+  keys_.push_back(Key{Append(foldedPath), static_cast<uint32_t>(foldedPath.size())});
+  keySlots_[slot] = index + 1;
+  if (keys_.size() * 2 > keySlots_.size()) RehashKeys();
+  return index;
+}
+
+void RegHiveBuilder::SelectKey(std::u16string_view path) {
+  scratch_.clear();
+  ForEachPathPiece(path, [this](View piece) {
+    if (!scratch_.empty()) scratch_.push_back(u'\\');
+    for (char16_t unit : piece) scratch_.push_back(FoldCase(unit));
+    return true;
+  });
+  current_ = FindOrAddKey(scratch_);
+}
+
+void RegHiveBuilder::SetValue(std::u16string_view name, bool isString, std::u16string_view data) {
+  if (!isString) data = View();
+  uint64_t hash = ValueHash(current_, name);
+  size_t slot = ValueSlot(current_, name, hash);
+  uint32_t text = Append(name);
+  Append(data);
+  Value value{current_, text, static_cast<uint32_t>(name.size()),
+              static_cast<uint32_t>(data.size()) | (isString ? RegHive::kStringFlag : 0)};
+  if (valueSlots_[slot] != 0) {
+    Value& old = values_[valueSlots_[slot] - 1];
+    unusedText_ += old.nameLength + (old.dataLength & ~RegHive::kStringFlag);
+    old = value;
+    return;
+  }
+  CheckRecords(values_.size());
+  values_.push_back(value);
+  valueSlots_[slot] = static_cast<uint32_t>(values_.size());
+  if (values_.size() * 2 > valueSlots_.size()) RehashValues();
+}
+
+std::shared_ptr<const RegHive> RegHiveBuilder::Finish() {
+  Release(&keySlots_);
+  Release(&valueSlots_);
+  auto hive = std::make_shared<RegHive>();
+  const size_t keyCount = keys_.size();
+  std::vector<uint32_t> order(keyCount);
+  std::iota(order.begin(), order.end(), 0u);
+  auto pathOf = [this](uint32_t key) {
+    return View(text_).substr(keys_[key].path, keys_[key].pathLength);
+  };
+  std::sort(order.begin(), order.end(),
+            [&pathOf](uint32_t a, uint32_t b) { return PathLess(pathOf(a), pathOf(b)); });
+  std::vector<uint32_t> rank(keyCount);
+  for (size_t i = 0; i < keyCount; ++i) rank[order[i]] = static_cast<uint32_t>(i);
+
+  // Values grouped by key in sorted order, each group in order of definition.
+  hive->keys_.assign(keyCount, RegHive::Key{0, 0, 0, 0, 0, 0});
+  for (const Value& value : values_) ++hive->keys_[rank[value.key]].valueCount;
+  uint32_t next = 0;
+  for (size_t i = 0; i < keyCount; ++i) {
+    RegHive::Key& key = hive->keys_[i];
+    key.path = keys_[order[i]].path;
+    key.pathLength = keys_[order[i]].pathLength;
+    key.firstValue = next;
+    next += key.valueCount;
+    key.valueCount = 0;
+  }
+  Release(&order);
+  hive->values_.resize(values_.size());
+  for (const Value& value : values_) {
+    RegHive::Key& key = hive->keys_[rank[value.key]];
+    hive->values_[key.firstValue + key.valueCount++] =
+        RegHive::Value{value.text, value.nameLength, value.dataLength};
+  }
+  Release(&rank);
+  Release(&values_);
+  Release(&keys_);
+
+  // Text of values defined again is dropped when it is most of the text.
+  if (unusedText_ > text_.size() / 2) {
+    std::u16string compact;
+    compact.reserve(text_.size() - unusedText_);
+    for (RegHive::Key& key : hive->keys_) {
+      auto path = static_cast<uint32_t>(compact.size());
+      compact.append(text_, key.path, key.pathLength);
+      key.path = path;
+    }
+    for (RegHive::Value& value : hive->values_) {
+      auto text = static_cast<uint32_t>(compact.size());
+      compact.append(text_, value.text,
+                     value.nameLength + (value.dataLength & ~RegHive::kStringFlag));
+      value.text = text;
+    }
+    text_.swap(compact);
   } else {
-    values_[inserted.first->second] = std::move(value);
+    text_.shrink_to_fit();
   }
-}
+  hive->text_.swap(text_);
 
-const RegValue* RegNode::FindValue(std::u16string_view name) const {
-  auto found = valueIndex_.find(FoldedName(name));
-  return found == valueIndex_.end() ? nullptr : &values_[found->second];
-}
-
-const RegValue* RegNode::StringValueAt(size_t index) const {
-  for (const RegValue& value : values_) {
-    if (!value.isString) continue;
-    if (index == 0) return &value;
-    --index;
+  const RegHive& built = *hive;
+  hive->byName_.resize(hive->values_.size());
+  for (RegHive::Key& key : hive->keys_) {
+    auto first = hive->byName_.begin() + key.firstValue;
+    auto last = first + key.valueCount;
+    std::iota(first, last, key.firstValue);
+    std::sort(first, last, [&built](uint32_t a, uint32_t b) {
+      return FoldedLess(built.NameOf(built.values_[a]), built.NameOf(built.values_[b]));
+    });
+    key.firstString = static_cast<uint32_t>(hive->strings_.size());
+    for (uint32_t i = key.firstValue; i < key.firstValue + key.valueCount; ++i) {
+      if ((hive->values_[i].dataLength & RegHive::kStringFlag) != 0) hive->strings_.push_back(i);
+    }
+    key.stringCount = static_cast<uint32_t>(hive->strings_.size()) - key.firstString;
   }
-  return nullptr;
+  hive->strings_.shrink_to_fit();
+  return hive;
 }
 
 }  // namespace kx_shr

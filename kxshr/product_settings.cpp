@@ -30,8 +30,8 @@ std::shared_ptr<const IniFile> CurrentSettings() {
 int NumberSetting(const char16_t* name) {
   try {
     std::shared_ptr<const IniFile> settings = CurrentSettings();
-    const std::u16string* value = settings->Find(u"KX", name);
-    return value != nullptr && _wtoi(value->c_str()) != 0 ? 1 : 0;
+    const char16_t* value = settings->Find(u"KX", name);
+    return value != nullptr && _wtoi(value) != 0 ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
   }
@@ -51,7 +51,7 @@ extern "C" KXSHR_API int ReadProductSetting(const char16_t* group, const char16_
   try {
     if (group != nullptr && name != nullptr) {
       settings = CurrentSettings();
-      if (const std::u16string* found = settings->Find(group, name)) value = *found;
+      if (const char16_t* found = settings->Find(group, name)) value = found;
     }
   } catch (const std::exception&) {
     // Out of memory while reading the file: answer with the fallback.

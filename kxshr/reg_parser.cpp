@@ -79,6 +79,12 @@ bool ParseQuoted(View text, size_t* pos, std::u16string* out, const char** error
   return false;
 }
 
+// The data of a value line: only strings keep theirs.
+struct ParsedData {
+  bool isString = false;
+  std::u16string data;
+};
+
 // A value line is "name"=data or @=data.
 struct ValueLine {
   std::u16string name;
@@ -122,7 +128,7 @@ bool ParseByteList(View list, std::vector<uint8_t>* bytes) {
 }
 
 // hex:... or hex(n):...; only hex(1) holds a string (UTF-16LE, up to a NUL).
-bool ParseHexData(View data, RegValue* value, const char** error) {
+bool ParseHexData(View data, ParsedData* value, const char** error) {
   data.remove_prefix(3);
   uint32_t type = kHexDefault;
   if (!data.empty() && data[0] == u'(') {
@@ -152,7 +158,7 @@ bool ParseHexData(View data, RegValue* value, const char** error) {
   return true;
 }
 
-bool ParseData(View data, RegValue* value, const char** error) {
+bool ParseData(View data, ParsedData* value, const char** error) {
   if (!data.empty() && data[0] == u'"') {
     size_t pos = 0;
     if (!ParseQuoted(data, &pos, &value->data, error)) return false;
@@ -177,20 +183,29 @@ bool ParseData(View data, RegValue* value, const char** error) {
 
 class RegFileParser {
  public:
-  RegFileParser(View rootName, const ConfigDiagnostics& diagnostics, RegHive* hive)
+  RegFileParser(View rootName, const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive)
       : rootName_(rootName), diagnostics_(diagnostics), hive_(hive) {}
 
-  void Parse(const std::vector<ConfigLine>& lines) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (!Usable(lines[i], diagnostics_)) continue;
-      int number = lines[i].number;
-      std::u16string text(Trim(lines[i].text));
+  void Parse(kx_config::ConfigLineReader* lines) {
+    ConfigLine line{0, {}, nullptr};
+    ConfigLine next{0, {}, nullptr};
+    std::u16string text;
+    bool haveNext = lines->Next(&next);
+    while (haveNext) {
+      std::swap(line, next);
+      haveNext = lines->Next(&next);
+      if (!Usable(line, diagnostics_)) continue;
+      int number = line.number;
+      int last = number;
+      text.assign(Trim(line.text));
       // A hex value goes on over lines that end in "\".
       if (IsHexValueLine(text)) {
-        while (!text.empty() && text.back() == u'\\' && i + 1 < lines.size() &&
-               lines[i + 1].fault == nullptr && lines[i + 1].number == lines[i].number + 1) {
+        while (!text.empty() && text.back() == u'\\' && haveNext && next.fault == nullptr &&
+               next.number == last + 1) {
           text.pop_back();
-          text += Trim(lines[++i].text);
+          text += Trim(next.text);
+          last = next.number;
+          haveNext = lines->Next(&next);
         }
       }
       ParseLine(number, text);
@@ -238,12 +253,7 @@ class RegFileParser {
     ForEachPathPiece(path.substr(root.size()), [&depth](View) { return ++depth <= kMaxKeyDepth; });
     if (depth > kMaxKeyDepth)
       return diagnostics_.Report(number, "key nested deeper than 512 levels; key ignored");
-    RegNode* node = &hive_->root;
-    ForEachPathPiece(path.substr(root.size()), [&node](View piece) {
-      node = node->ChildForWrite(piece);
-      return true;
-    });
-    current_ = node;
+    hive_->SelectKey(path.substr(root.size()));
     state_ = State::kInKey;
   }
 
@@ -263,29 +273,27 @@ class RegFileParser {
   void ParseValue(int number, View text) {
     ValueLine line;
     const char* error = nullptr;
-    RegValue value;
+    ParsedData value;
     if (!SplitValueLine(text, &line, &error) || !ParseData(line.data, &value, &error)) {
       return diagnostics_.Report(number, error);
     }
     if (state_ == State::kNoKey)
       return diagnostics_.Report(number, "value before any [key]; line ignored");
     if (state_ == State::kRejectedKey) return;  // the section was reported
-    value.name = std::move(line.name);
-    current_->SetValue(std::move(value));
+    hive_->SetValue(line.name, value.isString, value.data);
   }
 
   View rootName_;
   const ConfigDiagnostics& diagnostics_;
-  RegHive* hive_;
+  RegHiveBuilder* hive_;
   State state_ = State::kNoKey;
-  RegNode* current_ = nullptr;
   bool sawLine_ = false;
 };
 
 }  // namespace
 
-void ParseRegLines(const std::vector<ConfigLine>& lines, const char16_t* rootName,
-                   const ConfigDiagnostics& diagnostics, RegHive* hive) {
+void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* rootName,
+                   const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive) {
   RegFileParser(rootName, diagnostics, hive).Parse(lines);
 }
 

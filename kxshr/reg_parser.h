@@ -17,16 +17,14 @@
 // string stored as UTF-16LE bytes.
 #pragma once
 
-#include <vector>
-
 #include "kxshr/config_text/config_file.h"
 #include "kxshr/hive.h"
 
 namespace kx_shr {
 
 // rootName: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER", the root that the
-// file's sections must name.
-void ParseRegLines(const std::vector<kx_config::ConfigLine>& lines, const char16_t* rootName,
-                   const kx_config::ConfigDiagnostics& diagnostics, RegHive* hive);
+// file's sections must name. Throws what the builder throws.
+void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* rootName,
+                   const kx_config::ConfigDiagnostics& diagnostics, RegHiveBuilder* hive);
 
 }  // namespace kx_shr

@@ -12,8 +12,8 @@ namespace {
 
 class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
  public:
-  RegistryKey(std::shared_ptr<const RegHive> hive, const RegNode* node)
-      : hive_(std::move(hive)), node_(node) {}
+  RegistryKey(std::shared_ptr<const RegHive> hive, RegKeyRef key)
+      : hive_(std::move(hive)), key_(key) {}
 
   HRESULT Reserved3() override { return kNotImplemented; }
   HRESULT Reserved5() override { return kNotImplemented; }
@@ -28,8 +28,9 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
     if (out == nullptr) return kNullPointer;
     *out = nullptr;
     return Guarded([&] {
-      const RegNode* node = node_->FindPath(TextOf(path));
-      return node == nullptr ? kNotFound : NewRegistryKey(hive_, node, out);
+      RegKeyRef key;
+      if (!hive_->FindPath(key_, TextOf(path), &key)) return kNotFound;
+      return NewRegistryKey(hive_, key, out);
     });
   }
 
@@ -37,10 +38,12 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
   HRESULT EnumValue(int32_t index, IKX_String** name, IKX_String** data) override {
     if (name != nullptr) *name = nullptr;
     if (data != nullptr) *data = nullptr;
-    const RegValue* value = index < 0 ? nullptr : node_->StringValueAt(static_cast<size_t>(index));
-    if (value == nullptr) return kNoMoreItems;
-    if (name != nullptr && NewString(value->name, name) < 0) return E_OUTOFMEMORY;
-    if (data != nullptr && NewString(value->data, data) < 0) {
+    RegValueView value;
+    if (index < 0 || !hive_->StringValueAt(key_, static_cast<size_t>(index), &value)) {
+      return kNoMoreItems;
+    }
+    if (name != nullptr && NewString(value.name, name) < 0) return E_OUTOFMEMORY;
+    if (data != nullptr && NewString(value.data, data) < 0) {
       if (name != nullptr) {
         (*name)->Release();
         *name = nullptr;
@@ -54,10 +57,10 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
     if (data == nullptr) return kNullPointer;
     *data = nullptr;
     return Guarded([&] {
-      const RegValue* value = node_->FindValue(TextOf(name));
-      if (value == nullptr) return kNotFound;
-      if (!value->isString) return kNotAString;
-      return NewString(value->data, data);
+      RegValueView value;
+      if (!hive_->FindValue(key_, TextOf(name), &value)) return kNotFound;
+      if (!value.isString) return kNotAString;
+      return NewString(value.data, data);
     });
   }
 
@@ -65,17 +68,17 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
   friend class SharedObject<IKX_RegKey, RegistryKey>;  // destroys it at the last Release
   ~RegistryKey() = default;
 
-  std::shared_ptr<const RegHive> hive_;  // keeps node_ alive
-  const RegNode* node_;
+  std::shared_ptr<const RegHive> hive_;  // what key_ names
+  RegKeyRef key_;
 };
 
 }  // namespace
 
-HRESULT NewRegistryKey(std::shared_ptr<const RegHive> hive, const RegNode* node, IKX_RegKey** out) {
+HRESULT NewRegistryKey(std::shared_ptr<const RegHive> hive, RegKeyRef key, IKX_RegKey** out) {
   *out = nullptr;
   void* block = SharedAlloc(sizeof(RegistryKey));
   if (block == nullptr) return E_OUTOFMEMORY;
-  *out = new (block) RegistryKey(std::move(hive), node);
+  *out = new (block) RegistryKey(std::move(hive), key);
   return S_OK;
 }
 

@@ -15,8 +15,8 @@
 
 namespace kx_shr {
 
-// A new key object over node, a key of hive, with one reference owned by the
+// A new key object over a key of hive, with one reference owned by the
 // caller. On failure stores null and returns E_OUTOFMEMORY.
-HRESULT NewRegistryKey(std::shared_ptr<const RegHive> hive, const RegNode* node, IKX_RegKey** out);
+HRESULT NewRegistryKey(std::shared_ptr<const RegHive> hive, RegKeyRef key, IKX_RegKey** out);
 
 }  // namespace kx_shr

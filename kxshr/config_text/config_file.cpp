@@ -68,69 +68,21 @@ bool ValidUtf16(const std::u16string& text) {
 
 constexpr char kNulFault[] = "NUL character in line; line ignored";
 
-void AddLine(int number, std::u16string text, std::vector<ConfigLine>* lines) {
-  if (!text.empty() && text.back() == u'\r') text.pop_back();
-  if (text.find(u'\0') != std::u16string::npos) {
-    lines->push_back(ConfigLine{number, std::u16string(), kNulFault});
-  } else {
-    lines->push_back(ConfigLine{number, std::move(text), nullptr});
+// A decoded line: without a trailing CR; a NUL in it is a fault.
+void StoreLine(int number, ConfigLine* line) {
+  line->number = number;
+  line->fault = nullptr;
+  if (!line->text.empty() && line->text.back() == u'\r') line->text.pop_back();
+  if (line->text.find(u'\0') != std::u16string::npos) {
+    line->text.clear();
+    line->fault = kNulFault;
   }
 }
 
-void AddFault(int number, const char* fault, std::vector<ConfigLine>* lines) {
-  lines->push_back(ConfigLine{number, std::u16string(), fault});
-}
-
-std::vector<ConfigLine> SplitUtf8(const std::string& bytes, size_t start) {
-  std::vector<ConfigLine> lines;
-  int number = 0;
-  size_t pos = start;
-  while (pos < bytes.size()) {
-    size_t end = bytes.find('\n', pos);
-    if (end == std::string::npos) end = bytes.size();
-    ++number;
-    std::u16string text;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + pos);
-    if (std::memchr(p, 0, end - pos) != nullptr) {
-      AddFault(number, kNulFault, &lines);
-    } else if (!DecodeUtf8(p, end - pos, &text)) {
-      AddFault(number, "invalid UTF-8 in line; line ignored", &lines);
-    } else {
-      AddLine(number, std::move(text), &lines);
-    }
-    pos = end + 1;
-  }
-  return lines;
-}
-
-std::vector<ConfigLine> SplitUtf16(const std::string& bytes) {
-  std::vector<ConfigLine> lines;
-  size_t units = (bytes.size() - 2) / 2;
-  int number = 1;
-  std::u16string text;
-  auto finish = [&]() {
-    if (ValidUtf16(text)) {
-      AddLine(number, std::move(text), &lines);
-    } else {
-      AddFault(number, "invalid UTF-16 in line; line ignored", &lines);
-    }
-    text.clear();
-  };
-  for (size_t i = 0; i < units; ++i) {
-    auto low = static_cast<unsigned char>(bytes[2 + 2 * i]);
-    auto high = static_cast<unsigned char>(bytes[3 + 2 * i]);
-    auto unit = static_cast<char16_t>(low | (high << 8));
-    if (unit == kLineFeed) {
-      finish();
-      ++number;
-    } else {
-      text.push_back(unit);
-    }
-  }
-  if (!text.empty()) finish();
-  if (bytes.size() % 2 != 0)
-    AddFault(number, "incomplete UTF-16 character at end of file; ignored", &lines);
-  return lines;
+void StoreFault(int number, const char* fault, ConfigLine* line) {
+  line->number = number;
+  line->text.clear();
+  line->fault = fault;
 }
 
 bool StartsWith(const std::string& bytes, const char* prefix, size_t length) {
@@ -151,19 +103,86 @@ bool FileStamp::operator==(const FileStamp& other) const {
          modifiedNanoseconds == other.modifiedNanoseconds;
 }
 
-std::vector<ConfigLine> DecodeConfigText(const std::string& bytes,
-                                         const ConfigDiagnostics& diagnostics) {
-  if (StartsWith(bytes, "\xFF\xFE", 2)) return SplitUtf16(bytes);
-  if (StartsWith(bytes, "\xFE\xFF", 2)) {
+ConfigLineReader::ConfigLineReader(const std::string& bytes, const ConfigDiagnostics& diagnostics)
+    : bytes_(bytes) {
+  if (StartsWith(bytes, "\xFF\xFE", 2)) {
+    encoding_ = Encoding::kUtf16;
+    position_ = 2;
+    number_ = 1;
+  } else if (StartsWith(bytes, "\xFE\xFF", 2)) {
     diagnostics.ReportFile("UTF-16 big-endian files are not supported; file ignored");
-    return {};
-  }
-  if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return SplitUtf8(bytes, 3);
-  if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
+  } else if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) {
+    encoding_ = Encoding::kUtf8;
+    position_ = 3;
+  } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
     diagnostics.ReportFile("UTF-16 file without a byte-order mark; file ignored");
-    return {};
+  } else {
+    encoding_ = Encoding::kUtf8;
   }
-  return SplitUtf8(bytes, 0);
+}
+
+bool ConfigLineReader::Next(ConfigLine* line) {
+  switch (encoding_) {
+    case Encoding::kUtf8:
+      return NextUtf8(line);
+    case Encoding::kUtf16:
+      return NextUtf16(line);
+    case Encoding::kNone:
+      break;
+  }
+  return false;
+}
+
+bool ConfigLineReader::NextUtf8(ConfigLine* line) {
+  if (position_ >= bytes_.size()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + position_);
+  size_t length = bytes_.size() - position_;
+  const void* end = std::memchr(p, '\n', length);
+  if (end != nullptr) length = static_cast<size_t>(static_cast<const unsigned char*>(end) - p);
+  position_ += length + 1;
+  ++number_;
+  line->text.clear();
+  if (std::memchr(p, 0, length) != nullptr) {
+    StoreFault(number_, kNulFault, line);
+  } else if (!DecodeUtf8(p, length, &line->text)) {
+    StoreFault(number_, "invalid UTF-8 in line; line ignored", line);
+  } else {
+    StoreLine(number_, line);
+  }
+  return true;
+}
+
+// Lines end at a line feed; the last line, when it has no line feed, only
+// when it is not empty. A lone byte at the end is a fault of its own.
+bool ConfigLineReader::NextUtf16(ConfigLine* line) {
+  size_t end = bytes_.size() - bytes_.size() % 2;
+  if (position_ >= end) {
+    if (bytes_.size() % 2 == 0 || oddByteReported_) return false;
+    oddByteReported_ = true;
+    StoreFault(number_, "incomplete UTF-16 character at end of file; ignored", line);
+    return true;
+  }
+  line->text.clear();
+  bool lineFeed = false;
+  for (; position_ < end; position_ += 2) {
+    auto low = static_cast<unsigned char>(bytes_[position_]);
+    auto high = static_cast<unsigned char>(bytes_[position_ + 1]);
+    auto unit = static_cast<char16_t>(low | (high << 8));
+    if (unit == kLineFeed) {
+      position_ += 2;
+      lineFeed = true;
+      break;
+    }
+    line->text.push_back(unit);
+  }
+  int number = number_;
+  if (lineFeed) ++number_;
+  if (ValidUtf16(line->text)) {
+    StoreLine(number, line);
+  } else {
+    StoreFault(number, "invalid UTF-16 in line; line ignored", line);
+  }
+  return true;
 }
 
 }  // namespace kx_config

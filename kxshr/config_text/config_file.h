@@ -3,10 +3,11 @@
 // The file is UTF-8 (with or without a byte-order mark) or UTF-16LE with a
 // byte-order mark. A missing file gives no lines and no message. A file that
 // cannot be read, is not a regular file, is larger than kMaxConfigFileSize or
-// is in an unsupported encoding is reported once and gives no lines. A line
-// with a NUL character or an invalid encoded sequence comes with a fault
-// (and no text), which the parser reports in its turn through Usable().
-// Special files never block the reader.
+// is in an unsupported encoding is reported once, naming the file, and gives
+// no lines. A line with a NUL character or an invalid encoded sequence comes
+// with a fault (and no text), which the parser reports in its turn through
+// Usable(). Special files never block the reader. Lines are decoded one at a
+// time, so that reading needs little more than the file's bytes.
 #pragma once
 
 #include <cstddef>
@@ -45,12 +46,31 @@ struct FileStamp {
 FileStamp StampOf(const std::string& path);
 
 // The platform's reader (kxshr/posix/config_files.cpp,
-// kxshr/windows/config_files.cpp); the path is UTF-8.
-std::vector<ConfigLine> ReadConfigLines(const std::string& path,
-                                        const ConfigDiagnostics& diagnostics);
+// kxshr/windows/config_files.cpp): the bytes of the file, or none after the
+// problem was reported. The path is UTF-8.
+std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& diagnostics);
 
-// Splitting and decoding of bytes already read (used by the readers).
-std::vector<ConfigLine> DecodeConfigText(const std::string& bytes,
-                                         const ConfigDiagnostics& diagnostics);
+// The lines of a file's bytes, which must outlive the reader. An unsupported
+// encoding is reported when the reader is made; it then gives no lines.
+class ConfigLineReader {
+ public:
+  ConfigLineReader(const std::string& bytes, const ConfigDiagnostics& diagnostics);
+  ConfigLineReader(const ConfigLineReader&) = delete;
+  ConfigLineReader& operator=(const ConfigLineReader&) = delete;
+
+  // Stores the next line; false after the last.
+  bool Next(ConfigLine* line);
+
+ private:
+  enum class Encoding { kNone, kUtf8, kUtf16 };
+  bool NextUtf8(ConfigLine* line);
+  bool NextUtf16(ConfigLine* line);
+
+  const std::string& bytes_;
+  Encoding encoding_ = Encoding::kNone;
+  size_t position_ = 0;  // in bytes
+  int number_ = 0;       // of the line read last (UTF-8) or being read (UTF-16)
+  bool oddByteReported_ = false;
+};
 
 }  // namespace kx_config

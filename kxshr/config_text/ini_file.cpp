@@ -1,8 +1,69 @@
 #include "kxshr/config_text/ini_file.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
 #include "kxshr/config_text/name_case.h"
 
 namespace kx_config {
+
+// Collects the settings of a file in the order of the file, then sorts them
+// once and keeps the first definition of each.
+class IniFileBuilder {
+ public:
+  void AddGroup(std::u16string_view name) {
+    group_ = static_cast<uint32_t>(file_.groups_.size());
+    uint32_t offset = AppendFolded(name);
+    file_.groups_.push_back(IniFile::Group{offset, static_cast<uint32_t>(name.size())});
+  }
+
+  // Under the group added last.
+  void Add(std::u16string_view name, std::u16string_view value) {
+    uint32_t offset = AppendFolded(name);
+    Append(value);
+    Append(std::u16string_view(u"", 1));
+    file_.entries_.push_back(IniFile::Entry{group_, offset, static_cast<uint32_t>(name.size()),
+                                            static_cast<uint32_t>(value.size())});
+  }
+
+  IniFile Finish() {
+    IniFile& f = file_;
+    auto less = [&f](const IniFile::Entry& a, const IniFile::Entry& b) {
+      return std::make_pair(f.GroupOf(a), f.NameOf(a)) < std::make_pair(f.GroupOf(b), f.NameOf(b));
+    };
+    std::stable_sort(f.entries_.begin(), f.entries_.end(), less);
+    auto same = [&less](const IniFile::Entry& a, const IniFile::Entry& b) {
+      return !less(a, b) && !less(b, a);
+    };
+    f.entries_.erase(std::unique(f.entries_.begin(), f.entries_.end(), same), f.entries_.end());
+    f.entries_.shrink_to_fit();
+    f.groups_.shrink_to_fit();
+    f.text_.shrink_to_fit();
+    return std::move(file_);
+  }
+
+ private:
+  // Offsets are 32-bit; a file the reader accepts is far smaller.
+  uint32_t Append(std::u16string_view text) {
+    if (text.size() > UINT32_MAX - file_.text_.size()) {
+      throw std::length_error("settings file text does not fit its offsets");
+    }
+    auto offset = static_cast<uint32_t>(file_.text_.size());
+    file_.text_.append(text);
+    return offset;
+  }
+
+  uint32_t AppendFolded(std::u16string_view text) {
+    uint32_t offset = Append(text);
+    for (size_t i = offset; i < file_.text_.size(); ++i) file_.text_[i] = FoldCase(file_.text_[i]);
+    return offset;
+  }
+
+  IniFile file_;
+  uint32_t group_ = 0;
+};
+
 namespace {
 
 bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
@@ -25,7 +86,7 @@ bool IsComment(std::u16string_view text) {
 
 class IniParser {
  public:
-  IniParser(const ConfigDiagnostics& diagnostics, IniFile* file)
+  IniParser(const ConfigDiagnostics& diagnostics, IniFileBuilder* file)
       : diagnostics_(diagnostics), file_(file) {}
 
   void ParseLine(const ConfigLine& line) {
@@ -49,7 +110,7 @@ class IniParser {
     } else if (!rest.empty() && !IsComment(rest)) {
       Reject(number, "text after the group name; settings up to the next group ignored");
     } else {
-      group_ = Trim(text.substr(1, close - 1));
+      file_->AddGroup(Trim(text.substr(1, close - 1)));
       state_ = State::kInGroup;
     }
   }
@@ -66,7 +127,7 @@ class IniParser {
     } else if (state_ == State::kNoGroup) {
       diagnostics_.Report(number, "setting outside any [Group]; line ignored");
     } else if (state_ == State::kInGroup) {
-      file_->Add(group_, name, std::u16string(Unquote(Trim(text.substr(equals + 1)))));
+      file_->Add(name, Unquote(Trim(text.substr(equals + 1))));
     }
     // kBadGroup: the group header was reported already.
   }
@@ -78,34 +139,46 @@ class IniParser {
 
   enum class State { kNoGroup, kInGroup, kBadGroup };
   const ConfigDiagnostics& diagnostics_;
-  IniFile* file_;
+  IniFileBuilder* file_;
   State state_ = State::kNoGroup;
-  std::u16string group_;
 };
 
 }  // namespace
 
-const std::u16string* IniFile::Find(std::u16string_view group, std::u16string_view name) const {
-  for (const Entry& entry : entries_) {
-    if (SameName(entry.group, group) && SameName(entry.name, name)) return &entry.value;
-  }
-  return nullptr;
+std::u16string_view IniFile::GroupOf(const Entry& entry) const {
+  const Group& group = groups_[entry.group];
+  return std::u16string_view(text_).substr(group.name, group.length);
 }
 
-void IniFile::Add(std::u16string_view group, std::u16string_view name, std::u16string value) {
-  entries_.push_back(Entry{FoldedName(group), FoldedName(name), std::move(value)});
+std::u16string_view IniFile::NameOf(const Entry& entry) const {
+  return std::u16string_view(text_).substr(entry.name, entry.nameLength);
 }
 
-IniFile ParseIniLines(const std::vector<ConfigLine>& lines, const ConfigDiagnostics& diagnostics) {
-  IniFile file;
+const char16_t* IniFile::Find(std::u16string_view group, std::u16string_view name) const {
+  std::u16string foldedGroup = FoldedName(group);
+  std::u16string foldedName = FoldedName(name);
+  using Key = std::pair<std::u16string_view, std::u16string_view>;
+  const Key key(foldedGroup, foldedName);
+  auto found = std::lower_bound(
+      entries_.begin(), entries_.end(), key,
+      [this](const Entry& entry, const Key& k) { return Key(GroupOf(entry), NameOf(entry)) < k; });
+  if (found == entries_.end() || Key(GroupOf(*found), NameOf(*found)) != key) return nullptr;
+  return text_.data() + found->name + found->nameLength;
+}
+
+IniFile ParseIniLines(ConfigLineReader* lines, const ConfigDiagnostics& diagnostics) {
+  IniFileBuilder file;
   IniParser parser(diagnostics, &file);
-  for (const ConfigLine& line : lines) parser.ParseLine(line);
-  return file;
+  ConfigLine line{0, {}, nullptr};
+  while (lines->Next(&line)) parser.ParseLine(line);
+  return file.Finish();
 }
 
 IniFile LoadIniFile(const std::string& path) {
   ConfigDiagnostics diagnostics(path);
-  return ParseIniLines(ReadConfigLines(path, diagnostics), diagnostics);
+  std::string bytes = ReadConfigBytes(path, diagnostics);
+  ConfigLineReader lines(bytes, diagnostics);
+  return ParseIniLines(&lines, diagnostics);
 }
 
 }  // namespace kx_config

@@ -8,6 +8,7 @@
 // setting outside any group or under a malformed group header.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,22 +17,37 @@
 
 namespace kx_config {
 
+// A parsed settings file. Its memory is linear in the file (every group name
+// is kept once), and a lookup is a binary search, so that a large file costs
+// little at each question. Not changed once parsed.
 class IniFile {
  public:
-  // The value, or null when the file does not set it.
-  const std::u16string* Find(std::u16string_view group, std::u16string_view name) const;
-  void Add(std::u16string_view group, std::u16string_view name, std::u16string value);
+  // The value, null-terminated, or null when the file does not set it. The
+  // text lives as long as the object.
+  const char16_t* Find(std::u16string_view group, std::u16string_view name) const;
 
  private:
+  friend class IniFileBuilder;
+
   struct Entry {
-    std::u16string group;  // folded
-    std::u16string name;   // folded
-    std::u16string value;
+    uint32_t group;  // into groups_
+    uint32_t name;   // folded; the value and a NUL follow it in text_
+    uint32_t nameLength;
+    uint32_t valueLength;
   };
-  std::vector<Entry> entries_;
+  struct Group {
+    uint32_t name;  // folded, in text_
+    uint32_t length;
+  };
+  std::u16string_view GroupOf(const Entry& entry) const;
+  std::u16string_view NameOf(const Entry& entry) const;
+
+  std::u16string text_;
+  std::vector<Group> groups_;
+  std::vector<Entry> entries_;  // by group and name; the first definition of each
 };
 
-IniFile ParseIniLines(const std::vector<ConfigLine>& lines, const ConfigDiagnostics& diagnostics);
+IniFile ParseIniLines(ConfigLineReader* lines, const ConfigDiagnostics& diagnostics);
 // Reads and parses the file; a missing or unreadable file is an empty one.
 IniFile LoadIniFile(const std::string& path);
 

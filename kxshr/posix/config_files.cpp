@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -76,8 +77,7 @@ FileStamp StampOf(const std::string& path) {
   return stamp;
 }
 
-std::vector<ConfigLine> ReadConfigLines(const std::string& path,
-                                        const ConfigDiagnostics& diagnostics) {
+std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& diagnostics) {
   // O_NONBLOCK: a FIFO or device in place of the file must not block the reader.
   ScopedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
@@ -94,16 +94,18 @@ std::vector<ConfigLine> ReadConfigLines(const std::string& path,
     return {};
   }
   std::string bytes;
+  // One block of the file's size (and the byte that tells a file that grew).
+  bytes.reserve(static_cast<size_t>(std::min<off_t>(info.st_size, kMaxConfigFileSize)) + 1);
   int error = 0;
   if (!ReadAll(fd.get(), kMaxConfigFileSize, &bytes, &error)) {
     diagnostics.ReportFileError("cannot read", error);
     return {};
   }
   if (bytes.size() > kMaxConfigFileSize) {
-    diagnostics.ReportFile("file larger than 16 MiB; ignored");
+    diagnostics.ReportFile("file larger than 16 MiB, the limit for a configuration file; ignored");
     return {};
   }
-  return DecodeConfigText(bytes, diagnostics);
+  return bytes;
 }
 
 }  // namespace kx_config

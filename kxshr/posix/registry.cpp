@@ -16,10 +16,14 @@ namespace {
 using HiveCache = CachedFile<RegHive>;
 
 std::shared_ptr<const RegHive> LoadHive(const std::string& path, const char16_t* rootName) {
-  auto hive = std::make_shared<RegHive>();
   kx_config::ConfigDiagnostics diagnostics(path);
-  ParseRegLines(kx_config::ReadConfigLines(path, diagnostics), rootName, diagnostics, hive.get());
-  return hive;
+  RegHiveBuilder builder;
+  {
+    std::string bytes = kx_config::ReadConfigBytes(path, diagnostics);
+    kx_config::ConfigLineReader lines(bytes, diagnostics);
+    ParseRegLines(&lines, rootName, diagnostics, &builder);
+  }  // the file's bytes are let go before the hive is made
+  return builder.Finish();
 }
 
 std::shared_ptr<const RegHive> LoadMachineHive(const std::string& path) {
@@ -68,7 +72,8 @@ extern "C" KXSHR_API HRESULT OpenRegistryKey(uintptr_t root, IKX_String* path, u
   if (cache == nullptr || path == nullptr) return E_INVALIDARG;
   return Guarded([&] {
     std::shared_ptr<const RegHive> hive = cache->Get(FileForRoot(root));
-    const RegNode* node = hive->root.FindPath(TextOf(path));
-    return node == nullptr ? kNotFound : NewRegistryKey(std::move(hive), node, out);
+    RegKeyRef key;
+    if (!hive->FindPath(hive->Root(), TextOf(path), &key)) return kNotFound;
+    return NewRegistryKey(std::move(hive), key, out);
   });
 }

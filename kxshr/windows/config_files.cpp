@@ -98,8 +98,7 @@ FileStamp StampOf(const std::string& path) {
   return stamp;
 }
 
-std::vector<ConfigLine> ReadConfigLines(const std::string& path,
-                                        const ConfigDiagnostics& diagnostics) {
+std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& diagnostics) {
   if (path.empty()) return {};
   ScopedHandle file(OpenForReading(path));
   if (!file.valid()) {
@@ -119,10 +118,10 @@ std::vector<ConfigLine> ReadConfigLines(const std::string& path,
     return {};
   }
   if (bytes.size() > kMaxConfigFileSize) {
-    diagnostics.ReportFile("file larger than 16 MiB; ignored");
+    diagnostics.ReportFile("file larger than 16 MiB, the limit for a configuration file; ignored");
     return {};
   }
-  return DecodeConfigText(bytes, diagnostics);
+  return bytes;
 }
 
 }  // namespace kx_config

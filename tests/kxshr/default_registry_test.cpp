@@ -116,6 +116,38 @@ TEST_F(KxshrDefaultRegistry, KeyOutlivesTheTable) {
   EXPECT_EQ(QueryString(sub.get(), u"NAME"), u"value");
 }
 
+// A key whose name no path can reach keeps its values (and its subkeys) to
+// itself: none of them shows in the key above it.
+TEST_F(KxshrDefaultRegistry, KeysNoPathReachesKeepTheirValues) {
+  std::vector<KX_RegDefaultEntry> table = {Key(u"ROOT"),
+                                           Key(u"A"),
+                                           Value(u"a", u"1"),
+                                           Key(u""),
+                                           Value(u"hidden", u"x"),
+                                           Key(u"Deep"),
+                                           Value(u"d", u"y"),
+                                           End(),
+                                           End(),
+                                           Key(u"B\\C"),
+                                           Value(u"hidden", u"z"),
+                                           End(),
+                                           Value(u"after", u"2"),
+                                           End(),
+                                           End(),
+                                           TableEnd()};
+  KeyPtr root = OpenTable(table.data());
+  ASSERT_NE(root, nullptr);
+  KeyPtr a = OpenSubKey(root.get(), u"A");
+  ASSERT_NE(a, nullptr);
+  std::vector<std::pair<std::u16string, std::u16string>> expected = {{u"a", u"1"},
+                                                                     {u"after", u"2"}};
+  EXPECT_EQ(AllValues(a.get()), expected);
+  HRESULT hr = S_OK;
+  EXPECT_EQ(OpenSubKey(a.get(), u"Deep", &hr), nullptr);
+  EXPECT_EQ(OpenSubKey(a.get(), u"B\\C", &hr), nullptr);
+  EXPECT_EQ(hr, kNotFound);
+}
+
 TEST_F(KxshrDefaultRegistry, RefusesTablesWithABrokenStructure) {
   struct Case {
     const char* name;

@@ -14,7 +14,10 @@ const char kIni[] =
     "Twice=first\n"
     "twice=second\n"
     "[Other]\n"
-    "Path=other\n";
+    "Path=other\n"
+    "[kx]\n"
+    "Twice=third\n"
+    "Later=in a group named again\n";
 
 std::u16string Read(const char16_t* group, const char16_t* name, const char16_t* fallback,
                     int capacity, int* count) {
@@ -39,6 +42,7 @@ TEST_F(KxshrProductSettings, ReadsSettingsOrTheFallback) {
       {u"KX", u"Path", u"", 64, u"/opt/with spaces"},
       {u"Other", u"Path", u"", 64, u"other"},
       {u"KX", u"Twice", u"", 64, u"first"},
+      {u"KX", u"Later", u"", 64, u"in a group named again"},
       {u"KX", u"Path", u"", 5, u"/opt"},  // cut to capacity - 1
       {u"KX", u"Path", u"", 1, u""},
       {u"KX", u"Missing", u"fallback", 64, u"fallback"},

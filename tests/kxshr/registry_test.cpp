@@ -183,6 +183,83 @@ TEST_F(KxshrRegistry, EnumValueKeepsFileOrderAndAnswersOnlyStrings) {
   EXPECT_EQ(hr, kNotFound);
 }
 
+// Keys above the named ones exist without values; names that differ only
+// around the separator, or in case, are told apart wherever they sort.
+TEST_F(KxshrRegistry, KeysAboveNamedKeysExistAndSimilarNamesStayApart) {
+  Write("system.reg",
+        "Windows Registry Editor Version 5.00\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B\\C]\n\"v\"=\"A/B/C\"\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B C]\n\"v\"=\"A/B C\"\n"
+        "[HKEY_LOCAL_MACHINE\\A\\BC]\n\"v\"=\"A/BC\"\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B[]\n\"v\"=\"A/B[\"\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B]x]\n\"v\"=\"A/B]x\"\n"
+        "[HKEY_LOCAL_MACHINE\\A\\B\\C\\D\\E]\n\"v\"=\"A/B/C/D/E\"\n"
+        "[HKEY_LOCAL_MACHINE\\a\\b\\c]\n\"w\"=\"again\"\n");
+  struct Case {
+    const char16_t* path;
+    const char16_t* value;  // "v", or null for a key without values
+  } cases[] = {
+      {u"A", nullptr},       {u"a\\B\\", nullptr},     {u"A\\B\\C", u"A/B/C"},
+      {u"A\\B C", u"A/B C"}, {u"a\\bc", u"A/BC"},      {u"A\\B[", u"A/B["},
+      {u"A\\B]x", u"A/B]x"}, {u"A\\B\\C\\D", nullptr}, {u"A\\B\\C\\D\\E", u"A/B/C/D/E"},
+  };
+  for (const Case& c : cases) {
+    std::string name = kx_test::ToUtf8(c.path);
+    KeyPtr key = OpenKey(KX_HKEY_LOCAL_MACHINE, c.path);
+    ASSERT_NE(key, nullptr) << name;
+    if (c.value == nullptr) {
+      EXPECT_TRUE(AllValues(key.get()).empty()) << name;
+    } else {
+      EXPECT_EQ(QueryString(key.get(), u"v"), c.value) << name;
+    }
+  }
+  for (const char16_t* missing :
+       {u"B", u"A\\B C\\D", u"A\\Bx", u"A\\B\\C\\DE", u"A\\B\\C\\D\\E\\F", u"AB"}) {
+    HRESULT hr = S_OK;
+    EXPECT_EQ(OpenKey(KX_HKEY_LOCAL_MACHINE, missing, &hr), nullptr) << kx_test::ToUtf8(missing);
+    EXPECT_EQ(hr, kNotFound) << kx_test::ToUtf8(missing);
+  }
+  // From a key that only exists because of the keys below it.
+  KeyPtr b = OpenKey(KX_HKEY_LOCAL_MACHINE, u"A\\B");
+  ASSERT_NE(b, nullptr);
+  KeyPtr c = OpenSubKey(b.get(), u"c");
+  ASSERT_NE(c, nullptr);
+  // A key named twice holds the values of both sections.
+  std::vector<Pair> both = {{u"v", u"A/B/C"}, {u"w", u"again"}};
+  EXPECT_EQ(AllValues(c.get()), both);
+  KeyPtr d = OpenSubKey(c.get(), u"D");
+  ASSERT_NE(d, nullptr);
+  KeyPtr e = OpenSubKey(d.get(), u"\\e\\");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(QueryString(e.get(), u"V"), u"A/B/C/D/E");
+}
+
+// Many values in one key: each is found by name (any case) and by index.
+TEST_F(KxshrRegistry, FindsEveryValueOfALargeKey) {
+  std::string text = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Big]\n";
+  constexpr int kCount = 5000;
+  for (int i = 0; i < kCount; ++i) {
+    text += "\"Item" + std::to_string(i) + "\"=\"" + std::to_string(i * 7) + "\"\n";
+    if (i % 3 == 0) text += "\"Flag" + std::to_string(i) + "\"=dword:00000001\n";
+  }
+  text += "\"item17\"=\"redefined\"\n";
+  Write("system.reg", text);
+  KeyPtr key = OpenKey(KX_HKEY_LOCAL_MACHINE, u"big");
+  ASSERT_NE(key, nullptr);
+  for (int i = 0; i < kCount; ++i) {
+    std::u16string expected = i == 17 ? u"redefined" : kx_test::ToUtf16(std::to_string(i * 7));
+    std::u16string name = kx_test::ToUtf16("ITEM" + std::to_string(i));
+    ASSERT_EQ(QueryString(key.get(), name.c_str()), expected) << i;
+    IKX_String* valueName = nullptr;
+    IKX_String* data = nullptr;
+    ASSERT_EQ(key->EnumValue(i, &valueName, &data), S_OK) << i;
+    StringPtr ownedName(valueName), ownedData(data);
+    EXPECT_EQ(TextOf(data), expected) << i;
+  }
+  IKX_String* data = nullptr;
+  EXPECT_LT(key->EnumValue(kCount, nullptr, &data), 0);
+}
+
 TEST_F(KxshrRegistry, ReadsUtf16AndUtf8FilesWithByteOrderMarks) {
   std::u16string text =
       u"Windows Registry Editor Version "
