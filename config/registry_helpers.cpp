@@ -1,5 +1,6 @@
 // Registry calls of the configuration code and the module's own directory.
 #include <algorithm>
+#include <cstring>
 
 #include "config/config_internal.h"
 #include "config/default_registry.h"
@@ -119,8 +120,11 @@ bool CollectItemIndexes(IKX_RegKey* key, int32_t count, int32_t** indexes, size_
   CKX_StringRef name;
   CKX_StringRef data;
   size_t values = 0;
-  while (values < static_cast<size_t>(INT32_MAX) &&
-         SUCCEEDED(EnumValue(key, static_cast<int32_t>(values), &name, &data))) {
+  while (values < static_cast<size_t>(INT32_MAX)) {
+    HRESULT hr = EnumValue(key, static_cast<int32_t>(values), &name, &data);
+    // A value that could not be read for lack of memory is not the end.
+    if (hr == E_OUTOFMEMORY) return false;
+    if (FAILED(hr)) break;
     ++values;
   }
   if (values == 0) return true;
@@ -143,38 +147,96 @@ bool CollectItemIndexes(IKX_RegKey* key, int32_t count, int32_t** indexes, size_
   return true;
 }
 
-void AppendItem(IKX_RegKey* key, int32_t index, const CKX_StringRef& prefix,
-                const char16_t* separator, TextBuilder* result) {
+// A counted list as it is assembled: one SharedAlloc buffer that grows by
+// doubling, so that a list of many items costs time linear in its length (a
+// TextBuilder copies its whole text for every piece). It goes to the result
+// as one piece at the end.
+class ListText {
+ public:
+  ListText() = default;
+  ~ListText() { SharedFree(buffer_); }
+  ListText(const ListText&) = delete;
+  ListText& operator=(const ListText&) = delete;
+
+  // Null adds nothing, as an empty holder adds nothing to a TextBuilder.
+  // False when memory ran out.
+  bool Add(const char16_t* text) {
+    if (text == nullptr) return true;
+    size_t length = wcslen(text);
+    // A string's length with its terminator is a 32-bit count.
+    if (length > static_cast<size_t>(INT32_MAX) - 1 - length_) return false;
+    if (length_ + length + 1 > capacity_ && !Grow(length_ + length + 1)) return false;
+    std::memcpy(buffer_ + length_, text, length * sizeof(char16_t));
+    length_ += length;
+    buffer_[length_] = 0;
+    return true;
+  }
+
+  // Adds the list to result (nothing when no piece was added).
+  void AddTo(TextBuilder* result) const {
+    if (buffer_ == nullptr) return;
+    CKX_StringRef list(buffer_);
+    if (list.Get() == nullptr) {
+      result->Fail();
+      return;
+    }
+    result->Add(list);
+  }
+
+ private:
+  bool Grow(size_t needed) {
+    size_t capacity = std::max(needed, capacity_ == 0 ? size_t{256} : capacity_ * 2);
+    auto* grown = static_cast<char16_t*>(SharedAlloc(capacity * sizeof(char16_t)));
+    if (grown == nullptr) return false;
+    if (buffer_ != nullptr) std::memcpy(grown, buffer_, (length_ + 1) * sizeof(char16_t));
+    SharedFree(buffer_);
+    buffer_ = grown;
+    capacity_ = capacity;
+    return true;
+  }
+
+  char16_t* buffer_ = nullptr;  // null until a piece was added
+  size_t length_ = 0;
+  size_t capacity_ = 0;
+};
+
+// False when the list cannot be complete: an item that could not be read for
+// lack of memory is not a missing one.
+bool AppendItem(IKX_RegKey* key, int32_t index, const CKX_StringRef& prefix,
+                const char16_t* separator, ListText* list) {
   CKX_StringRef item;
   HRESULT hr = QueryIndexedValue(key, index, &item);
-  // An item that could not be read is not a missing one: the list would be
-  // wrong without it.
-  if (hr == E_OUTOFMEMORY) result->Fail();
-  if (hr != 0) return;
-  if (index > 0) result->Add(separator);
-  result->Add(prefix).Add(item);
+  if (hr == E_OUTOFMEMORY) return false;
+  if (hr != 0) return true;
+  if (index > 0 && !list->Add(separator)) return false;
+  return list->Add(prefix.Text()) && list->Add(item.Text());
 }
 
 }  // namespace
 
 void AppendCountedItems(IKX_RegKey* key, int32_t count, const CKX_StringRef& prefix,
                         const char16_t* separator, TextBuilder* result) {
+  if (result->Failed()) return;
+  ListText list;
+  bool complete = true;
   if (count <= kDirectWalkLimit) {
-    for (int32_t i = 0; i < count && !result->Failed(); ++i) {
-      AppendItem(key, i, prefix, separator, result);
+    for (int32_t i = 0; i < count && complete; ++i) {
+      complete = AppendItem(key, i, prefix, separator, &list);
     }
-    return;
+  } else {
+    int32_t* indexes = nullptr;
+    size_t found = 0;
+    complete = CollectItemIndexes(key, count, &indexes, &found);
+    for (size_t i = 0; i < found && complete; ++i) {
+      complete = AppendItem(key, indexes[i], prefix, separator, &list);
+    }
+    SharedFree(indexes);
   }
-  int32_t* indexes = nullptr;
-  size_t found = 0;
-  if (!CollectItemIndexes(key, count, &indexes, &found)) {
+  if (!complete) {
     result->Fail();
     return;
   }
-  for (size_t i = 0; i < found && !result->Failed(); ++i) {
-    AppendItem(key, indexes[i], prefix, separator, result);
-  }
-  SharedFree(indexes);
+  list.AddTo(result);
 }
 
 bool ReadOwnModuleDirectory(char16_t (&directory)[kPathCapacity]) {

@@ -3,6 +3,7 @@
 // OpenConfigKey to the built-in defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -127,6 +128,65 @@ TEST(RegistryReaderTest, HugeCountIsWalkedByTheValuesPresent) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_TRUE(result.found);
   EXPECT_EQ(result.list, "a:b:z");
+}
+
+// Lists below and above the count up to which every index is asked for come
+// out whole, gaps and all.
+TEST(RegistryReaderTest, LongListsAreAssembledWhole) {
+  for (int count : {4000, 20000}) {
+    SCOPED_TRACE(count);
+    std::vector<std::pair<std::string, std::string>> values = {{"Count", std::to_string(count)}};
+    std::string expected;
+    for (int i = 0; i < count; ++i) {
+      if (i % 7 == 3) continue;
+      values.emplace_back(std::to_string(i), "/lib/item" + std::to_string(i) + ".jar");
+      expected += (i > 0 ? ":" : "") + values.back().second;
+    }
+    ConfigDir config;
+    config.WriteRegistry({{kDevList, values}});
+    ListResult result = ReadDevList();
+    EXPECT_TRUE(result.found);
+    auto differ =
+        std::mismatch(result.list.begin(), result.list.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(result.list == expected)
+        << "lengths " << result.list.size() << " and " << expected.size()
+        << "; first difference at " << (differ.first - result.list.begin());
+  }
+}
+
+// Every allocation of a list's assembly in turn fails: the list is whole or
+// not found, and nothing is left behind.
+TEST(RegistryReaderTest, FailingAllocationsGiveAWholeListOrNone) {
+  struct Case {
+    const char* name;
+    const char* count;
+    const char* list;
+  } cases[] = {
+      {"every index asked for", "3", "a:c"},
+      {"walked by the values present", "2000000000", "a:c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigDir config;
+    config.WriteRegistry({{kDevList, {{"Count", c.count}, {"0", "a"}, {"2", "c"}}}});
+    ASSERT_EQ(ReadDevList().list, c.list);
+    int whole = 0;
+    for (int nth = 1; nth < 200; ++nth) {
+      int64_t live = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
+      IKX_String* list = nullptr;
+      SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, nth);
+      bool found =
+          Config().ReadValueList(KX_HKEY_LOCAL_MACHINE, kDevListPath, KEY_READ, &list, true);
+      SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, 0);
+      std::string text = TextOf(list);
+      if (found) {
+        ++whole;
+        EXPECT_EQ(text, c.list) << "allocation " << nth;
+      }
+      EXPECT_EQ(SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0), live) << "allocation " << nth;
+    }
+    EXPECT_GT(whole, 0);
+  }
 }
 
 TEST(RegistryReaderTest, OnlyStringValuesAreItems) {
