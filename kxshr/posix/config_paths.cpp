@@ -1,7 +1,15 @@
 // Where the configuration files are on POSIX (see kxshr/config_text/config_paths.h).
 #include "kxshr/config_text/config_paths.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string_view>
+
 #include "common/product_table.h"
+#include "kxshr/config_text/diagnostics.h"
+#include "kxshr/no_destructor.h"
 
 namespace kx_config {
 namespace {
@@ -13,7 +21,37 @@ std::string InDirectory(const std::string& directory, const char* name) {
   return directory + "/" + name;
 }
 
-std::string ConfigDirectoryOverride() { return EnvironmentValue(kConfigDirectoryVariable); }
+// Says once per value that the variable names no directory. The value is
+// still used: no file is found there, so the built-in defaults apply, as
+// they do for a directory without files.
+void CheckConfigDirectory(const std::string& dir) {
+  struct stat info;
+  const char* problem = nullptr;
+  if (stat(dir.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) problem = "no such directory";
+  } else if (!S_ISDIR(info.st_mode)) {
+    problem = "not a directory";
+  }
+  static kx_shr::NoDestructor<std::mutex> mutex;
+  static kx_shr::NoDestructor<std::string> reported;  // the value reported last
+  std::lock_guard<std::mutex> lock(*mutex.get());
+  if (problem == nullptr) {
+    reported.get()->clear();
+    return;
+  }
+  if (*reported.get() == dir) return;
+  *reported.get() = dir;
+  std::u16string_view variable(kConfigDirectoryVariable);
+  ConfigDiagnostics(std::string(variable.begin(), variable.end()) + "=" + dir)  // ASCII
+      .ReportFile(std::string(problem) +
+                  "; no configuration file is read, the built-in defaults are used");
+}
+
+std::string ConfigDirectoryOverride() {
+  std::string dir = EnvironmentValue(kConfigDirectoryVariable);
+  if (!dir.empty()) CheckConfigDirectory(dir);
+  return dir;
+}
 
 // An XDG base directory must be absolute; a relative one is ignored.
 std::string UserConfigDirectory() {

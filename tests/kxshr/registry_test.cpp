@@ -363,5 +363,45 @@ TEST(KxshrRegistryLocation, WithoutAConfigDirectoryTheUserHiveIsInTheXdgConfigFo
   }
 }
 
+// KX170_CONFIG_DIR naming a file or nothing is said once per value on
+// standard error; every reader then runs on what an empty directory gives.
+TEST(KxshrRegistryLocation, AConfigDirectoryThatIsNoDirectoryIsReportedOnce) {
+  kx_test::TempDir home;
+  kx_test::WriteFile(home / "file", "REGEDIT4\n");
+  kx_test::WriteFile(home / "dir/system.reg", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\K]\n\"v\"=\"1\"\n");
+  struct Case {
+    const char* name;
+    std::string dir;
+    const char* problem;  // null: nothing to say
+  } cases[] = {
+      {"regular file", home / "file", "not a directory"},
+      {"missing directory", home / "missing", "no such directory"},
+      {"below a file", home / "file/sub", "no such directory"},
+      {"directory", home / "dir", nullptr},
+      {"missing again after a good one", home / "missing", "no such directory"},
+  };
+  for (const Case& c : cases) {
+    kx_test::SetEnv("KX170_CONFIG_DIR", c.dir.c_str());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+      KeyPtr root = OpenKey(KX_HKEY_LOCAL_MACHINE, u"");
+      EXPECT_NE(root, nullptr) << c.name;
+      KeyPtr user = OpenKey(KX_HKEY_CURRENT_USER, u"");
+      EXPECT_EQ(SuppressJvmDetach(), 0) << c.name;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    KeyPtr key = OpenKey(KX_HKEY_LOCAL_MACHINE, u"K");
+    if (c.problem == nullptr) {
+      EXPECT_EQ(said, "") << c.name;
+      EXPECT_NE(key, nullptr) << c.name;
+      continue;
+    }
+    EXPECT_EQ(key, nullptr) << c.name;
+    EXPECT_EQ(said, "KX170_CONFIG_DIR=" + c.dir + ": " + c.problem +
+                        "; no configuration file is read, the built-in defaults are used\n")
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kxshr_test
