@@ -7,6 +7,9 @@ KX_WINDOWS_PACKAGES=(cmake make openjdk-17-jdk-headless googletest
                      g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
                      wine wine64)
 
+# The fuzz targets (scripts/fuzz): clang and its libFuzzer and sanitizer runtimes.
+KX_FUZZ_PACKAGES=(cmake make clang libclang-rt-14-dev openjdk-17-jdk-headless)
+
 # kx_require_packages [package...]: the given packages, else KX_PACKAGES.
 kx_require_packages() {
   local missing=() pkg wanted=("$@")
