@@ -10,7 +10,6 @@
 
 #include "bench/config_files.h"
 #include "config/jvm_config_info.h"
-#include "module/module_state.h"
 #include "platform/kxshr.h"
 
 namespace {

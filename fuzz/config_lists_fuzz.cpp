@@ -22,7 +22,6 @@
 
 #include "config/jvm_config_info.h"
 #include "fuzz/fuzz_support.h"
-#include "module/module_state.h"
 #include "platform/kxshr.h"
 
 namespace {
