@@ -30,6 +30,12 @@ namespace {
 
 bool g_created = false;
 bool g_destroyed = false;
+// Static TLS where the platform has it: this library is loaded at run time,
+// and GCC 12's LeakSanitizer can crash at exit scanning a dynamic TLS block
+// (depending on where the heap put it).
+#if defined(__ELF__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local bool t_attached = false;
 JNINativeInterface_ g_envTable;
 JNIEnv_ g_env;
