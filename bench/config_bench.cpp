@@ -34,11 +34,11 @@ void SetHost(bool development) {
 }
 
 IKX_RegKey* OpenKey(const char16_t* path) {
-  IKX_String* pathString = nullptr;
+  IKX_String* path_string = nullptr;
   IKX_RegKey* key = nullptr;
-  if (CreateString(path, &pathString) != S_OK) return nullptr;
-  if (OpenRegistryKey(KX_HKEY_LOCAL_MACHINE, pathString, KEY_READ, &key) != S_OK) key = nullptr;
-  pathString->Release();
+  if (CreateString(path, &path_string) != S_OK) return nullptr;
+  if (OpenRegistryKey(KX_HKEY_LOCAL_MACHINE, path_string, KEY_READ, &key) != S_OK) key = nullptr;
+  path_string->Release();
   return key;
 }
 

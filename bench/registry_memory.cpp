@@ -41,7 +41,7 @@ long long StatusBytes(const char* field) {
 }
 
 // Child: the file is in place; open the hive and report.
-int Measure(const char* shape, long long fileBytes) {
+int Measure(const char* shape, long long file_bytes) {
   const long long before = StatusBytes("VmRSS");
   IKX_String* path = nullptr;
   IKX_RegKey* key = nullptr;
@@ -53,9 +53,9 @@ int Measure(const char* shape, long long fileBytes) {
   const long long after = StatusBytes("VmRSS");
   const long long peak = StatusBytes("VmHWM");
   std::printf("%-7s %9.2f MiB %9.2f %9.2f %9.1f ms\n", shape,
-              static_cast<double>(fileBytes) / (1 << 20),
-              static_cast<double>(after - before) / static_cast<double>(fileBytes),
-              static_cast<double>(peak - before) / static_cast<double>(fileBytes),
+              static_cast<double>(file_bytes) / (1 << 20),
+              static_cast<double>(after - before) / static_cast<double>(file_bytes),
+              static_cast<double>(peak - before) / static_cast<double>(file_bytes),
               std::chrono::duration<double, std::milli>(elapsed).count());
   std::fflush(stdout);
   key->Release();
@@ -63,8 +63,8 @@ int Measure(const char* shape, long long fileBytes) {
   return 0;
 }
 
-int RunChild(const char* self, const std::string& shape, long long fileBytes) {
-  std::string size = std::to_string(fileBytes);
+int RunChild(const char* self, const std::string& shape, long long file_bytes) {
+  std::string size = std::to_string(file_bytes);
   char* argv[] = {const_cast<char*>(self), const_cast<char*>("--child"),
                   const_cast<char*>(shape.c_str()), size.data(), nullptr};
   pid_t pid = 0;

@@ -12,9 +12,9 @@ namespace kx_cfg {
 
 TextBuilder& TextBuilder::Add(const CKX_StringRef& piece) {
   if (failed_) return *this;
-  bool hadText = text_.Get() != nullptr;
+  bool had_text = text_.Get() != nullptr;
   text_.Append(piece);
-  if (hadText && text_.Get() == nullptr) Fail();
+  if (had_text && text_.Get() == nullptr) Fail();
   return *this;
 }
 
@@ -40,9 +40,9 @@ int32_t CountOf(const CKX_StringRef& value) {
 
 HRESULT OpenRootKeyStatus(uintptr_t root, const char16_t* path, uint32_t access, IKX_RegKey** out) {
   *out = nullptr;
-  CKX_StringRef pathString(path);
-  if (pathString.Get() == nullptr) return E_OUTOFMEMORY;
-  HRESULT hr = OpenRegistryKey(root, pathString.Get(), access, out);
+  CKX_StringRef path_string(path);
+  if (path_string.Get() == nullptr) return E_OUTOFMEMORY;
+  HRESULT hr = OpenRegistryKey(root, path_string.Get(), access, out);
   if (hr == 0 && *out != nullptr) return hr;
   // Only 0 opens the key; a key handed out with any other status is not kept.
   if (SUCCEEDED(hr) && *out != nullptr) (*out)->Release();
@@ -53,18 +53,18 @@ HRESULT OpenRootKeyStatus(uintptr_t root, const char16_t* path, uint32_t access,
 HRESULT OpenSubKeyPath(IKX_RegKey* parent, const char16_t* path, IKX_RegKey** out) {
   *out = nullptr;
   if (path == nullptr) return E_INVALIDARG;
-  CKX_StringRef pathString(path);
-  if (pathString.Get() == nullptr) return E_OUTOFMEMORY;
-  HRESULT hr = parent->OpenSubKey(pathString.Get(), KEY_READ, out);
+  CKX_StringRef path_string(path);
+  if (path_string.Get() == nullptr) return E_OUTOFMEMORY;
+  HRESULT hr = parent->OpenSubKey(path_string.Get(), KEY_READ, out);
   if (FAILED(hr)) *out = nullptr;
   return hr;
 }
 
 HRESULT QueryValue(IKX_RegKey* key, const char16_t* name, CKX_StringRef* data) {
   IKX_String** slot = data->ReleaseForOutput();
-  CKX_StringRef nameString(name);
-  if (nameString.Get() == nullptr) return E_OUTOFMEMORY;
-  HRESULT hr = key->QueryStringValue(nameString.Get(), slot);
+  CKX_StringRef name_string(name);
+  if (name_string.Get() == nullptr) return E_OUTOFMEMORY;
+  HRESULT hr = key->QueryStringValue(name_string.Get(), slot);
   if (FAILED(hr)) *slot = nullptr;
   return hr;
 }
@@ -76,12 +76,12 @@ HRESULT QueryIndexedValue(IKX_RegKey* key, int32_t index, CKX_StringRef* data) {
 }
 
 HRESULT EnumValue(IKX_RegKey* key, int32_t index, CKX_StringRef* name, CKX_StringRef* data) {
-  IKX_String** nameSlot = name->ReleaseForOutput();
-  IKX_String** dataSlot = data->ReleaseForOutput();
-  HRESULT hr = key->EnumValue(index, nameSlot, dataSlot);
+  IKX_String** name_slot = name->ReleaseForOutput();
+  IKX_String** data_slot = data->ReleaseForOutput();
+  HRESULT hr = key->EnumValue(index, name_slot, data_slot);
   if (FAILED(hr)) {
-    *nameSlot = nullptr;
-    *dataSlot = nullptr;
+    *name_slot = nullptr;
+    *data_slot = nullptr;
   }
   return hr;
 }

@@ -139,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.JavaHost = host.java;
   config.CorvennaFamily = host.corvenna;
   LoadHives();
-  const int64_t liveBlocks = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
+  const int64_t live_blocks = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
   BuildOptions();
   ReadLists();
-  KX_FUZZ_CHECK(SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0) == liveBlocks);
+  KX_FUZZ_CHECK(SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0) == live_blocks);
   return 0;
 }

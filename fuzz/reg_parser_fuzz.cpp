@@ -134,7 +134,7 @@ void CheckPath(const std::shared_ptr<const RegHive>& hive, const std::u16string&
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kx_config::kMaxConfigFileSize) return 0;
-  const int64_t liveBlocks = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
+  const int64_t live_blocks = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
   std::string bytes(reinterpret_cast<const char*>(data), size);
   std::shared_ptr<const RegHive> hive;
   {
@@ -146,6 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckPath(hive, u"");
   for (const std::u16string& path : SectionPaths(bytes)) CheckPath(hive, path);
-  KX_FUZZ_CHECK(SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0) == liveBlocks);
+  KX_FUZZ_CHECK(SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0) == live_blocks);
   return 0;
 }

@@ -36,9 +36,9 @@ std::unique_ptr<Unit[]> Block(size_t count) {
   return std::unique_ptr<Unit[]>(new Unit[count == 0 ? 1 : count]);
 }
 
-Text WideText(FuzzedDataProvider& input, size_t maxUnits) {
+Text WideText(FuzzedDataProvider& input, size_t max_units) {
   Text text;
-  size_t units = input.ConsumeIntegralInRange<size_t>(0, maxUnits);
+  size_t units = input.ConsumeIntegralInRange<size_t>(0, max_units);
   for (size_t i = 0; i < units && input.remaining_bytes() >= 2; ++i) {
     auto unit = input.ConsumeIntegral<uint16_t>();
     if (unit != 0) text.push_back(static_cast<char16_t>(unit));
@@ -46,8 +46,8 @@ Text WideText(FuzzedDataProvider& input, size_t maxUnits) {
   return text;
 }
 
-std::string NarrowText(FuzzedDataProvider& input, size_t maxBytes) {
-  std::string text = input.ConsumeRandomLengthString(maxBytes);
+std::string NarrowText(FuzzedDataProvider& input, size_t max_bytes) {
+  std::string text = input.ConsumeRandomLengthString(max_bytes);
   return std::string(text.c_str());  // up to the first NUL
 }
 
@@ -124,9 +124,9 @@ void CheckUtf(FuzzedDataProvider& input) {
   Text units = WideText(input, 128);
   std::string encoded = ToUtf8(units, units.size() * 3 + 1, &needed);
   KX_FUZZ_CHECK(encoded.size() == needed);
-  std::string encodedCut = ToUtf8(units, capacity, &again);
+  std::string encoded_cut = ToUtf8(units, capacity, &again);
   KX_FUZZ_CHECK(again == needed);
-  CheckCut(encoded, encodedCut, capacity);
+  CheckCut(encoded, encoded_cut, capacity);
   Text decoded = ToUtf16(encoded, encoded.size() * 2 + 1, &again);
   if (ValidUtf16(units)) KX_FUZZ_CHECK(decoded == units);
   KX_FUZZ_CHECK(decoded.size() == units.size());  // a lone surrogate becomes one U+FFFD

@@ -11,17 +11,17 @@
 
 namespace {
 
-// logPath holds 260 characters and a terminator; the caller passes no size.
+// log_path holds 260 characters and a terminator; the caller passes no size.
 constexpr size_t kMaxLogPath = 260;
 
 }  // namespace
 
-// Returns 1 when a path was stored; otherwise logPath holds an empty text.
-// extra is neither read nor written. A setting too long for logPath is
+// Returns 1 when a path was stored; otherwise log_path holds an empty text.
+// extra is neither read nor written. A setting too long for log_path is
 // reported and not used: a cut path would name some other file.
-extern "C" KX_API_EXPORT int KX_RTGetJvmWebConfig(char16_t* logPath, char16_t* /*extra*/) {
-  if (logPath == nullptr) return 0;
-  logPath[0] = 0;
+extern "C" KX_API_EXPORT int KX_RTGetJvmWebConfig(char16_t* log_path, char16_t* /*extra*/) {
+  if (log_path == nullptr) return 0;
+  log_path[0] = 0;
   try {
     std::string file = kx_config::ProductSettingsFile();
     kx_config::IniFile settings = kx_config::LoadIniFile(file);
@@ -33,8 +33,8 @@ extern "C" KX_API_EXPORT int KX_RTGetJvmWebConfig(char16_t* logPath, char16_t* /
           "[Web] JvmLogFile is longer than 260 characters; ignored");
       return 0;
     }
-    value.copy(logPath, value.size());
-    logPath[value.size()] = 0;
+    value.copy(log_path, value.size());
+    log_path[value.size()] = 0;
     return 1;
   } catch (const std::exception&) {
     return 0;

@@ -99,10 +99,10 @@ bool RegHive::FindPath(RegKeyRef from, std::u16string_view path, RegKeyRef* out)
       std::lower_bound(keys_.begin(), keys_.end(), View(target),
                        [this](const Key& key, View t) { return PathLess(PathOf(key), t); });
   if (found == keys_.end()) return false;
-  View pathFound = PathOf(*found);
-  if (pathFound.substr(0, target.size()) != target) return false;
+  View path_found = PathOf(*found);
+  if (path_found.substr(0, target.size()) != target) return false;
   // A longer path that begins with the target names a key below it.
-  if (pathFound.size() > target.size() && pathFound[target.size()] != u'\\') return false;
+  if (path_found.size() > target.size() && path_found[target.size()] != u'\\') return false;
   out->index = static_cast<uint32_t>(found - keys_.begin());
   out->pathLength = static_cast<uint32_t>(target.size());
   return true;
@@ -142,13 +142,13 @@ uint32_t RegHiveBuilder::Append(std::u16string_view text) {
   return offset;
 }
 
-size_t RegHiveBuilder::KeySlot(std::u16string_view foldedPath, uint64_t hash) const {
+size_t RegHiveBuilder::KeySlot(std::u16string_view folded_path, uint64_t hash) const {
   size_t mask = keySlots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     uint32_t entry = keySlots_[slot];
     if (entry == 0) return slot;
     const Key& key = keys_[entry - 1];
-    if (View(text_).substr(key.path, key.pathLength) == foldedPath) return slot;
+    if (View(text_).substr(key.path, key.pathLength) == folded_path) return slot;
   }
 }
 
@@ -192,13 +192,13 @@ void RegHiveBuilder::RehashValues() {
   }
 }
 
-uint32_t RegHiveBuilder::FindOrAddKey(std::u16string_view foldedPath) {
-  uint64_t hash = FoldedHash(foldedPath, 0);
-  size_t slot = KeySlot(foldedPath, hash);
+uint32_t RegHiveBuilder::FindOrAddKey(std::u16string_view folded_path) {
+  uint64_t hash = FoldedHash(folded_path, 0);
+  size_t slot = KeySlot(folded_path, hash);
   if (keySlots_[slot] != 0) return keySlots_[slot] - 1;
   CheckRecords(keys_.size());
   auto index = static_cast<uint32_t>(keys_.size());
-  keys_.push_back(Key{Append(foldedPath), static_cast<uint32_t>(foldedPath.size())});
+  keys_.push_back(Key{Append(folded_path), static_cast<uint32_t>(folded_path.size())});
   keySlots_[slot] = index + 1;
   if (keys_.size() * 2 > keySlots_.size()) RehashKeys();
   return index;
@@ -214,14 +214,14 @@ void RegHiveBuilder::SelectKey(std::u16string_view path) {
   current_ = FindOrAddKey(scratch_);
 }
 
-void RegHiveBuilder::SetValue(std::u16string_view name, bool isString, std::u16string_view data) {
-  if (!isString) data = View();
+void RegHiveBuilder::SetValue(std::u16string_view name, bool is_string, std::u16string_view data) {
+  if (!is_string) data = View();
   uint64_t hash = ValueHash(current_, name);
   size_t slot = ValueSlot(current_, name, hash);
   uint32_t text = Append(name);
   Append(data);
   Value value{current_, text, static_cast<uint32_t>(name.size()),
-              static_cast<uint32_t>(data.size()) | (isString ? RegHive::kStringFlag : 0)};
+              static_cast<uint32_t>(data.size()) | (is_string ? RegHive::kStringFlag : 0)};
   if (valueSlots_[slot] != 0) {
     Value& old = values_[valueSlots_[slot] - 1];
     unusedText_ += old.nameLength + (old.dataLength & ~RegHive::kStringFlag);
@@ -238,22 +238,22 @@ std::shared_ptr<const RegHive> RegHiveBuilder::Finish() {
   Release(&keySlots_);
   Release(&valueSlots_);
   auto hive = std::make_shared<RegHive>();
-  const size_t keyCount = keys_.size();
-  std::vector<uint32_t> order(keyCount);
+  const size_t key_count = keys_.size();
+  std::vector<uint32_t> order(key_count);
   std::iota(order.begin(), order.end(), 0u);
-  auto pathOf = [this](uint32_t key) {
+  auto path_of = [this](uint32_t key) {
     return View(text_).substr(keys_[key].path, keys_[key].pathLength);
   };
   std::sort(order.begin(), order.end(),
-            [&pathOf](uint32_t a, uint32_t b) { return PathLess(pathOf(a), pathOf(b)); });
-  std::vector<uint32_t> rank(keyCount);
-  for (size_t i = 0; i < keyCount; ++i) rank[order[i]] = static_cast<uint32_t>(i);
+            [&path_of](uint32_t a, uint32_t b) { return PathLess(path_of(a), path_of(b)); });
+  std::vector<uint32_t> rank(key_count);
+  for (size_t i = 0; i < key_count; ++i) rank[order[i]] = static_cast<uint32_t>(i);
 
   // Values grouped by key in sorted order, each group in order of definition.
-  hive->keys_.assign(keyCount, RegHive::Key{0, 0, 0, 0, 0, 0});
+  hive->keys_.assign(key_count, RegHive::Key{0, 0, 0, 0, 0, 0});
   for (const Value& value : values_) ++hive->keys_[rank[value.key]].valueCount;
   uint32_t next = 0;
-  for (size_t i = 0; i < keyCount; ++i) {
+  for (size_t i = 0; i < key_count; ++i) {
     RegHive::Key& key = hive->keys_[i];
     key.path = keys_[order[i]].path;
     key.pathLength = keys_[order[i]].pathLength;

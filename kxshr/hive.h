@@ -95,7 +95,7 @@ class RegHiveBuilder {
   void SelectKey(std::u16string_view path);
   // A redefinition (a name of any case) replaces the name, type and data and
   // keeps the first position. Data of other types than strings is not kept.
-  void SetValue(std::u16string_view name, bool isString, std::u16string_view data);
+  void SetValue(std::u16string_view name, bool is_string, std::u16string_view data);
 
   // The hive. Called once: the builder is spent afterwards.
   std::shared_ptr<const RegHive> Finish();
@@ -113,10 +113,10 @@ class RegHiveBuilder {
   };
 
   uint32_t Append(std::u16string_view text);
-  uint32_t FindOrAddKey(std::u16string_view foldedPath);
+  uint32_t FindOrAddKey(std::u16string_view folded_path);
   // Open addressing: slots hold index + 1, 0 for a free slot.
   static void Grow(std::vector<uint32_t>* slots);
-  size_t KeySlot(std::u16string_view foldedPath, uint64_t hash) const;
+  size_t KeySlot(std::u16string_view folded_path, uint64_t hash) const;
   size_t ValueSlot(uint32_t key, std::u16string_view name, uint64_t hash) const;
   void RehashKeys();
   void RehashValues();

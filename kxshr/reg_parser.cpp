@@ -43,9 +43,9 @@ int HexDigit(char16_t unit) {
   return -1;
 }
 
-// 1 to maxDigits hex digits and nothing else.
-bool ParseHexNumber(View text, size_t maxDigits, uint32_t* out) {
-  if (text.empty() || text.size() > maxDigits) return false;
+// 1 to max_digits hex digits and nothing else.
+bool ParseHexNumber(View text, size_t max_digits, uint32_t* out) {
+  if (text.empty() || text.size() > max_digits) return false;
   uint32_t value = 0;
   for (char16_t unit : text) {
     int digit = HexDigit(unit);
@@ -183,29 +183,29 @@ bool ParseData(View data, ParsedData* value, const char** error) {
 
 class RegFileParser {
  public:
-  RegFileParser(View rootName, const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive)
-      : rootName_(rootName), diagnostics_(diagnostics), hive_(hive) {}
+  RegFileParser(View root_name, const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive)
+      : rootName_(root_name), diagnostics_(diagnostics), hive_(hive) {}
 
   void Parse(kx_config::ConfigLineReader* lines) {
     ConfigLine line{0, {}, nullptr};
     ConfigLine next{0, {}, nullptr};
     std::u16string text;
-    bool haveNext = lines->Next(&next);
-    while (haveNext) {
+    bool have_next = lines->Next(&next);
+    while (have_next) {
       std::swap(line, next);
-      haveNext = lines->Next(&next);
+      have_next = lines->Next(&next);
       if (!Usable(line, diagnostics_)) continue;
       int number = line.number;
       int last = number;
       text.assign(Trim(line.text));
       // A hex value goes on over lines that end in "\".
       if (IsHexValueLine(text)) {
-        while (!text.empty() && text.back() == u'\\' && haveNext && next.fault == nullptr &&
+        while (!text.empty() && text.back() == u'\\' && have_next && next.fault == nullptr &&
                next.number == last + 1) {
           text.pop_back();
           text += Trim(next.text);
           last = next.number;
-          haveNext = lines->Next(&next);
+          have_next = lines->Next(&next);
         }
       }
       ParseLine(number, text);
@@ -292,9 +292,9 @@ class RegFileParser {
 
 }  // namespace
 
-void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* rootName,
+void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* root_name,
                    const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive) {
-  RegFileParser(rootName, diagnostics, hive).Parse(lines);
+  RegFileParser(root_name, diagnostics, hive).Parse(lines);
 }
 
 }  // namespace kx_shr

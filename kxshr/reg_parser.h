@@ -22,9 +22,9 @@
 
 namespace kx_shr {
 
-// rootName: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER", the root that the
+// root_name: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER", the root that the
 // file's sections must name. Throws what the builder throws.
-void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* rootName,
+void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* root_name,
                    const kx_config::ConfigDiagnostics& diagnostics, RegHiveBuilder* hive);
 
 }  // namespace kx_shr

@@ -163,20 +163,20 @@ bool ConfigLineReader::NextUtf16(ConfigLine* line) {
     return true;
   }
   line->text.clear();
-  bool lineFeed = false;
+  bool line_feed = false;
   for (; position_ < end; position_ += 2) {
     auto low = static_cast<unsigned char>(bytes_[position_]);
     auto high = static_cast<unsigned char>(bytes_[position_ + 1]);
     auto unit = static_cast<char16_t>(low | (high << 8));
     if (unit == kLineFeed) {
       position_ += 2;
-      lineFeed = true;
+      line_feed = true;
       break;
     }
     line->text.push_back(unit);
   }
   int number = number_;
-  if (lineFeed) ++number_;
+  if (line_feed) ++number_;
   if (ValidUtf16(line->text)) {
     StoreLine(number, line);
   } else {

@@ -155,10 +155,10 @@ std::u16string_view IniFile::NameOf(const Entry& entry) const {
 }
 
 const char16_t* IniFile::Find(std::u16string_view group, std::u16string_view name) const {
-  std::u16string foldedGroup = FoldedName(group);
-  std::u16string foldedName = FoldedName(name);
+  std::u16string folded_group = FoldedName(group);
+  std::u16string folded_name = FoldedName(name);
   using Key = std::pair<std::u16string_view, std::u16string_view>;
-  const Key key(foldedGroup, foldedName);
+  const Key key(folded_group, folded_name);
   auto found = std::lower_bound(
       entries_.begin(), entries_.end(), key,
       [this](const Entry& entry, const Key& k) { return Key(GroupOf(entry), NameOf(entry)) < k; });

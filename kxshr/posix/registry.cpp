@@ -15,13 +15,13 @@ namespace {
 
 using HiveCache = CachedFile<RegHive>;
 
-std::shared_ptr<const RegHive> LoadHive(const std::string& path, const char16_t* rootName) {
+std::shared_ptr<const RegHive> LoadHive(const std::string& path, const char16_t* root_name) {
   kx_config::ConfigDiagnostics diagnostics(path);
   RegHiveBuilder builder;
   {
     std::string bytes = kx_config::ReadConfigBytes(path, diagnostics);
     kx_config::ConfigLineReader lines(bytes, diagnostics);
-    ParseRegLines(&lines, rootName, diagnostics, &builder);
+    ParseRegLines(&lines, root_name, diagnostics, &builder);
   }  // the file's bytes are let go before the hive is made
   return builder.Finish();
 }

@@ -253,10 +253,10 @@ TEST(RegistryReaderTest, UserClassPathIsReadQuietlyFromTheUsersKey) {
   EXPECT_EQ(TextOf(list), "/u/one.jar:/u/two.jar");
 }
 
-void WriteLocations(ConfigDir& config, const std::string& jdk, const std::string& jreBin) {
+void WriteLocations(ConfigDir& config, const std::string& jdk, const std::string& jre_bin) {
   std::vector<std::pair<std::string, std::string>> values;
   if (!jdk.empty()) values.push_back({"JDKLocation", jdk});
-  if (!jreBin.empty()) values.push_back({"JREBinLocation", jreBin});
+  if (!jre_bin.empty()) values.push_back({"JREBinLocation", jre_bin});
   config.WriteRegistry({{kMachine + R"(\Java)", values}});
 }
 
@@ -323,8 +323,8 @@ std::string ConfigKeyCount(bool probe) {
 }
 
 TEST(RegistryReaderTest, OpenConfigKeyFallsBackToTheDefaults) {
-  const std::string runtimeKey = kMachine + R"(\Java\KXRTConfig\KXJVMconfig)";
-  const std::string devKey = kMachine + R"(\Java\KXIDEConfig\KXJVMconfig)";
+  const std::string runtime_key = kMachine + R"(\Java\KXRTConfig\KXJVMconfig)";
+  const std::string dev_key = kMachine + R"(\Java\KXIDEConfig\KXJVMconfig)";
   struct Case {
     const char* name;
     uint8_t development;
@@ -334,21 +334,21 @@ TEST(RegistryReaderTest, OpenConfigKeyFallsBackToTheDefaults) {
   } cases[] = {
       {"no product key", 0, true, {}, "2"},
       {"product key without the option key", 0, true, {{kMachine, {}}}, "2"},
-      {"option key with its count", 0, true, {{runtimeKey, {{"Count", "5"}}}}, "5"},
-      {"option key without count, probed", 0, true, {{runtimeKey, {{"0", "-x"}}}}, "2"},
+      {"option key with its count", 0, true, {{runtime_key, {{"Count", "5"}}}}, "5"},
+      {"option key without count, probed", 0, true, {{runtime_key, {{"0", "-x"}}}}, "2"},
       {"option key without count, not probed",
        0,
        false,
-       {{runtimeKey, {{"0", "-x"}}}},
+       {{runtime_key, {{"0", "-x"}}}},
        "<no count>"},
       {"development host without product key", 1, true, {}, "<failed>"},
       {"development host without its branch",
        1,
        true,
-       {{runtimeKey, {{"Count", "5"}}}},
+       {{runtime_key, {{"Count", "5"}}}},
        "<failed>"},
-      {"development host never probes", 1, true, {{devKey, {{"0", "-x"}}}}, "<no count>"},
-      {"development host with its key", 1, true, {{devKey, {{"Count", "1"}}}}, "1"},
+      {"development host never probes", 1, true, {{dev_key, {{"0", "-x"}}}}, "<no count>"},
+      {"development host with its key", 1, true, {{dev_key, {{"Count", "1"}}}}, "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,7 +32,7 @@ std::string Repeat(const std::string& text, size_t times) {
 std::vector<BadFile> BadRegFiles() {
   std::string h = kHeader;
   std::string g = kGood;
-  std::string bigLine = "\"Big\"=\"" + std::string(6u << 20, 'x');  // 6 MiB, never closed
+  std::string big_line = "\"Big\"=\"" + std::string(6u << 20, 'x');  // 6 MiB, never closed
   return {
       {"unterminated data quote", h + "[HKEY_LOCAL_MACHINE\\Software\\T]\n\"Bad\"=\"abc\n" + g,
        ":3: ", true},
@@ -72,7 +72,7 @@ std::vector<BadFile> BadRegFiles() {
       {"value before any key", h + "\"Lost\"=\"1\"\n" + g, ":2: ", true},
       {"repeated header", h + h + g, ":2: ", true},
       {"too deep", h + "[HKEY_LOCAL_MACHINE" + Repeat("\\k", 600) + "]\n" + g, ":2: ", true},
-      {"line of several megabytes", h + bigLine + "\n" + g, ":2: ", true},
+      {"line of several megabytes", h + big_line + "\n" + g, ":2: ", true},
       {"missing header", g, ": ", true},
       {"odd-length utf-16", Utf16LeFile(kx_test::ToUtf16(h + g)) + "x", ":4: ", true},
       {"lone surrogate in utf-16",

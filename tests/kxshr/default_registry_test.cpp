@@ -61,7 +61,7 @@ std::vector<std::pair<std::u16string, std::u16string>> AllValues(IKX_RegKey* key
   IKX_String* name = nullptr;
   IKX_String* data = nullptr;
   for (int32_t i = 0; key->EnumValue(i, &name, &data) >= 0; ++i) {
-    StringPtr ownedName(name), ownedData(data);
+    StringPtr owned_name(name), owned_data(data);
     values.emplace_back(TextOf(name), TextOf(data));
   }
   return values;
@@ -74,12 +74,12 @@ TEST_F(KxshrDefaultRegistry, AnswersFromTheModuleTable) {
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(AllValues(root.get()).empty());
 
-  KeyPtr sysClassPath = OpenSubKey(root.get(), u"Java\\KXRTConfig\\KXSysclasspath");
-  ASSERT_NE(sysClassPath, nullptr);
-  EXPECT_EQ(QueryString(sysClassPath.get(), u"Count"), u"10");
-  EXPECT_EQ(QueryString(sysClassPath.get(), u"0"), u"/fop-0.20.5/build/fop.jar");
-  EXPECT_EQ(QueryString(sysClassPath.get(), u"9"), u"/kxjdbc12170.jar");
-  EXPECT_EQ(AllValues(sysClassPath.get()).size(), 11u);
+  KeyPtr sys_class_path = OpenSubKey(root.get(), u"Java\\KXRTConfig\\KXSysclasspath");
+  ASSERT_NE(sys_class_path, nullptr);
+  EXPECT_EQ(QueryString(sys_class_path.get(), u"Count"), u"10");
+  EXPECT_EQ(QueryString(sys_class_path.get(), u"0"), u"/fop-0.20.5/build/fop.jar");
+  EXPECT_EQ(QueryString(sys_class_path.get(), u"9"), u"/kxjdbc12170.jar");
+  EXPECT_EQ(AllValues(sys_class_path.get()).size(), 11u);
 
   // The module asks for "KXJVMconfig"; the table says "KXJVMConfig".
   KeyPtr options = OpenSubKey(root.get(), u"Java\\KXRTConfig\\KXJVMconfig");

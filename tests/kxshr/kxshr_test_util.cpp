@@ -33,9 +33,9 @@ KeyPtr OpenSubKey(IKX_RegKey* key, const std::u16string& path, HRESULT* hr) {
 }
 
 std::u16string QueryString(IKX_RegKey* key, const char16_t* name, HRESULT* hr) {
-  StringPtr nameString = name != nullptr ? MakeString(name) : nullptr;
+  StringPtr name_string = name != nullptr ? MakeString(name) : nullptr;
   IKX_String* data = nullptr;
-  HRESULT result = key->QueryStringValue(nameString.get(), &data);
+  HRESULT result = key->QueryStringValue(name_string.get(), &data);
   if (hr != nullptr) *hr = result;
   StringPtr owned(data);
   return result == S_OK ? TextOf(data) : u"";

@@ -54,7 +54,7 @@ std::vector<Pair> AllValues(IKX_RegKey* key) {
       EXPECT_EQ(data, nullptr);
       break;
     }
-    StringPtr ownedName(name), ownedData(data);
+    StringPtr owned_name(name), owned_data(data);
     values.push_back({TextOf(name), TextOf(data)});
   }
   return values;
@@ -72,9 +72,10 @@ TEST_F(KxshrRegistry, ReadsBothHivesWithEscapesAndTheDefaultValue) {
   EXPECT_EQ(QueryString(java.get(), nullptr), u"default text");
   EXPECT_EQ(QueryString(java.get(), u""), u"default text");
 
-  KeyPtr classPath = OpenKey(KX_HKEY_CURRENT_USER, u"Software\\Vorlane\\Corvenna\\17.0\\ClassPath");
-  ASSERT_NE(classPath, nullptr);
-  EXPECT_EQ(QueryString(classPath.get(), u"0"), u"/home/u/my.jar");
+  KeyPtr class_path =
+      OpenKey(KX_HKEY_CURRENT_USER, u"Software\\Vorlane\\Corvenna\\17.0\\ClassPath");
+  ASSERT_NE(class_path, nullptr);
+  EXPECT_EQ(QueryString(class_path.get(), u"0"), u"/home/u/my.jar");
   // Each root reads its own file only.
   HRESULT hr = S_OK;
   EXPECT_EQ(OpenKey(KX_HKEY_CURRENT_USER, kJavaKey, &hr), nullptr);
@@ -250,10 +251,10 @@ TEST_F(KxshrRegistry, FindsEveryValueOfALargeKey) {
     std::u16string expected = i == 17 ? u"redefined" : kx_test::ToUtf16(std::to_string(i * 7));
     std::u16string name = kx_test::ToUtf16("ITEM" + std::to_string(i));
     ASSERT_EQ(QueryString(key.get(), name.c_str()), expected) << i;
-    IKX_String* valueName = nullptr;
+    IKX_String* value_name = nullptr;
     IKX_String* data = nullptr;
-    ASSERT_EQ(key->EnumValue(i, &valueName, &data), S_OK) << i;
-    StringPtr ownedName(valueName), ownedData(data);
+    ASSERT_EQ(key->EnumValue(i, &value_name, &data), S_OK) << i;
+    StringPtr owned_name(value_name), owned_data(data);
     EXPECT_EQ(TextOf(data), expected) << i;
   }
   IKX_String* data = nullptr;
