@@ -66,7 +66,7 @@ TEST_F(SoakTest, MillionCallsKeepMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's quarantine keeps freed blocks resident: only the JVM's
   // heap tells here.
-  (void)residentGrowth;
+  (void)resident_growth;
 #else
   EXPECT_LT(resident_growth, 8 << 20);
 #endif

@@ -99,7 +99,7 @@ TEST(ThreadSoak, ThousandShortLivedThreadsInWavesOfAHundred) {
   // The sanitizer's quarantine and thread records keep freed memory
   // resident: the counts above tell here.
   (void)total;
-  (void)secondHalf;
+  (void)second_half;
 #else
   EXPECT_LT(total, 16 << 20);
   EXPECT_LT(second_half, 2 << 20) << "resident memory still grows";
