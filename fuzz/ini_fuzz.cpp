@@ -22,9 +22,9 @@ struct Mentioned {
 
 // What the lines look like they name: "[group" up to "]", "name" up to "=".
 Mentioned MentionedNames(const std::string& bytes) {
-  kx_config::ConfigDiagnostics diagnostics("fuzz.ini");
-  kx_config::ConfigLineReader lines(bytes, diagnostics);
-  kx_config::ConfigLine line{0, {}, nullptr};
+  kx_config_text::ConfigDiagnostics diagnostics("fuzz.ini");
+  kx_config_text::ConfigLineReader lines(bytes, diagnostics);
+  kx_config_text::ConfigLine line{0, {}, nullptr};
   Mentioned mentioned;
   mentioned.groups.push_back(u"KX");
   while (lines.Next(&line)) {
@@ -45,11 +45,11 @@ Mentioned MentionedNames(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kx_config::kMaxConfigFileSize) return 0;
+  if (size > kx_config_text::kMaxConfigFileSize) return 0;
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  kx_config::ConfigDiagnostics diagnostics("fuzz.ini");
-  kx_config::ConfigLineReader lines(bytes, diagnostics);
-  const kx_config::IniFile file = kx_config::ParseIniLines(&lines, diagnostics);
+  kx_config_text::ConfigDiagnostics diagnostics("fuzz.ini");
+  kx_config_text::ConfigLineReader lines(bytes, diagnostics);
+  const kx_config_text::IniFile file = kx_config_text::ParseIniLines(&lines, diagnostics);
   Mentioned mentioned = MentionedNames(bytes);
   for (const std::u16string& group : mentioned.groups) {
     for (const std::u16string& name : mentioned.names) {

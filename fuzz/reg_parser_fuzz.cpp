@@ -41,9 +41,9 @@ bool Same(RegKeyRef a, RegKeyRef b) { return a.index == b.index && a.pathLength 
 // The key paths below the root that the file's [sections] name, and the
 // paths above them; at most kMaxPaths.
 std::vector<std::u16string> SectionPaths(const std::string& bytes) {
-  kx_config::ConfigDiagnostics diagnostics("fuzz.reg");
-  kx_config::ConfigLineReader lines(bytes, diagnostics);
-  kx_config::ConfigLine line{0, {}, nullptr};
+  kx_config_text::ConfigDiagnostics diagnostics("fuzz.reg");
+  kx_config_text::ConfigLineReader lines(bytes, diagnostics);
+  kx_config_text::ConfigLine line{0, {}, nullptr};
   std::vector<std::u16string> paths;
   while (paths.size() < kMaxPaths && lines.Next(&line)) {
     std::u16string_view text = kx_fuzz::Trim(line.text);
@@ -67,7 +67,7 @@ void CheckValues(const RegHive& hive, RegKeyRef key) {
   RegValueView value;
   for (size_t i = 0; i < kMaxValues && hive.StringValueAt(key, i, &value); ++i) {
     KX_FUZZ_CHECK(value.isString);
-    KX_FUZZ_CHECK(names.insert(kx_config::FoldedName(value.name)).second);
+    KX_FUZZ_CHECK(names.insert(kx_config_text::FoldedName(value.name)).second);
     for (const std::u16string& name : {std::u16string(value.name), SwapCase(value.name)}) {
       RegValueView found;
       KX_FUZZ_CHECK(hive.FindValue(key, name, &found));
@@ -133,14 +133,14 @@ void CheckPath(const std::shared_ptr<const RegHive>& hive, const std::u16string&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kx_config::kMaxConfigFileSize) return 0;
+  if (size > kx_config_text::kMaxConfigFileSize) return 0;
   const int64_t live_blocks = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
   std::string bytes(reinterpret_cast<const char*>(data), size);
   std::shared_ptr<const RegHive> hive;
   {
-    kx_config::ConfigDiagnostics diagnostics("fuzz.reg");
+    kx_config_text::ConfigDiagnostics diagnostics("fuzz.reg");
     kx_shr::RegHiveBuilder builder;
-    kx_config::ConfigLineReader lines(bytes, diagnostics);
+    kx_config_text::ConfigLineReader lines(bytes, diagnostics);
     kx_shr::ParseRegLines(&lines, u"HKEY_LOCAL_MACHINE", diagnostics, &builder);
     hive = builder.Finish();
   }

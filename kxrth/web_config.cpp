@@ -23,13 +23,13 @@ extern "C" KX_API_EXPORT int KX_RTGetJvmWebConfig(char16_t* log_path, char16_t* 
   if (log_path == nullptr) return 0;
   log_path[0] = 0;
   try {
-    std::string file = kx_config::ProductSettingsFile();
-    kx_config::IniFile settings = kx_config::LoadIniFile(file);
+    std::string file = kx_config_text::ProductSettingsFile();
+    kx_config_text::IniFile settings = kx_config_text::LoadIniFile(file);
     const char16_t* found = settings.Find(u"Web", u"JvmLogFile");
     std::u16string_view value = found != nullptr ? found : u"";
     if (value.empty()) return 0;
     if (value.size() > kMaxLogPath) {
-      kx_config::ConfigDiagnostics(file).ReportFile(
+      kx_config_text::ConfigDiagnostics(file).ReportFile(
           "[Web] JvmLogFile is longer than 260 characters; ignored");
       return 0;
     }

@@ -26,7 +26,7 @@ class CachedFile {
   // Never null. An empty path stands for a file that does not exist.
   std::shared_ptr<const T> Get(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    kx_config::FileStamp stamp = kx_config::StampOf(path);
+    kx_config_text::FileStamp stamp = kx_config_text::StampOf(path);
     if (!value_ || path != path_ || stamp != stamp_) {
       value_ = loader_(path);  // may throw: the cache then stays as it was
       path_ = path;
@@ -39,7 +39,7 @@ class CachedFile {
   Loader loader_;
   std::mutex mutex_;
   std::string path_;                // guarded by mutex_
-  kx_config::FileStamp stamp_;      // guarded by mutex_
+  kx_config_text::FileStamp stamp_;  // guarded by mutex_
   std::shared_ptr<const T> value_;  // guarded by mutex_
 };
 

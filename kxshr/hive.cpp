@@ -9,8 +9,8 @@
 namespace kx_shr {
 namespace {
 
-using kx_config::FoldCase;
-using kx_config::SameName;
+using kx_config_text::FoldCase;
+using kx_config_text::SameName;
 using View = std::u16string_view;
 
 // Offsets and lengths are 32-bit, with the top bit of a data length free.

@@ -14,15 +14,15 @@
 namespace kx_shr {
 namespace {
 
-using kx_config::IniFile;
+using kx_config_text::IniFile;
 
 std::shared_ptr<const IniFile> LoadSettings(const std::string& path) {
-  return std::make_shared<const IniFile>(kx_config::LoadIniFile(path));
+  return std::make_shared<const IniFile>(kx_config_text::LoadIniFile(path));
 }
 
 std::shared_ptr<const IniFile> CurrentSettings() {
   static NoDestructor<CachedFile<IniFile>> cache(&LoadSettings);
-  return cache.get()->Get(kx_config::ProductSettingsFile());
+  return cache.get()->Get(kx_config_text::ProductSettingsFile());
 }
 
 // Non-zero when the [KX] setting is a non-zero number. A file that cannot be
@@ -47,7 +47,7 @@ extern "C" KXSHR_API int ReadProductSetting(const char16_t* group, const char16_
   using namespace kx_shr;
   if (buffer == nullptr || capacity <= 0) return 0;
   std::u16string_view value = fallback != nullptr ? fallback : u"";
-  std::shared_ptr<const kx_config::IniFile> settings;  // keeps value alive
+  std::shared_ptr<const kx_config_text::IniFile> settings;  // keeps value alive
   try {
     if (group != nullptr && name != nullptr) {
       settings = CurrentSettings();

@@ -7,9 +7,9 @@
 namespace kx_shr {
 namespace {
 
-using kx_config::ConfigDiagnostics;
-using kx_config::ConfigLine;
-using kx_config::SameName;
+using kx_config_text::ConfigDiagnostics;
+using kx_config_text::ConfigLine;
+using kx_config_text::SameName;
 using View = std::u16string_view;
 
 constexpr View kHeader5 = u"Windows Registry Editor Version 5.00";
@@ -186,7 +186,7 @@ class RegFileParser {
   RegFileParser(View root_name, const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive)
       : rootName_(root_name), diagnostics_(diagnostics), hive_(hive) {}
 
-  void Parse(kx_config::ConfigLineReader* lines) {
+  void Parse(kx_config_text::ConfigLineReader* lines) {
     ConfigLine line{0, {}, nullptr};
     ConfigLine next{0, {}, nullptr};
     std::u16string text;
@@ -292,7 +292,7 @@ class RegFileParser {
 
 }  // namespace
 
-void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* root_name,
+void ParseRegLines(kx_config_text::ConfigLineReader* lines, const char16_t* root_name,
                    const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive) {
   RegFileParser(root_name, diagnostics, hive).Parse(lines);
 }

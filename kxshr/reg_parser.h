@@ -24,7 +24,7 @@ namespace kx_shr {
 
 // root_name: "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER", the root that the
 // file's sections must name. Throws what the builder throws.
-void ParseRegLines(kx_config::ConfigLineReader* lines, const char16_t* root_name,
-                   const kx_config::ConfigDiagnostics& diagnostics, RegHiveBuilder* hive);
+void ParseRegLines(kx_config_text::ConfigLineReader* lines, const char16_t* root_name,
+                   const kx_config_text::ConfigDiagnostics& diagnostics, RegHiveBuilder* hive);
 
 }  // namespace kx_shr

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace kx_config {
+namespace kx_config_text {
 namespace {
 
 constexpr char16_t kLineFeed = u'\n';
@@ -185,4 +185,4 @@ bool ConfigLineReader::NextUtf16(ConfigLine* line) {
   return true;
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

@@ -17,7 +17,7 @@
 
 #include "kxshr/config_text/diagnostics.h"
 
-namespace kx_config {
+namespace kx_config_text {
 
 constexpr size_t kMaxConfigFileSize = 16u << 20;
 
@@ -73,4 +73,4 @@ class ConfigLineReader {
   bool oddByteReported_ = false;
 };
 
-}  // namespace kx_config
+}  // namespace kx_config_text

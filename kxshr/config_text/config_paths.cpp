@@ -7,7 +7,7 @@
 #include "os/environment.h"
 #include "os/utf.h"
 
-namespace kx_config {
+namespace kx_config_text {
 namespace {
 
 std::string ToUtf8(const char16_t* text) {
@@ -28,4 +28,4 @@ std::string EnvironmentValue(const char16_t* name) {
   }
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

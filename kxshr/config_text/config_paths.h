@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace kx_config {
+namespace kx_config_text {
 
 std::string SystemRegistryFile();
 std::string UserRegistryFile();
@@ -21,4 +21,4 @@ std::string ProductSettingsFile();
 // The UTF-8 value of an environment variable; empty when unset.
 std::string EnvironmentValue(const char16_t* name);
 
-}  // namespace kx_config
+}  // namespace kx_config_text

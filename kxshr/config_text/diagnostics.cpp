@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace kx_config {
+namespace kx_config_text {
 namespace {
 
 // One write per diagnostic, so that lines from several threads do not mix.
@@ -25,4 +25,4 @@ void ConfigDiagnostics::ReportFileError(const std::string& message, int error) c
   WriteLine(file_ + ": " + message + ": " + SystemErrorText(error) + "\n");
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

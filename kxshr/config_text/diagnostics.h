@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kx_config {
+namespace kx_config_text {
 
 class ConfigDiagnostics {
  public:
@@ -27,4 +27,4 @@ class ConfigDiagnostics {
 // (kxshr/posix/config_files.cpp, kxshr/windows/config_files.cpp).
 std::string SystemErrorText(int error);
 
-}  // namespace kx_config
+}  // namespace kx_config_text

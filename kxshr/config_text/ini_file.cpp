@@ -6,7 +6,7 @@
 
 #include "kxshr/config_text/name_case.h"
 
-namespace kx_config {
+namespace kx_config_text {
 
 // Collects the settings of a file in the order of the file, then sorts them
 // once and keeps the first definition of each.
@@ -181,4 +181,4 @@ IniFile LoadIniFile(const std::string& path) {
   return ParseIniLines(&lines, diagnostics);
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

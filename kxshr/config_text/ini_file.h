@@ -15,7 +15,7 @@
 
 #include "kxshr/config_text/config_file.h"
 
-namespace kx_config {
+namespace kx_config_text {
 
 // A parsed settings file. Its memory is linear in the file (every group name
 // is kept once), and a lookup is a binary search, so that a large file costs
@@ -51,4 +51,4 @@ IniFile ParseIniLines(ConfigLineReader* lines, const ConfigDiagnostics& diagnost
 // Reads and parses the file; a missing or unreadable file is an empty one.
 IniFile LoadIniFile(const std::string& path);
 
-}  // namespace kx_config
+}  // namespace kx_config_text

@@ -1,6 +1,6 @@
 #include "kxshr/config_text/name_case.h"
 
-namespace kx_config {
+namespace kx_config_text {
 
 char16_t FoldCase(char16_t unit) {
   if (unit >= u'A' && unit <= u'Z') return static_cast<char16_t>(unit + 0x20);
@@ -27,4 +27,4 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

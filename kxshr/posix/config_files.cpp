@@ -13,7 +13,7 @@
 #include "kxshr/config_text/config_file.h"
 #include "kxshr/config_text/diagnostics.h"
 
-namespace kx_config {
+namespace kx_config_text {
 namespace {
 
 // Closes the descriptor on every way out.
@@ -108,4 +108,4 @@ std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& di
   return bytes;
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

@@ -11,7 +11,7 @@
 #include "kxshr/config_text/diagnostics.h"
 #include "kxshr/no_destructor.h"
 
-namespace kx_config {
+namespace kx_config_text {
 namespace {
 
 using kx_product::kConfigDirectoryVariable;
@@ -83,4 +83,4 @@ std::string ProductSettingsFile() {
   return InDirectory(dir.empty() ? kSystemConfigDirectory : dir, kx_product::kProductSettingsFile);
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

@@ -14,12 +14,12 @@ namespace {
 
 // An XDG base directory must be absolute; a relative one is ignored.
 std::string LocalDataFolder() {
-  std::string xdg = kx_config::EnvironmentValue(kx_product::kLocalDataVariable);
+  std::string xdg = kx_config_text::EnvironmentValue(kx_product::kLocalDataVariable);
   std::string folder;
   if (!xdg.empty() && xdg[0] == '/') {
     folder = xdg;
   } else {
-    std::string home = kx_config::EnvironmentValue(u"HOME");
+    std::string home = kx_config_text::EnvironmentValue(u"HOME");
     if (home.empty() || home[0] != '/') return std::string();
     folder = home + kx_product::kLocalDataUnderHome;
   }

@@ -16,11 +16,11 @@ namespace {
 using HiveCache = CachedFile<RegHive>;
 
 std::shared_ptr<const RegHive> LoadHive(const std::string& path, const char16_t* root_name) {
-  kx_config::ConfigDiagnostics diagnostics(path);
+  kx_config_text::ConfigDiagnostics diagnostics(path);
   RegHiveBuilder builder;
   {
-    std::string bytes = kx_config::ReadConfigBytes(path, diagnostics);
-    kx_config::ConfigLineReader lines(bytes, diagnostics);
+    std::string bytes = kx_config_text::ReadConfigBytes(path, diagnostics);
+    kx_config_text::ConfigLineReader lines(bytes, diagnostics);
     ParseRegLines(&lines, root_name, diagnostics, &builder);
   }  // the file's bytes are let go before the hive is made
   return builder.Finish();
@@ -55,8 +55,8 @@ HiveCache* CacheForRoot(uintptr_t root) {
 }
 
 std::string FileForRoot(uintptr_t root) {
-  return static_cast<uint32_t>(root) == KX_HKEY_LOCAL_MACHINE ? kx_config::SystemRegistryFile()
-                                                              : kx_config::UserRegistryFile();
+  return static_cast<uint32_t>(root) == KX_HKEY_LOCAL_MACHINE ? kx_config_text::SystemRegistryFile()
+                                                              : kx_config_text::UserRegistryFile();
 }
 
 }  // namespace

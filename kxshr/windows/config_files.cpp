@@ -9,7 +9,7 @@
 #include "os/types.h"
 #include "os/utf.h"
 
-namespace kx_config {
+namespace kx_config_text {
 namespace {
 
 std::vector<wchar_t> WidePath(const std::string& path) {
@@ -124,4 +124,4 @@ std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& di
   return bytes;
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text

@@ -10,7 +10,7 @@
 #include "os/library.h"
 #include "os/utf.h"
 
-namespace kx_config {
+namespace kx_config_text {
 namespace {
 
 // The directory of the DLL this code is linked into, UTF-8; empty if unknown.
@@ -41,4 +41,4 @@ std::string ProductSettingsFile() {
   return dir.empty() ? std::string() : dir + "\\" + kx_product::kProductSettingsFile;
 }
 
-}  // namespace kx_config
+}  // namespace kx_config_text
