@@ -6,16 +6,18 @@
 // last error with -1001. The two members of each pair share one body.
 #include "bridge/jni_vm_manager.h"
 #include "bridge/member_cache.h"
+#include "bridge/thread_env_cache.h"
 
 template <typename Out, typename Result, Result (JNIEnv::*Call)(jobject, jmethodID, va_list)>
 HRESULT CKX_JNIVMManager::CallInstance(Out* out, jclass cls, jobject obj, const char* name,
                                        const char* signature, va_list args) {
-  JNIEnv* env = BeginJavaCall();
+  KX_ThreadEnvCache& slot = ThisThreadEnvCache();
+  JNIEnv* env = BeginJavaCall(slot);
   if (env == nullptr || out == nullptr || cls == nullptr || obj == nullptr || name == nullptr ||
       signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = CachedMethodId(env, cls, name, signature);
+  jmethodID method = CachedMethodId(slot, env, cls, name, signature);
   if (method != nullptr) *out = static_cast<Out>((env->*Call)(obj, method, args));
   return FinishJavaCall(env);
 }
@@ -23,35 +25,38 @@ HRESULT CKX_JNIVMManager::CallInstance(Out* out, jclass cls, jobject obj, const 
 template <typename Out, typename Result, Result (JNIEnv::*Call)(jclass, jmethodID, va_list)>
 HRESULT CKX_JNIVMManager::CallStatic(Out* out, jclass cls, const char* name, const char* signature,
                                      va_list args) {
-  JNIEnv* env = BeginJavaCall();
+  KX_ThreadEnvCache& slot = ThisThreadEnvCache();
+  JNIEnv* env = BeginJavaCall(slot);
   if (env == nullptr || out == nullptr || cls == nullptr || name == nullptr ||
       signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = CachedStaticMethodId(env, cls, name, signature);
+  jmethodID method = CachedStaticMethodId(slot, env, cls, name, signature);
   if (method != nullptr) *out = static_cast<Out>((env->*Call)(cls, method, args));
   return FinishJavaCall(env);
 }
 
 HRESULT CKX_JNIVMManager::CallInstanceVoid(jclass cls, jobject obj, const char* name,
                                            const char* signature, va_list args) {
-  JNIEnv* env = BeginJavaCall();
+  KX_ThreadEnvCache& slot = ThisThreadEnvCache();
+  JNIEnv* env = BeginJavaCall(slot);
   if (env == nullptr || cls == nullptr || obj == nullptr || name == nullptr ||
       signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = CachedMethodId(env, cls, name, signature);
+  jmethodID method = CachedMethodId(slot, env, cls, name, signature);
   if (method != nullptr) env->CallVoidMethodV(obj, method, args);
   return FinishJavaCall(env);
 }
 
 HRESULT CKX_JNIVMManager::CallStaticVoid(jclass cls, const char* name, const char* signature,
                                          va_list args) {
-  JNIEnv* env = BeginJavaCall();
+  KX_ThreadEnvCache& slot = ThisThreadEnvCache();
+  JNIEnv* env = BeginJavaCall(slot);
   if (env == nullptr || cls == nullptr || name == nullptr || signature == nullptr) {
     return FailInternal();
   }
-  jmethodID method = CachedStaticMethodId(env, cls, name, signature);
+  jmethodID method = CachedStaticMethodId(slot, env, cls, name, signature);
   if (method != nullptr) env->CallStaticVoidMethodV(cls, method, args);
   return FinishJavaCall(env);
 }

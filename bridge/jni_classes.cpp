@@ -4,6 +4,7 @@
 #include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 #include "bridge/member_cache.h"
+#include "bridge/thread_env_cache.h"
 #include "os/wide.h"
 #include "process/module_state.h"
 
@@ -153,7 +154,7 @@ HRESULT CKX_JNIVMManager::NewObject(jobject* out, jclass cls, const char* argume
   signature[length] = 'V';
   signature[length + 1] = 0;
 
-  jmethodID constructor = CachedMethodId(env, cls, "<init>", signature);
+  jmethodID constructor = CachedMethodId(ThreadEnvCacheSlot, env, cls, "<init>", signature);
   if (constructor == nullptr) return E_FAIL;
   va_list args;
   va_start(args, argument_signature);
@@ -167,7 +168,7 @@ HRESULT CKX_JNIVMManager::NewDefaultObject(jobject* out, jclass cls) {
   if (cls == nullptr) return E_FAIL;
   JNIEnv* env = GetThreadEnv();
   if (env == nullptr) return E_FAIL;
-  jmethodID constructor = CachedMethodId(env, cls, "<init>", "()V");
+  jmethodID constructor = CachedMethodId(ThreadEnvCacheSlot, env, cls, "<init>", "()V");
   if (constructor == nullptr) return E_FAIL;
   *out = NewDefaultObjectInFrame(env, cls, constructor);
   return S_OK;

@@ -74,7 +74,7 @@ bool CKX_JNIVMManager::ReadThrowableText(JNIEnv* env, jthrowable exception, char
   bool have_text = false;
   kx_jni::LocalRef<jclass> throwable(env);
   if (SUCCEEDED(FindClass(throwable.Put(), "java/lang/Throwable")) && throwable) {
-    jmethodID to_string = CachedMethodId(env, throwable.get(), "toString", "()Ljava/lang/String;");
+    jmethodID to_string = CachedMethodId(ThreadEnvCacheSlot, env, throwable.get(), "toString", "()Ljava/lang/String;");
     if (to_string != nullptr) {
       kx_jni::LocalRef<jstring> string(
           env, static_cast<jstring>(env->CallObjectMethod(exception, to_string)));
@@ -98,13 +98,9 @@ HRESULT CKX_JNIVMManager::GetJNIEnv(JNIEnv** out) {
   return S_OK;
 }
 
-JNIEnv* CKX_JNIVMManager::BeginJavaCall() {
-  JNIEnv* env = GetThreadEnv();
-  if (LastError != nullptr) {
-    DiscardLastError();
-    ClearException(env);
-  }
-  return env;
+void CKX_JNIVMManager::DropEarlierError(JNIEnv* env) {
+  DiscardLastError();
+  ClearException(env);
 }
 
 HRESULT CKX_JNIVMManager::FailInternal() {
@@ -112,7 +108,7 @@ HRESULT CKX_JNIVMManager::FailInternal() {
   return E_FAIL;
 }
 
-HRESULT CKX_JNIVMManager::FinishJavaCall(JNIEnv* env) {
+HRESULT CKX_JNIVMManager::ReportJavaException(JNIEnv* env) {
   if (CheckJavaException(&LastError, env) != 1) return S_OK;
   if (LastError != nullptr) LastError->Code = KX_ERROR_CODE_JAVA;
   return E_FAIL;

@@ -6,6 +6,7 @@
 #include "bridge/jni_owners.h"
 #include "bridge/jni_vm_manager.h"
 #include "bridge/member_cache.h"
+#include "bridge/thread_env_cache.h"
 
 namespace {
 
@@ -17,11 +18,12 @@ constexpr char16_t kByteCountOutOfRange[] =
 template <typename Out, typename Result, Result (JNIEnv::*Get)(jclass, jfieldID)>
 HRESULT CKX_JNIVMManager::GetStaticField(Out* out, jclass cls, const char* name,
                                          const char* signature) {
-  JNIEnv* env = BeginJavaCall();
+  KX_ThreadEnvCache& slot = ThisThreadEnvCache();
+  JNIEnv* env = BeginJavaCall(slot);
   if (env == nullptr || out == nullptr || cls == nullptr || name == nullptr) {
     return FailInternal();
   }
-  jfieldID field = CachedStaticFieldId(env, cls, name, signature);
+  jfieldID field = CachedStaticFieldId(slot, env, cls, name, signature);
   if (field != nullptr) *out = static_cast<Out>((env->*Get)(cls, field));
   return FinishJavaCall(env);
 }

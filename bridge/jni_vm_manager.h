@@ -18,6 +18,8 @@
 #include <cstdarg>
 
 #include "bridge/javavm_manager.h"
+#include "bridge/thread_env_cache.h"
+#include "process/module_state.h"
 
 class CKX_JNIVMManager final : public CKX_JavaVMManager {
  public:
@@ -131,11 +133,26 @@ class CKX_JNIVMManager final : public CKX_JavaVMManager {
 
   // The frame of slots 20 to 47: the environment (may be null), with any
   // held record discarded and the thread's pending exception cleared.
-  JNIEnv* BeginJavaCall();
+  // Inline, as is FinishJavaCall's common case: they frame every call.
+  // slot is the calling thread's ThreadEnvCacheSlot, for callers that read
+  // it again (thread-local storage costs a call per read in a module).
+  JNIEnv* BeginJavaCall() { return BeginJavaCall(ThreadEnvCacheSlot); }
+  JNIEnv* BeginJavaCall(const KX_ThreadEnvCache& slot) {
+    JNIEnv* env = slot.registry == ModuleRegistry ? slot.env : nullptr;
+    if (env == nullptr) env = GetThreadEnv();
+    if (LastError != nullptr) DropEarlierError(env);
+    return env;
+  }
   // "KXJava Internal Exception", -1001, E_FAIL.
   HRESULT FailInternal();
   // E_FAIL with the pending exception as the last error (-1001), or S_OK.
-  HRESULT FinishJavaCall(JNIEnv* env);
+  HRESULT FinishJavaCall(JNIEnv* env) {
+    if (env != nullptr && LastError == nullptr && env->ExceptionCheck() == JNI_FALSE) return S_OK;
+    return ReportJavaException(env);
+  }
+  // The uncommon ends of the frame, out of line.
+  void DropEarlierError(JNIEnv* env);
+  HRESULT ReportJavaException(JNIEnv* env);
 
   template <typename Out, typename Result, Result (JNIEnv::*Call)(jobject, jmethodID, va_list)>
   HRESULT CallInstance(Out* out, jclass cls, jobject obj, const char* name, const char* signature,

@@ -29,23 +29,28 @@ constexpr uint32_t kWays = 4;
 // Longer names or signatures are looked up every time.
 constexpr size_t kMaxTextLength = 4096;
 
+// A text of up to kWholeText bytes is given whole by its two words (see
+// TextWords); a longer one is compared in full as well.
+constexpr size_t kWholeText = 16;
+
 struct MemberKey {
   MemberKind kind;
   const char* name;
   const char* signature;
   size_t nameLength;
   size_t signatureLength;
+  uint64_t shape;     // kind and both lengths (see ShapeOf)
+  uint64_t words[4];  // name's two words, then signature's
   uint64_t hash;
 };
 
+// 64 bytes: a hit reads one entry's words only.
 struct MemberEntry {
-  uint64_t hash;
+  uint64_t shape;
+  uint64_t words[4];
   jweak cls;   // null: the entry is empty
   void* id;    // jmethodID or jfieldID
   char* text;  // name, 0, signature, 0; module heap
-  uint32_t nameLength;
-  uint32_t signatureLength;
-  MemberKind kind;
 };
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -54,8 +59,7 @@ constexpr uint64_t kSecondMultiplier = 0xC2B2AE3D27D4EB4Full;
 // The n < 8 bytes at p as one number, from whole loads of registers (byte
 // stores and a wide reload would stall on every call). n >= 4: two
 // overlapping 4-byte loads; n <= 3: the first, middle and last byte, which
-// are all of them. With n mixed in as well, different texts give different
-// numbers.
+// are all of them. With n known, different texts give different numbers.
 inline uint64_t LoadShort(const char* p, size_t n) {
   if (n >= 4) {
     uint32_t first;
@@ -71,16 +75,17 @@ inline uint64_t LoadShort(const char* p, size_t n) {
   return (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
 }
 
-// The first and the last 8 bytes of a text (all of a shorter one) as one
-// number: enough to spread keys over the sets, since a hit compares the
-// whole texts anyway.
-inline uint64_t Fingerprint(const char* p, size_t n) {
-  if (n < 8) return LoadShort(p, n);
-  uint64_t first;
-  uint64_t last;
-  std::memcpy(&first, p, 8);
-  std::memcpy(&last, p + n - 8, 8);
-  return first ^ ((last << 29) | (last >> 35));
+// The first and the last 8 bytes of a text (a shorter one as one number and
+// 0). With n known, they are all of a text of up to kWholeText bytes, so a
+// hit on such texts compares these words only.
+inline void TextWords(const char* p, size_t n, uint64_t* words) {
+  if (n < 8) {
+    words[0] = LoadShort(p, n);
+    words[1] = 0;
+    return;
+  }
+  std::memcpy(&words[0], p, 8);
+  std::memcpy(&words[1], p + n - 8, 8);
 }
 
 // memcmp(a, b, n) == 0 without a call, for the short texts of member names.
@@ -100,23 +105,40 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
   return x == y;
 }
 
-MemberKey MakeKey(MemberKind kind, const char* name, const char* signature) {
-  MemberKey key{kind, name, signature, std::strlen(name), std::strlen(signature), 0};
+// Unique for lengths up to kMaxTextLength, the longest ever cached.
+inline uint64_t ShapeOf(MemberKind kind, size_t name_length, size_t signature_length) {
+  return (static_cast<uint64_t>(name_length) << 32) |
+         (static_cast<uint64_t>(signature_length) << 8) | static_cast<uint64_t>(kind);
+}
+
+inline uint64_t Rotate(uint64_t x) { return (x << 29) | (x >> 35); }
+
+inline MemberKey MakeKey(MemberKind kind, const char* name, const char* signature) {
+  MemberKey key{kind, name, signature, std::strlen(name), std::strlen(signature), 0, {}, 0};
+  key.shape = ShapeOf(kind, key.nameLength, key.signatureLength);
+  TextWords(name, key.nameLength, &key.words[0]);
+  TextWords(signature, key.signatureLength, &key.words[2]);
   const uint64_t lengths = (static_cast<uint64_t>(key.nameLength) << 40) ^
                            (static_cast<uint64_t>(key.signatureLength) << 16) ^
                            static_cast<uint64_t>(kind);
-  const uint64_t hash = (Fingerprint(name, key.nameLength) * kMultiplier) ^
-                        (Fingerprint(signature, key.signatureLength) * kSecondMultiplier) ^ lengths;
+  const uint64_t hash = ((key.words[0] ^ Rotate(key.words[1])) * kMultiplier) ^
+                        ((key.words[2] ^ Rotate(key.words[3])) * kSecondMultiplier) ^ lengths;
   key.hash = (hash ^ (hash >> 31)) * kMultiplier;
   return key;
 }
 
-uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
+inline uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
 
-bool SameKey(const MemberEntry& entry, const MemberKey& key) {
-  return entry.hash == key.hash && entry.kind == key.kind && entry.nameLength == key.nameLength &&
-         entry.signatureLength == key.signatureLength &&
-         SameBytes(entry.text, key.name, key.nameLength) &&
+inline bool SameKey(const MemberEntry& entry, const MemberKey& key) {
+  if (entry.shape != key.shape || entry.words[0] != key.words[0] ||
+      entry.words[1] != key.words[1] || entry.words[2] != key.words[2] ||
+      entry.words[3] != key.words[3]) {
+    return false;
+  }
+  if (key.nameLength > kWholeText && !SameBytes(entry.text, key.name, key.nameLength)) {
+    return false;
+  }
+  return key.signatureLength <= kWholeText ||
          SameBytes(entry.text + key.nameLength + 1, key.signature, key.signatureLength);
 }
 
@@ -202,6 +224,15 @@ void* LookUp(JNIEnv* env, jclass cls, const MemberKey& key) {
   return nullptr;
 }
 
+// The first entry of the key's set that holds the key, or null; no JNI call.
+inline const MemberEntry* FirstWithKey(const KX_MemberCache* cache, const MemberKey& key) {
+  for (const MemberEntry& entry : cache->entries[SetOf(key.hash)]) {
+    if (entry.cls != nullptr && SameKey(entry, key)) return &entry;
+  }
+  return nullptr;
+}
+
+// Every entry that holds the key, confirmed against cls.
 void* Find(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key) {
   for (const MemberEntry& entry : cache->entries[SetOf(key.hash)]) {
     if (entry.cls != nullptr && SameKey(entry, key) && env->IsSameObject(entry.cls, cls)) {
@@ -258,27 +289,25 @@ void Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& k
   cache->nextWay[set] = static_cast<uint8_t>((cache->nextWay[set] + 1) % kWays);
   if (entry.cls != nullptr) env->DeleteWeakGlobalRef(entry.cls);
   delete[] entry.text;
-  entry = {key.hash,
-           weak,
-           id,
-           text,
-           static_cast<uint32_t>(key.nameLength),
-           static_cast<uint32_t>(key.signatureLength),
-           key.kind};
+  entry = {key.shape, {key.words[0], key.words[1], key.words[2], key.words[3]}, weak, id, text};
 }
 
-void* CachedId(JNIEnv* env, MemberKind kind, jclass cls, const char* name, const char* signature) {
+// The miss: frees a retired cache, looks the id up and remembers it.
+// The rest of a lookup that the first candidate did not serve: the other
+// entries with the key, or the JVM's lookup. The key is made again here, so
+// that the hit path keeps it in registers.
+__attribute__((noinline)) void* Miss(KX_ThreadEnvCache& slot, JNIEnv* env, MemberKind kind,
+                                     jclass cls, const char* name, const char* signature) {
   const MemberKey key = MakeKey(kind, name, signature);
-  KX_ThreadEnvCache& slot = ThreadEnvCacheSlot;
   KX_MemberCache* cache = slot.members;
-  if (cache != nullptr) {
-    if (cache->retired.load(std::memory_order_acquire)) {
-      slot.members = nullptr;
-      FreeCache(cache, nullptr);
-      cache = nullptr;
-    } else if (void* id = Find(cache, env, cls, key)) {
-      return id;
-    }
+  if (cache != nullptr && cache->retired.load(std::memory_order_acquire)) {
+    slot.members = nullptr;
+    FreeCache(cache, nullptr);
+    cache = nullptr;
+  }
+  if (cache != nullptr && key.nameLength <= kMaxTextLength &&
+      key.signatureLength <= kMaxTextLength) {
+    if (void* id = Find(cache, env, cls, key)) return id;
   }
   void* id = LookUp(env, cls, key);
   if (id == nullptr) return nullptr;
@@ -288,18 +317,36 @@ void* CachedId(JNIEnv* env, MemberKind kind, jclass cls, const char* name, const
   return id;
 }
 
+inline void* CachedId(KX_ThreadEnvCache& slot, JNIEnv* env, MemberKind kind, jclass cls,
+                      const char* name, const char* signature) {
+  const MemberKey key = MakeKey(kind, name, signature);
+  KX_MemberCache* cache = slot.members;
+  // Longer texts are never cached, and only shorter ones have unique shapes.
+  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) cache = nullptr;
+  if (cache != nullptr && !cache->retired.load(std::memory_order_acquire)) {
+    const MemberEntry* entry = FirstWithKey(cache, key);
+    if (entry != nullptr && env->IsSameObject(entry->cls, cls)) return entry->id;
+  }
+  return Miss(slot, env, kind, cls, name, signature);
+}
+
 }  // namespace
 
-jmethodID CachedMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature) {
-  return static_cast<jmethodID>(CachedId(env, MemberKind::kMethod, cls, name, signature));
+jmethodID CachedMethodId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls, const char* name,
+                         const char* signature) {
+  return static_cast<jmethodID>(CachedId(slot, env, MemberKind::kMethod, cls, name, signature));
 }
 
-jmethodID CachedStaticMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature) {
-  return static_cast<jmethodID>(CachedId(env, MemberKind::kStaticMethod, cls, name, signature));
+jmethodID CachedStaticMethodId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls, const char* name,
+                               const char* signature) {
+  return static_cast<jmethodID>(
+      CachedId(slot, env, MemberKind::kStaticMethod, cls, name, signature));
 }
 
-jfieldID CachedStaticFieldId(JNIEnv* env, jclass cls, const char* name, const char* signature) {
-  return static_cast<jfieldID>(CachedId(env, MemberKind::kStaticField, cls, name, signature));
+jfieldID CachedStaticFieldId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls, const char* name,
+                             const char* signature) {
+  return static_cast<jfieldID>(
+      CachedId(slot, env, MemberKind::kStaticField, cls, name, signature));
 }
 
 void ReleaseThreadMemberCache() {

@@ -34,12 +34,18 @@
 
 #include <cstdint>
 
+struct KX_ThreadEnvCache;
+
 // All three: the id, or null with the JVM's exception pending (exactly as the
-// plain JNI lookup leaves it). env is the calling thread's; cls, name and
-// signature are not null.
-jmethodID CachedMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature);
-jmethodID CachedStaticMethodId(JNIEnv* env, jclass cls, const char* name, const char* signature);
-jfieldID CachedStaticFieldId(JNIEnv* env, jclass cls, const char* name, const char* signature);
+// plain JNI lookup leaves it). slot is the calling thread's ThreadEnvCacheSlot
+// (passed in so that a call reads its thread-local storage once), env the
+// calling thread's environment; cls, name and signature are not null.
+jmethodID CachedMethodId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls, const char* name,
+                         const char* signature);
+jmethodID CachedStaticMethodId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls, const char* name,
+                               const char* signature);
+jfieldID CachedStaticFieldId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls, const char* name,
+                             const char* signature);
 
 // Thread detach of the calling thread (see above). Safe on a thread without a
 // cache and after process detach.

@@ -28,6 +28,15 @@ struct KX_ThreadEnvCache {
 };
 inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, false};
 
+// The slot's address, read once: in a shared library each read of a
+// thread-local variable is a call, which the compiler would repeat after any
+// other call. The empty asm makes the address a plain value it keeps.
+inline KX_ThreadEnvCache& ThisThreadEnvCache() {
+  KX_ThreadEnvCache* slot = &ThreadEnvCacheSlot;
+  asm("" : "+r"(slot));
+  return *slot;
+}
+
 // The cached environment for the current registry, or null.
 inline JNIEnv* CachedThreadEnv(const CKX_ModuleRegistry* registry) {
   const KX_ThreadEnvCache& cache = ThreadEnvCacheSlot;
