@@ -24,14 +24,19 @@ Outcome RunHost(const std::string& java_home, int threads) {
   return outcome;
 }
 
-class BootstrapDestroyedJvm : public ::testing::TestWithParam<int> {};
-
-TEST_P(BootstrapDestroyedJvm, RealJvmEndsCleanly) {
-  Outcome outcome = RunHost(kx_test::RequiredEnv("KX_TEST_JAVA_HOME"), GetParam());
+// With the real JVM only the destroying thread is attached: HotSpot's
+// DestroyJavaVM may finish while another thread is still inside its own
+// DetachCurrentThread, which then waits for the gone JVM for ever (seen
+// rarely, under load). The fake JVM below shows the case of threads still
+// attached.
+TEST(DestroyedRealJvm, EndsCleanly) {
+  Outcome outcome = RunHost(kx_test::RequiredEnv("KX_TEST_JAVA_HOME"), 0);
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_NE(outcome.output.find("DestroyJavaVM: 0\nexiting\n"), std::string::npos)
       << outcome.output;
 }
+
+class BootstrapDestroyedJvm : public ::testing::TestWithParam<int> {};
 
 TEST_P(BootstrapDestroyedJvm, NoThreadIsDetachedFromTheDestroyedJvm) {
   Outcome outcome = RunHost(kx_test::RequiredEnv("KX_TEST_FAKE_JDK"), GetParam());
