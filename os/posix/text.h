@@ -94,22 +94,20 @@ class Text {
   bool failed_ = false;
 };
 
-inline Text ToUtf8(const char16_t* text) {
+// text converted by one of the two measuring converters of os/utf.h.
+template <size_t (*Convert)(const char16_t*, char*, size_t)>
+Text Converted(const char16_t* text) {
   Text result;
   if (text == nullptr) return result;
-  size_t needed = OsUtf16ToUtf8(text, nullptr, 0);
-  if (result.Resize(needed)) OsUtf16ToUtf8(text, result.data(), needed + 1);
+  size_t needed = Convert(text, nullptr, 0);
+  if (result.Resize(needed)) Convert(text, result.data(), needed + 1);
   return result;
 }
 
+inline Text ToUtf8(const char16_t* text) { return Converted<OsUtf16ToUtf8>(text); }
+
 // The bytes that text stands for (see OsUtf16ToBytes).
-inline Text ToBytes(const char16_t* text) {
-  Text result;
-  if (text == nullptr) return result;
-  size_t needed = OsUtf16ToBytes(text, nullptr, 0);
-  if (result.Resize(needed)) OsUtf16ToBytes(text, result.data(), needed + 1);
-  return result;
-}
+inline Text ToBytes(const char16_t* text) { return Converted<OsUtf16ToBytes>(text); }
 
 // The value of an environment variable in UTF-8, read under the same lock
 // as GetEnvironmentVariableW and SetEnvironmentVariableW; false when unset or

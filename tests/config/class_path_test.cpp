@@ -9,8 +9,8 @@
 namespace {
 
 using config_test::ConfigDir;
+using kx_test::LineValue;
 using config_test::DefaultSystemList;
-using config_test::ProbeValue;
 using config_test::RegKey;
 using config_test::RunProbe;
 using config_test::Touch;
@@ -28,7 +28,7 @@ class ClassPathTest : public ::testing::Test {
   void SetUp() override { kx_test::SetEnv("CLASSPATH", nullptr); }
   std::string ClassPath(const std::string& host) {
     std::string output = RunProbe(app_, host, {"classpath"});
-    return ProbeValue(output, "classpath");
+    return LineValue(output, "classpath");
   }
   ConfigDir config_;
   std::string app_ = config_ / "app";
@@ -111,7 +111,7 @@ TEST_F(ClassPathTest, DevelopmentHostWithoutItsListShowsOneBoxAndFails) {
     SCOPED_TRACE(c.host);
     config_.WriteRegistry(c.keys);
     std::string output = RunProbe(app_, c.host, {"classpath"});
-    EXPECT_EQ(ProbeValue(output, "classpath"), "<failed>");
+    EXPECT_EQ(LineValue(output, "classpath"), "<failed>");
     size_t first = output.find(c.message + "\n");
     EXPECT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find("Error initializing", first + c.message.size()), std::string::npos)

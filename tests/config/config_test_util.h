@@ -51,9 +51,6 @@ std::string RunProbe(const std::string& directory, const std::string& name,
 
 // The value printed on the probe's line "key=value", or "<missing>".
 using kx_test::LineValue;
-inline std::string ProbeValue(const std::string& output, const std::string& key) {
-  return LineValue(output, key);
-}
 
 // UTF-8 text of a string ("<null>" for none); releases the reference unless
 // told not to.

@@ -15,8 +15,8 @@
 namespace {
 
 using config_test::ConfigDir;
+using kx_test::LineValue;
 using config_test::CopyProbe;
-using config_test::ProbeValue;
 using config_test::RunProbe;
 using config_test::TextOf;
 
@@ -59,8 +59,8 @@ TEST(HostDetectionTest, ExecutableNameDecidesFlagsAndTitle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string output = RunProbe(config / "bin", c.name, {});
-    EXPECT_EQ(ProbeValue(output, "flags"), c.flags) << output;
-    EXPECT_EQ(ProbeValue(output, "title"), c.title);
+    EXPECT_EQ(LineValue(output, "flags"), c.flags) << output;
+    EXPECT_EQ(LineValue(output, "title"), c.title);
   }
 }
 
@@ -116,7 +116,7 @@ TEST(HostDetectionTest, LinkedExecutableIsTheHostItWasStartedAs) {
     kx_test::SetEnv("KX_PROBE_CHDIR", c.moveTo ? (config / c.moveTo).c_str() : nullptr);
     std::string output;
     EXPECT_EQ(kx_test::RunProgram(c.argv, &output), 0) << output;
-    EXPECT_EQ(ProbeValue(output, "flags"), c.flags) << output;
+    EXPECT_EQ(LineValue(output, "flags"), c.flags) << output;
     fs::current_path(old_directory);
   }
   kx_test::SetEnv("KX_PROBE_CHDIR", nullptr);
@@ -134,7 +134,7 @@ TEST(HostDetectionTest, LongExecutablePathsAreDetected) {
     int status = 0;
     std::string output = RunProbe(directory, "kx170", {}, &status);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(ProbeValue(output, "flags"), "dev=1 java=0 corvenna=1") << output;
+    EXPECT_EQ(LineValue(output, "flags"), "dev=1 java=0 corvenna=1") << output;
   }
 }
 
@@ -166,7 +166,7 @@ TEST(LogFileNameTest, FolderTooLongForTheNameFallsBackToTheDefault) {
     kx_test::SetEnv("XDG_DATA_HOME", folder.c_str());
     std::string output = RunProbe(config / "bin", "app", {});
     std::string expected = c.fits ? folder + "/vm.out" : "vm.out";
-    EXPECT_EQ(ProbeValue(output, "log"), expected);
+    EXPECT_EQ(LineValue(output, "log"), expected);
   }
 }
 
@@ -195,7 +195,7 @@ TEST(LogFileNameTest, WebConfigurationOfTheRuntimeLibrary) {
     ConfigDir config;
     config.WriteSettings(std::string("[KX]\nUseJvmWebConfig=1\n") + c.web);
     std::string output = RunProbe(config / "bin", "app", {});
-    EXPECT_EQ(ProbeValue(output, "log"), c.expected) << output;
+    EXPECT_EQ(LineValue(output, "log"), c.expected) << output;
   }
 }
 

@@ -21,7 +21,7 @@
 namespace {
 
 using config_test::ConfigDir;
-using config_test::ProbeValue;
+using kx_test::LineValue;
 using config_test::RegKey;
 using config_test::RunProbe;
 using config_test::Touch;
@@ -325,8 +325,8 @@ TEST_F(RuntimeDiscoveryTest, RuntimeBesideTheModule) {
   KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
   kx_test::SetEnv("PATH", kx_test::kPathWithoutJava);
   std::string output = RunProbe(app, "deployed", {"locate"});
-  EXPECT_EQ(ProbeValue(output, "locate"), "1") << output;
-  EXPECT_EQ(ProbeValue(output, "path"), app + "/jre/lib/server:" + kx_test::kPathWithoutJava);
+  EXPECT_EQ(LineValue(output, "locate"), "1") << output;
+  EXPECT_EQ(LineValue(output, "path"), app + "/jre/lib/server:" + kx_test::kPathWithoutJava);
 }
 
 TEST_F(RuntimeDiscoveryTest, RealJdkServerDirectoryLeadsToItsLibrary) {
