@@ -28,6 +28,13 @@ constexpr uint32_t kSets = 1u << kSetBits;
 constexpr uint32_t kWays = 4;
 // Longer names or signatures are looked up every time.
 constexpr size_t kMaxTextLength = 4096;
+// Hints from the addresses of name and signature to the entry last found for
+// them (see MemberHint).
+constexpr uint32_t kHintBits = 6;
+constexpr uint32_t kHints = 1u << kHintBits;
+// The smallest page of any machine: a read that stays inside one aligned block
+// of this size stays inside one page.
+constexpr uintptr_t kPageSize = 4096;
 
 // A text of up to kWholeText bytes is given whole by its two words (see
 // TextWords); a longer one is compared in full as well.
@@ -51,6 +58,16 @@ struct MemberEntry {
   jweak cls;   // null: the entry is empty
   void* id;    // jmethodID or jfieldID
   char* text;  // name, 0, signature, 0; module heap
+};
+
+// Where a call with these addresses of name and signature found its entry
+// last: a host mostly passes the same literals, so a call can skip measuring
+// and hashing its texts. Only a hint: the entry's texts are compared with the
+// call's again (a host may reuse a buffer), and a stale hint merely misses.
+struct MemberHint {
+  const char* name;
+  const char* signature;
+  const MemberEntry* entry;
 };
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -111,6 +128,12 @@ inline uint64_t ShapeOf(MemberKind kind, size_t name_length, size_t signature_le
          (static_cast<uint64_t>(signature_length) << 8) | static_cast<uint64_t>(kind);
 }
 
+inline MemberKind KindOf(uint64_t shape) { return static_cast<MemberKind>(shape & 0xFF); }
+inline size_t NameLengthOf(uint64_t shape) { return static_cast<size_t>(shape >> 32); }
+inline size_t SignatureLengthOf(uint64_t shape) {
+  return static_cast<size_t>((shape >> 8) & 0xFFFFFF);
+}
+
 inline uint64_t Rotate(uint64_t x) { return (x << 29) | (x >> 35); }
 
 inline MemberKey MakeKey(MemberKind kind, const char* name, const char* signature) {
@@ -125,6 +148,43 @@ inline MemberKey MakeKey(MemberKind kind, const char* name, const char* signatur
                         ((key.words[2] ^ Rotate(key.words[3])) * kSecondMultiplier) ^ lengths;
   key.hash = (hash ^ (hash >> 31)) * kMultiplier;
   return key;
+}
+
+inline uint32_t HintOf(MemberKind kind, const char* name, const char* signature) {
+  const uint64_t hash = (reinterpret_cast<uintptr_t>(name) ^
+                         Rotate(reinterpret_cast<uintptr_t>(signature)) ^
+                         static_cast<uint64_t>(kind)) *
+                        kMultiplier;
+  return static_cast<uint32_t>(hash >> (64 - kHintBits));
+}
+
+// Whether the text at p is the n-byte text that words (its TextWords) and
+// stored give, with its end there. Reads p[0..n] whole words at a time, as a
+// string routine does: the text at p may be shorter, so they may pass its end
+// (the address is a hint's, whose text may have changed since), but never
+// leave the page that holds p[0], which is readable; when p[n] is on another
+// page the call takes the measuring path. Hence not instrumented.
+__attribute__((no_sanitize("address"))) inline bool IsStoredText(const char* p, size_t n,
+                                                                const uint64_t* words,
+                                                                const char* stored) {
+  if ((reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) + n >= kPageSize) return false;
+  if (p[n] != 0) return false;
+  uint64_t own[2];
+  TextWords(p, n, own);
+  if (own[0] != words[0] || own[1] != words[1]) return false;
+  return n <= kWholeText || SameBytes(stored, p, n);
+}
+
+// Whether entry holds the member of this kind named by the texts at name and
+// signature (see IsStoredText).
+__attribute__((no_sanitize("address"))) inline bool HoldsTexts(const MemberEntry& entry,
+                                                              MemberKind kind, const char* name,
+                                                              const char* signature) {
+  if (entry.cls == nullptr || KindOf(entry.shape) != kind) return false;
+  const size_t name_length = NameLengthOf(entry.shape);
+  return IsStoredText(name, name_length, &entry.words[0], entry.text) &&
+         IsStoredText(signature, SignatureLengthOf(entry.shape), &entry.words[2],
+                      entry.text + name_length + 1);
 }
 
 inline uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
@@ -153,6 +213,7 @@ struct KX_MemberCache {
   std::atomic<bool> retired{false};
   uint8_t nextWay[kSets] = {};
   MemberEntry entries[kSets][kWays] = {};
+  MemberHint hints[kHints] = {};
 };
 
 namespace {
@@ -233,13 +294,19 @@ inline const MemberEntry* FirstWithKey(const KX_MemberCache* cache, const Member
 }
 
 // Every entry that holds the key, confirmed against cls.
-void* Find(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key) {
+const MemberEntry* Find(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key) {
   for (const MemberEntry& entry : cache->entries[SetOf(key.hash)]) {
     if (entry.cls != nullptr && SameKey(entry, key) && env->IsSameObject(entry.cls, cls)) {
-      return entry.id;
+      return &entry;
     }
   }
   return nullptr;
+}
+
+// Makes entry the hint of the call's texts; returns its id.
+inline void* Hinted(KX_MemberCache* cache, const MemberKey& key, const MemberEntry* entry) {
+  cache->hints[HintOf(key.kind, key.name, key.signature)] = {key.name, key.signature, entry};
+  return entry->id;
 }
 
 // The calling thread's new cache in its slot, or null when none may be made.
@@ -270,16 +337,18 @@ KX_MemberCache* NewCache(KX_ThreadEnvCache& slot, JNIEnv* env) {
   return cache;
 }
 
-void Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key, void* id) {
-  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) return;
+// The new entry of the key, or null when it cannot be made.
+const MemberEntry* Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key,
+                            void* id) {
+  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) return nullptr;
   char* text = new (std::nothrow) char[key.nameLength + key.signatureLength + 2];
-  if (text == nullptr) return;
+  if (text == nullptr) return nullptr;
   // Without memory for it the JVM raises OutOfMemoryError, which the call
   // then reports.
   jweak weak = env->NewWeakGlobalRef(cls);
   if (weak == nullptr) {
     delete[] text;
-    return;
+    return nullptr;
   }
   std::memcpy(text, key.name, key.nameLength + 1);
   std::memcpy(text + key.nameLength + 1, key.signature, key.signatureLength + 1);
@@ -290,6 +359,7 @@ void Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& k
   if (entry.cls != nullptr) env->DeleteWeakGlobalRef(entry.cls);
   delete[] entry.text;
   entry = {key.shape, {key.words[0], key.words[1], key.words[2], key.words[3]}, weak, id, text};
+  return &entry;
 }
 
 // The miss: frees a retired cache, looks the id up and remembers it.
@@ -307,26 +377,55 @@ __attribute__((noinline)) void* Miss(KX_ThreadEnvCache& slot, JNIEnv* env, Membe
   }
   if (cache != nullptr && key.nameLength <= kMaxTextLength &&
       key.signatureLength <= kMaxTextLength) {
-    if (void* id = Find(cache, env, cls, key)) return id;
+    if (const MemberEntry* entry = Find(cache, env, cls, key)) return Hinted(cache, key, entry);
   }
   void* id = LookUp(env, cls, key);
   if (id == nullptr) return nullptr;
   if (g_haveOrphans.load(std::memory_order_relaxed)) DeleteOrphans(env);
   if (cache == nullptr) cache = NewCache(slot, env);
-  if (cache != nullptr) Remember(cache, env, cls, key, id);
-  return id;
+  if (cache == nullptr) return id;
+  const MemberEntry* entry = Remember(cache, env, cls, key, id);
+  return entry != nullptr ? Hinted(cache, key, entry) : id;
 }
 
+// The measuring path of a hit: the texts' lengths and words give the set.
+inline void* MeasuredHit(KX_MemberCache* cache, JNIEnv* env, MemberKind kind, jclass cls,
+                         const char* name, const char* signature) {
+  const MemberKey key = MakeKey(kind, name, signature);
+  // Longer texts are never cached, and only shorter ones have unique shapes.
+  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) return nullptr;
+  const MemberEntry* entry = FirstWithKey(cache, key);
+  if (entry == nullptr || !env->IsSameObject(entry->cls, cls)) return nullptr;
+  return Hinted(cache, key, entry);
+}
+
+// A call that its hint did not serve: a hit found by measuring the texts,
+// or the miss.
+__attribute__((noinline)) void* Unhinted(KX_ThreadEnvCache& slot, JNIEnv* env, MemberKind kind,
+                                         jclass cls, const char* name, const char* signature) {
+  KX_MemberCache* cache = slot.members;
+  if (cache != nullptr && !cache->retired.load(std::memory_order_acquire)) {
+    if (void* id = MeasuredHit(cache, env, kind, cls, name, signature)) return id;
+  }
+  return Miss(slot, env, kind, cls, name, signature);
+}
+
+// The hit path: the hint of the texts' addresses, its texts compared, its
+// class confirmed. Everything else is out of line, so that this path keeps
+// its values in registers.
 inline void* CachedId(KX_ThreadEnvCache& slot, JNIEnv* env, MemberKind kind, jclass cls,
                       const char* name, const char* signature) {
-  const MemberKey key = MakeKey(kind, name, signature);
   KX_MemberCache* cache = slot.members;
-  // Longer texts are never cached, and only shorter ones have unique shapes.
-  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) cache = nullptr;
-  if (cache != nullptr && !cache->retired.load(std::memory_order_acquire)) {
-    const MemberEntry* entry = FirstWithKey(cache, key);
-    if (entry != nullptr && env->IsSameObject(entry->cls, cls)) return entry->id;
+  if (cache == nullptr || cache->retired.load(std::memory_order_acquire)) {
+    return Unhinted(slot, env, kind, cls, name, signature);
   }
+  const MemberHint& hint = cache->hints[HintOf(kind, name, signature)];
+  if (hint.name != name || hint.signature != signature ||
+      !HoldsTexts(*hint.entry, kind, name, signature)) {
+    return Unhinted(slot, env, kind, cls, name, signature);
+  }
+  const MemberEntry& entry = *hint.entry;
+  if (env->IsSameObject(entry.cls, cls)) return entry.id;
   return Miss(slot, env, kind, cls, name, signature);
 }
 
@@ -421,3 +520,4 @@ void RetireMemberCaches() {
 int64_t LiveMemberCachesForTest() { return g_liveCaches.load(std::memory_order_relaxed); }
 
 int64_t MemberLookupsForTest() { return t_lookups; }
+

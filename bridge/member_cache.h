@@ -12,9 +12,12 @@
 // (and fails with the JVM's exception pending) on every call.
 //
 // Each thread has its own cache, made on its first miss, with a fixed number
-// of entries (sets of a few ways; a full set replaces its ways in turn). A
-// hit takes no lock and writes no memory. The process-wide list of caches,
-// under a lock, is touched only when a cache is made or freed.
+// of entries (sets of a few ways; a full set replaces its ways in turn) and
+// of hints from the addresses of name and signature to the entry found for
+// them last, so that a call with the same texts at the same addresses skips
+// measuring and hashing them (the texts are still compared). A hit takes no
+// lock and writes only its thread's own cache. The process-wide list of
+// caches, under a lock, is touched only when a cache is made or freed.
 //
 // Life of a thread's cache:
 // - ReleaseThreadMemberCache, at the thread's detach and before the thread is

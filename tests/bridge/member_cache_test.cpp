@@ -4,6 +4,9 @@
 // thread's cache goes when the thread ends or the process detaches.
 #include "bridge/member_cache.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -156,6 +159,73 @@ TEST_F(MemberCacheTest, HitsAndMisses) {
   vm->DeleteLocalRef(other_object);
   vm->DeleteLocalRef(other);
   vm->DeleteLocalRef(fixture_again);
+}
+
+// A host that writes names into one buffer: each call is answered for the
+// text the buffer holds now, whatever the call before it at that address
+// found. (A call is first served by the addresses of its texts.)
+TEST_F(MemberCacheTest, OneBufferAnswersForWhatItHoldsNow) {
+  static const char kIntSignature[] = "()I";
+  char name[32];
+  char signature[8];
+  const auto call_int = [&](const char* text) {
+    std::strcpy(name, text);
+    int32_t out = -1;
+    const HRESULT result = vm->CallIntMethod(&out, fixture, object, name, kIntSignature);
+    return result == S_OK ? out : -1001;
+  };
+  const auto call_overload = [&](const char* text) {
+    std::strcpy(signature, text);
+    int32_t out = -1;
+    const HRESULT result = vm->CallIntMethod(&out, fixture, object, "kxOverload", signature, 5);
+    return result == S_OK ? out : -1001;
+  };
+  const auto call_static = [&](const char* text) {
+    std::strcpy(name, text);
+    int32_t out = -1;
+    const HRESULT result = vm->CallStaticBooleanMethod(&out, fixture, name, "()Z");
+    return result == S_OK ? out : -1001;
+  };
+  const struct {
+    const char* label;
+    std::function<int32_t(const char*)> call;
+    const char* before;
+    const char* now;
+    int32_t result;  // -1001: the member is missing
+  } cases[] = {
+      {"same length", call_int, "getInt", "getTwo", 2},
+      {"shorter", call_int, "kxOverload", "getInt", 1},
+      {"longer", call_int, "getInt", "kxOverload", 10},
+      {"a prefix of the earlier name", call_int, "getInt", "get", -1001},
+      {"the earlier name and more", call_int, "getInt", "getIntX", -1001},
+      {"another signature", call_overload, "(I)I", "()I", 10},
+      {"differs only inside a long name", call_static, "freshLoaderCollected",
+       "freshLoaXerCollected", -1001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_NE(c.call(c.before), -1001) << kx_test::ToUtf8(ErrorText(vm));
+    ASSERT_NE(c.call(c.before), -1001);  // now served from the cache
+    EXPECT_EQ(c.call(c.now), c.result);
+    EXPECT_EQ(c.call(c.now), c.result);
+  }
+}
+
+// A name at the same address as a longer one before it, where the longer one
+// ran into the next page and that page is gone: the call reads nothing there.
+TEST_F(MemberCacheTest, ANameBeforeAnUnreadablePageIsReadInsideItsOwnPage) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  char* name = static_cast<char*>(pages) + page - sizeof("getInt");
+  static const char kIntSignature[] = "()I";
+
+  std::strcpy(name, "kxOverload");  // across the two pages
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(IntCall(fixture, object, name, kIntSignature), 10);
+  std::strcpy(name, "getInt");  // ends with the first page
+  ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(IntCall(fixture, object, name, kIntSignature), 1);
+  munmap(pages, 2 * page);
 }
 
 // A missing member fails the same way every time and is looked up every time.
