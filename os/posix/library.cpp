@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/executable_path.h"
 #include "os/posix/text.h"
 
 namespace {
@@ -29,43 +30,12 @@ const char* BaseName(const char* path) {
   return slash == nullptr ? path : slash + 1;
 }
 
-// The file the kernel runs, with every link resolved.
-kx_os::Text RunningFile() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return kx_os::Text();
-  return kx_os::Text(path, static_cast<size_t>(length));
-}
-
-// The path the program was started by (the name given to execve, made
-// absolute), when it still names the running file: a link such as
-// /usr/local/bin/kx170 -> /opt/kx/kx170-1.2 keeps the name that the
-// installer gave it. Otherwise (a relative name after a change of directory,
-// a link changed since, a descriptor) empty.
-kx_os::Text StartedPath() {
-  const char* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (started == nullptr || started[0] == 0) return kx_os::Text();
-  kx_os::Text path;
-  if (started[0] != '/') {
-    char directory[PATH_MAX];
-    if (getcwd(directory, sizeof(directory)) == nullptr) return kx_os::Text();
-    while (started[0] == '.' && started[1] == '/') started += 2;
-    path.Append(directory);
-    if (path.back() != '/') path.Append('/');
-  }
-  path.Append(started);
-  struct stat named;
-  struct stat running;
-  if (path.failed() || stat(path.c_str(), &named) != 0 || stat("/proc/self/exe", &running) != 0 ||
-      named.st_dev != running.st_dev || named.st_ino != running.st_ino) {
-    return kx_os::Text();
-  }
-  return path;
-}
-
+// The running program's path (see common/executable_path.h): a relative
+// start name joined to the current directory stays under two PATH_MAX.
 kx_os::Text ExecutablePath() {
-  kx_os::Text started = StartedPath();
-  return started.empty() ? RunningFile() : std::move(started);
+  char path[2 * PATH_MAX];
+  const size_t length = kx_product::ExecutablePathInto(path, sizeof(path));
+  return length == 0 ? kx_os::Text() : kx_os::Text(path, length);
 }
 
 struct FindByName {

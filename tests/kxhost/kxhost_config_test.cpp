@@ -45,12 +45,18 @@ class ExampleConfigTest : public ::testing::Test {
     return result.out;
   }
 
-  // kxhost under a product tool's file name (the module reads the file
-  // name of the executable, not of a link to it).
+  // kxhost under a product tool's file name.
   std::string ToolCopy(const std::string& name) {
     std::string copy = tools_ / name;
     std::filesystem::copy_file(KxhostPath(), copy);
     return copy;
+  }
+  // A link of that name to kxhost: the module, and so kxhost's report, take
+  // the name the program was started by.
+  std::string ToolLink(const std::string& name) {
+    std::string link = tools_ / name;
+    std::filesystem::create_symlink(KxhostPath(), link);
+    return link;
   }
 
   kx_test::TempDir config_;
@@ -85,6 +91,22 @@ TEST_F(ExampleConfigTest, ProductToolFindsJavaAndTheClassPathEntry) {
   EXPECT_EQ(info["java_runtime"]["path_added"][0].text, java_home + "/bin");
   EXPECT_EQ(info["java_runtime"]["path_added"][1].text, java_home + "/lib/server");
   EXPECT_NE(info["java_runtime"]["found_through"].text.find("product registry"), std::string::npos);
+}
+
+TEST_F(ExampleConfigTest, ProductToolStartedThroughALinkIsThatTool) {
+  std::string tool = ToolLink("kx170");
+  ProcessResult call =
+      Run(tool, {"--module", ModulePath(), "call", "kxtest.Calls", "negate", "(I)I", "5"});
+  EXPECT_EQ(call.status, 0) << call.err;
+  EXPECT_EQ(call.out, "-5\n");
+
+  ProcessResult result = Run(tool, {"--module", ModulePath(), "info", "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  Json info;
+  std::string error;
+  ASSERT_TRUE(ParseJson(result.out, &info, &error)) << error;
+  EXPECT_EQ(info["host"]["kind"].text, "development host");
+  EXPECT_EQ(info["jdk_location"].text, kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
 }
 
 // The same keys under the Lumisheet product: a Lumisheet tool reads those.

@@ -110,7 +110,7 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   InfoReport report;
   report.module = session.module().path;
   report.start = session.outcome();
-  report.host = DetectHostKind(ExecutablePath());
+  report.host = DetectHostKind(HostExecutablePath());
   report.commandLineOptions = line.jvmOptions;
   IKX_JavaVM* vm = session.vm();
   if (vm != nullptr) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "common/executable_path.h"
 #include "common/product_table.h"
 #include "tools/kxhost/text.h"
 
@@ -38,15 +39,16 @@ std::string MappedFile(void* address, const std::string& fallback) {
 
 }  // namespace
 
-std::string ExecutablePath() {
-  char buffer[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return std::string();
-  return std::string(buffer, static_cast<size_t>(length));
+std::string HostExecutablePath() {
+  char buffer[2 * PATH_MAX];
+  return std::string(buffer, kx_product::ExecutablePathInto(buffer, sizeof buffer));
 }
 
 std::string ExecutableDirectory() {
-  std::string path = ExecutablePath();
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return std::string();
+  std::string path(buffer, static_cast<size_t>(length));
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }

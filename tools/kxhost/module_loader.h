@@ -27,8 +27,11 @@ std::string DefaultModulePath();
 // *error names what was wrong, in one line.
 bool LoadModule(const std::string& requested, LoadedModule* module, std::string* error);
 
-// The directory of the running executable, from /proc/self/exe.
+// The directory of the running file, from /proc/self/exe: the module is
+// installed beside it (or in the library directory next to it).
 std::string ExecutableDirectory();
-std::string ExecutablePath();
+// The path by which the module names its host (common/executable_path.h):
+// the name kxhost was started by, when that still names the running file.
+std::string HostExecutablePath();
 
 }  // namespace kxhost
