@@ -45,6 +45,14 @@ class ExampleConfigTest : public ::testing::Test {
     return result.out;
   }
 
+  // program's info --json report into *info.
+  void Info(const std::string& program, Json* info) {
+    ProcessResult result = Run(program, {"--module", ModulePath(), "info", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string error;
+    ASSERT_TRUE(ParseJson(result.out, info, &error)) << error;
+  }
+
   // kxhost under a product tool's file name.
   std::string ToolCopy(const std::string& name) {
     std::string copy = tools_ / name;
@@ -78,11 +86,8 @@ TEST_F(ExampleConfigTest, ProductToolFindsJavaAndTheClassPathEntry) {
   EXPECT_EQ(call.status, 0) << call.err;
   EXPECT_EQ(call.out, "-5\n");
 
-  ProcessResult result = Run(tool, {"--module", ModulePath(), "info", "--json"});
-  ASSERT_EQ(result.status, 0) << result.err;
   Json info;
-  std::string error;
-  ASSERT_TRUE(ParseJson(result.out, &info, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(Info(tool, &info));
   std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
   EXPECT_EQ(info["host"]["kind"].text, "development host");
   EXPECT_TRUE(info["host"]["development_host"].boolean);
@@ -100,11 +105,8 @@ TEST_F(ExampleConfigTest, ProductToolStartedThroughALinkIsThatTool) {
   EXPECT_EQ(call.status, 0) << call.err;
   EXPECT_EQ(call.out, "-5\n");
 
-  ProcessResult result = Run(tool, {"--module", ModulePath(), "info", "--json"});
-  ASSERT_EQ(result.status, 0) << result.err;
   Json info;
-  std::string error;
-  ASSERT_TRUE(ParseJson(result.out, &info, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(Info(tool, &info));
   EXPECT_EQ(info["host"]["kind"].text, "development host");
   EXPECT_EQ(info["jdk_location"].text, kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
 }
@@ -113,11 +115,8 @@ TEST_F(ExampleConfigTest, ProductToolStartedThroughALinkIsThatTool) {
 TEST_F(ExampleConfigTest, LumisheetToolReadsItsOwnKey) {
   std::string corvenna = kx_test::ReadFile(config_ / "system.reg");
   kx_test::WriteFile(config_ / "system.reg", Replace(corvenna, "\\Corvenna\\", "\\Lumisheet\\"));
-  ProcessResult result = Run(ToolCopy("fj170"), {"--module", ModulePath(), "info", "--json"});
-  ASSERT_EQ(result.status, 0) << result.err;
   Json info;
-  std::string error;
-  ASSERT_TRUE(ParseJson(result.out, &info, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(Info(ToolCopy("fj170"), &info));
   EXPECT_EQ(info["host"]["product_family"].text, "Lumisheet");
   EXPECT_EQ(info["host"]["service_title"].text, "Lumisheet Java VM Service");
   EXPECT_EQ(info["host"]["product_key"].text,
