@@ -95,25 +95,16 @@ struct Target {
 struct Access;
 }  // namespace detail
 
+class Object;
 class Global;
 
-class Object {
+namespace detail {
+// The instance members of a Java object, for kx::Object and kx::Global:
+// each runs through Derived's with_instance(member), which gives member the
+// target on this thread.
+template <typename Derived>
+class InstanceMembers {
  public:
-  Object() noexcept = default;
-  Object(Object&& other) noexcept;
-  Object& operator=(Object&& other) noexcept;
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
-  ~Object() { reset(); }
-
-  explicit operator bool() const noexcept { return ref_ != nullptr; }
-  // The local reference, still owned by this object.
-  jobject ref() const noexcept { return ref_; }
-  // Hands the local reference to the caller, who deletes it on this thread.
-  jobject release() noexcept;
-  // A global reference to the same object (null for a null object).
-  Global global() const;
-
   // An instance method: call<int>("length"), call<std::string>("substring", 1, 3).
   template <typename R = void, typename... A>
   R call(Name name, const A&... args) const;
@@ -130,26 +121,15 @@ class Object {
   template <typename T>
   void set(Name field, Sig signature, const T& value) const;
 
- protected:
-  Object(detail::Context* context, jobject ref) noexcept;
-  void reset() noexcept;
-  detail::Context* owner() const;  // the context, checked to be this thread's
-  detail::Target instance_target() const;
-  Global make_global(bool is_class) const;
-
-  detail::Context* context_ = nullptr;
-  jobject ref_ = nullptr;
-  mutable jclass class_ = nullptr;  // looked up on the first instance member
-
-  friend struct detail::Access;
+ private:
+  const Derived& self() const { return static_cast<const Derived&>(*this); }
 };
 
-class Class : public Object {
+// The static members of a Java class, for kx::Class and a kx::Global made
+// from one: each works on Derived's static_target().
+template <typename Derived>
+class StaticMembers {
  public:
-  Class() noexcept = default;
-
-  Global global() const;  // a kx::Global that also offers the static members
-
   template <typename R = void, typename... A>
   R call_static(Name name, const A&... args) const;
   template <typename R = void, typename... A>
@@ -171,13 +151,69 @@ class Class : public Object {
   void set_static(Name field, Sig signature, const T& value) const;
 
  private:
+  const Derived& self() const { return static_cast<const Derived&>(*this); }
+};
+}  // namespace detail
+
+class Object : public detail::InstanceMembers<Object> {
+ public:
+  Object() noexcept = default;
+  Object(Object&& other) noexcept;
+  Object& operator=(Object&& other) noexcept;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object() { reset(); }
+
+  explicit operator bool() const noexcept { return ref_ != nullptr; }
+  // The local reference, still owned by this object.
+  jobject ref() const noexcept { return ref_; }
+  // Hands the local reference to the caller, who deletes it on this thread.
+  jobject release() noexcept;
+  // A global reference to the same object (null for a null object).
+  Global global() const;
+
+  // call, get and set: the instance members (detail::InstanceMembers).
+
+ protected:
+  Object(detail::Context* context, jobject ref) noexcept;
+  void reset() noexcept;
+  detail::Context* owner() const;  // the context, checked to be this thread's
+  detail::Target instance_target() const;
+  template <typename F>
+  decltype(auto) with_instance(F&& member) const {
+    return member(instance_target());
+  }
+  Global make_global(bool is_class) const;
+
+  detail::Context* context_ = nullptr;
+  jobject ref_ = nullptr;
+  mutable jclass class_ = nullptr;  // looked up on the first instance member
+
+  friend struct detail::Access;
+  friend class detail::InstanceMembers<Object>;
+};
+
+// A class: its instance members are those of the java.lang.Class object;
+// call_static, construct, get_static and set_static reach the class's own
+// (detail::StaticMembers).
+class Class : public Object, public detail::StaticMembers<Class> {
+ public:
+  Class() noexcept = default;
+
+  Global global() const;  // a kx::Global that also offers the static members
+
+ private:
   using Object::Object;
   detail::Target static_target() const;
 
   friend struct detail::Access;
+  friend class detail::StaticMembers<Class>;
 };
 
-class Global {
+// call, get and set reach the object's instance members; for a Global made
+// from a kx::Class, call_static, construct, get_static and set_static reach
+// the class's static ones (they throw for any other Global).
+class Global : public detail::InstanceMembers<Global>, public detail::StaticMembers<Global> {
  public:
   Global() noexcept = default;
   Global(const Global& other);
@@ -189,37 +225,6 @@ class Global {
   explicit operator bool() const noexcept { return ref_ != nullptr; }
   jobject ref() const noexcept { return ref_; }
   bool is_class() const noexcept { return is_class_; }
-
-  template <typename R = void, typename... A>
-  R call(Name name, const A&... args) const;
-  template <typename R = void, typename... A>
-  R call(Name name, Sig signature, const A&... args) const;
-  template <typename T>
-  T get(Name field) const;
-  template <typename T>
-  T get(Name field, Sig signature) const;
-  template <typename T>
-  void set(Name field, const T& value) const;
-  template <typename T>
-  void set(Name field, Sig signature, const T& value) const;
-
-  // The static members, for a Global made from a kx::Class.
-  template <typename R = void, typename... A>
-  R call_static(Name name, const A&... args) const;
-  template <typename R = void, typename... A>
-  R call_static(Name name, Sig signature, const A&... args) const;
-  template <typename... A>
-  Object construct(const A&... args) const;
-  template <typename... A>
-  Object construct(Sig signature, const A&... args) const;
-  template <typename T>
-  T get_static(Name field) const;
-  template <typename T>
-  T get_static(Name field, Sig signature) const;
-  template <typename T>
-  void set_static(Name field, const T& value) const;
-  template <typename T>
-  void set_static(Name field, Sig signature, const T& value) const;
 
  private:
   Global(detail::CreateFunction create, jobject ref, bool is_class) noexcept
@@ -236,6 +241,8 @@ class Global {
   bool is_class_ = false;
 
   friend struct detail::Access;
+  friend class detail::InstanceMembers<Global>;
+  friend class detail::StaticMembers<Global>;
 };
 
 class Vm {

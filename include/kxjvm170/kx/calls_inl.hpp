@@ -654,61 +654,163 @@ inline Global Object::make_global(bool is_class) const {
 
 inline Global Object::global() const { return make_global(false); }
 
+// ---- Instance and static members --------------------------------------------------
+
+namespace detail {
+
+template <typename Derived>
 template <typename R, typename... A>
-R Object::call(Name name, const A&... args) const {
-  if constexpr (detail::CheckDeduced<R, A...>::ok) {
-    return detail::call_method<R>(instance_target(), name.c_str(),
-                                  detail::kMethodSignature<R, A...>.chars, args...);
+R InstanceMembers<Derived>::call(Name name, const A&... args) const {
+  if constexpr (CheckDeduced<R, A...>::ok) {
+    return self().with_instance([&](const Target& target) -> R {
+      return call_method<R>(target, name.c_str(), kMethodSignature<R, A...>.chars, args...);
+    });
   } else {
-    return detail::never<R>();
+    return never<R>();
   }
 }
 
+template <typename Derived>
 template <typename R, typename... A>
-R Object::call(Name name, Sig signature, const A&... args) const {
-  if constexpr (detail::CheckExplicit<R, A...>::ok) {
-    detail::check_signature<R, A...>(signature, false);
-    return detail::call_method<R>(instance_target(), name.c_str(), signature.c_str(), args...);
+R InstanceMembers<Derived>::call(Name name, Sig signature, const A&... args) const {
+  if constexpr (CheckExplicit<R, A...>::ok) {
+    check_signature<R, A...>(signature, false);
+    return self().with_instance([&](const Target& target) -> R {
+      return call_method<R>(target, name.c_str(), signature.c_str(), args...);
+    });
   } else {
-    return detail::never<R>();
+    return never<R>();
   }
 }
 
+template <typename Derived>
 template <typename T>
-T Object::get(Name field) const {
-  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
-    return detail::get_field<T>(instance_target(), false, field.c_str(),
-                                detail::JavaType<T>::code.chars);
+T InstanceMembers<Derived>::get(Name field) const {
+  if constexpr (CheckField<T>::ok && CheckDeduced<T>::ok) {
+    return self().with_instance([&](const Target& target) -> T {
+      return get_field<T>(target, false, field.c_str(), JavaType<T>::code.chars);
+    });
   } else {
-    return detail::never<T>();
+    return never<T>();
   }
 }
 
+template <typename Derived>
 template <typename T>
-T Object::get(Name field, Sig signature) const {
-  if constexpr (detail::CheckField<T>::ok) {
-    detail::check_field_signature<T, false>(signature);
-    return detail::get_field<T>(instance_target(), false, field.c_str(), signature.c_str());
+T InstanceMembers<Derived>::get(Name field, Sig signature) const {
+  if constexpr (CheckField<T>::ok) {
+    check_field_signature<T, false>(signature);
+    return self().with_instance([&](const Target& target) -> T {
+      return get_field<T>(target, false, field.c_str(), signature.c_str());
+    });
   } else {
-    return detail::never<T>();
+    return never<T>();
   }
 }
 
+template <typename Derived>
 template <typename T>
-void Object::set(Name field, const T& value) const {
-  if constexpr (detail::CheckDeduced<void, T>::ok) {
-    detail::set_field(instance_target(), false, field.c_str(),
-                      detail::JavaType<detail::Plain<T>>::code.chars, value);
+void InstanceMembers<Derived>::set(Name field, const T& value) const {
+  if constexpr (CheckDeduced<void, T>::ok) {
+    self().with_instance([&](const Target& target) {
+      set_field(target, false, field.c_str(), JavaType<Plain<T>>::code.chars, value);
+    });
   }
 }
 
+template <typename Derived>
 template <typename T>
-void Object::set(Name field, Sig signature, const T& value) const {
-  if constexpr (detail::CheckExplicit<void, T>::ok) {
-    detail::check_field_signature<T, true>(signature);
-    detail::set_field(instance_target(), false, field.c_str(), signature.c_str(), value);
+void InstanceMembers<Derived>::set(Name field, Sig signature, const T& value) const {
+  if constexpr (CheckExplicit<void, T>::ok) {
+    check_field_signature<T, true>(signature);
+    self().with_instance([&](const Target& target) {
+      set_field(target, false, field.c_str(), signature.c_str(), value);
+    });
   }
 }
+
+template <typename Derived>
+template <typename R, typename... A>
+R StaticMembers<Derived>::call_static(Name name, const A&... args) const {
+  if constexpr (CheckDeduced<R, A...>::ok) {
+    return call_static_method<R>(self().static_target(), name.c_str(),
+                                 kMethodSignature<R, A...>.chars, args...);
+  } else {
+    return never<R>();
+  }
+}
+
+template <typename Derived>
+template <typename R, typename... A>
+R StaticMembers<Derived>::call_static(Name name, Sig signature, const A&... args) const {
+  if constexpr (CheckExplicit<R, A...>::ok) {
+    check_signature<R, A...>(signature, false);
+    return call_static_method<R>(self().static_target(), name.c_str(), signature.c_str(),
+                                 args...);
+  } else {
+    return never<R>();
+  }
+}
+
+template <typename Derived>
+template <typename... A>
+Object StaticMembers<Derived>::construct(const A&... args) const {
+  if constexpr (CheckDeduced<void, A...>::ok) {
+    return construct_object(self().static_target(), kConstructorArguments<A...>.chars, args...);
+  } else {
+    return never<Object>();
+  }
+}
+
+template <typename Derived>
+template <typename... A>
+Object StaticMembers<Derived>::construct(Sig signature, const A&... args) const {
+  if constexpr (CheckExplicit<void, A...>::ok) {
+    return construct_explicit(self().static_target(), signature, args...);
+  } else {
+    return never<Object>();
+  }
+}
+
+template <typename Derived>
+template <typename T>
+T StaticMembers<Derived>::get_static(Name field) const {
+  if constexpr (CheckField<T>::ok && CheckDeduced<T>::ok) {
+    return get_field<T>(self().static_target(), true, field.c_str(), JavaType<T>::code.chars);
+  } else {
+    return never<T>();
+  }
+}
+
+template <typename Derived>
+template <typename T>
+T StaticMembers<Derived>::get_static(Name field, Sig signature) const {
+  if constexpr (CheckField<T>::ok) {
+    check_field_signature<T, false>(signature);
+    return get_field<T>(self().static_target(), true, field.c_str(), signature.c_str());
+  } else {
+    return never<T>();
+  }
+}
+
+template <typename Derived>
+template <typename T>
+void StaticMembers<Derived>::set_static(Name field, const T& value) const {
+  if constexpr (CheckDeduced<void, T>::ok) {
+    set_field(self().static_target(), true, field.c_str(), JavaType<Plain<T>>::code.chars, value);
+  }
+}
+
+template <typename Derived>
+template <typename T>
+void StaticMembers<Derived>::set_static(Name field, Sig signature, const T& value) const {
+  if constexpr (CheckExplicit<void, T>::ok) {
+    check_field_signature<T, true>(signature);
+    set_field(self().static_target(), true, field.c_str(), signature.c_str(), value);
+  }
+}
+
+}  // namespace detail
 
 // ---- Class ------------------------------------------------------------------------
 
@@ -718,81 +820,6 @@ inline detail::Target Class::static_target() const {
 }
 
 inline Global Class::global() const { return make_global(true); }
-
-template <typename R, typename... A>
-R Class::call_static(Name name, const A&... args) const {
-  if constexpr (detail::CheckDeduced<R, A...>::ok) {
-    return detail::call_static_method<R>(static_target(), name.c_str(),
-                                         detail::kMethodSignature<R, A...>.chars, args...);
-  } else {
-    return detail::never<R>();
-  }
-}
-
-template <typename R, typename... A>
-R Class::call_static(Name name, Sig signature, const A&... args) const {
-  if constexpr (detail::CheckExplicit<R, A...>::ok) {
-    detail::check_signature<R, A...>(signature, false);
-    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(), args...);
-  } else {
-    return detail::never<R>();
-  }
-}
-
-template <typename... A>
-Object Class::construct(const A&... args) const {
-  if constexpr (detail::CheckDeduced<void, A...>::ok) {
-    return detail::construct_object(static_target(), detail::kConstructorArguments<A...>.chars,
-                                    args...);
-  } else {
-    return detail::never<Object>();
-  }
-}
-
-template <typename... A>
-Object Class::construct(Sig signature, const A&... args) const {
-  if constexpr (detail::CheckExplicit<void, A...>::ok) {
-    return detail::construct_explicit(static_target(), signature, args...);
-  } else {
-    return detail::never<Object>();
-  }
-}
-
-template <typename T>
-T Class::get_static(Name field) const {
-  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
-    return detail::get_field<T>(static_target(), true, field.c_str(),
-                                detail::JavaType<T>::code.chars);
-  } else {
-    return detail::never<T>();
-  }
-}
-
-template <typename T>
-T Class::get_static(Name field, Sig signature) const {
-  if constexpr (detail::CheckField<T>::ok) {
-    detail::check_field_signature<T, false>(signature);
-    return detail::get_field<T>(static_target(), true, field.c_str(), signature.c_str());
-  } else {
-    return detail::never<T>();
-  }
-}
-
-template <typename T>
-void Class::set_static(Name field, const T& value) const {
-  if constexpr (detail::CheckDeduced<void, T>::ok) {
-    detail::set_field(static_target(), true, field.c_str(),
-                      detail::JavaType<detail::Plain<T>>::code.chars, value);
-  }
-}
-
-template <typename T>
-void Class::set_static(Name field, Sig signature, const T& value) const {
-  if constexpr (detail::CheckExplicit<void, T>::ok) {
-    detail::check_field_signature<T, true>(signature);
-    detail::set_field(static_target(), true, field.c_str(), signature.c_str(), value);
-  }
-}
 
 // ---- Global -----------------------------------------------------------------------
 
@@ -854,148 +881,6 @@ inline detail::Target Global::static_target() const {
     detail::throw_error("the kx::Global was not made from a kx::Class", detail::kInvalidArgument);
   }
   return {detail::thread_context(create_), ref_, static_cast<jclass>(ref_)};
-}
-
-template <typename R, typename... A>
-R Global::call(Name name, const A&... args) const {
-  if constexpr (detail::CheckDeduced<R, A...>::ok) {
-    return with_instance([&](const detail::Target& target) -> R {
-      return detail::call_method<R>(target, name.c_str(), detail::kMethodSignature<R, A...>.chars,
-                                    args...);
-    });
-  } else {
-    return detail::never<R>();
-  }
-}
-
-template <typename R, typename... A>
-R Global::call(Name name, Sig signature, const A&... args) const {
-  if constexpr (detail::CheckExplicit<R, A...>::ok) {
-    detail::check_signature<R, A...>(signature, false);
-    return with_instance([&](const detail::Target& target) -> R {
-      return detail::call_method<R>(target, name.c_str(), signature.c_str(), args...);
-    });
-  } else {
-    return detail::never<R>();
-  }
-}
-
-template <typename T>
-T Global::get(Name field) const {
-  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
-    return with_instance([&](const detail::Target& target) -> T {
-      return detail::get_field<T>(target, false, field.c_str(), detail::JavaType<T>::code.chars);
-    });
-  } else {
-    return detail::never<T>();
-  }
-}
-
-template <typename T>
-T Global::get(Name field, Sig signature) const {
-  if constexpr (detail::CheckField<T>::ok) {
-    detail::check_field_signature<T, false>(signature);
-    return with_instance([&](const detail::Target& target) -> T {
-      return detail::get_field<T>(target, false, field.c_str(), signature.c_str());
-    });
-  } else {
-    return detail::never<T>();
-  }
-}
-
-template <typename T>
-void Global::set(Name field, const T& value) const {
-  if constexpr (detail::CheckDeduced<void, T>::ok) {
-    with_instance([&](const detail::Target& target) {
-      detail::set_field(target, false, field.c_str(),
-                        detail::JavaType<detail::Plain<T>>::code.chars, value);
-    });
-  }
-}
-
-template <typename T>
-void Global::set(Name field, Sig signature, const T& value) const {
-  if constexpr (detail::CheckExplicit<void, T>::ok) {
-    detail::check_field_signature<T, true>(signature);
-    with_instance([&](const detail::Target& target) {
-      detail::set_field(target, false, field.c_str(), signature.c_str(), value);
-    });
-  }
-}
-
-template <typename R, typename... A>
-R Global::call_static(Name name, const A&... args) const {
-  if constexpr (detail::CheckDeduced<R, A...>::ok) {
-    return detail::call_static_method<R>(static_target(), name.c_str(),
-                                         detail::kMethodSignature<R, A...>.chars, args...);
-  } else {
-    return detail::never<R>();
-  }
-}
-
-template <typename R, typename... A>
-R Global::call_static(Name name, Sig signature, const A&... args) const {
-  if constexpr (detail::CheckExplicit<R, A...>::ok) {
-    detail::check_signature<R, A...>(signature, false);
-    return detail::call_static_method<R>(static_target(), name.c_str(), signature.c_str(), args...);
-  } else {
-    return detail::never<R>();
-  }
-}
-
-template <typename... A>
-Object Global::construct(const A&... args) const {
-  if constexpr (detail::CheckDeduced<void, A...>::ok) {
-    return detail::construct_object(static_target(), detail::kConstructorArguments<A...>.chars,
-                                    args...);
-  } else {
-    return detail::never<Object>();
-  }
-}
-
-template <typename... A>
-Object Global::construct(Sig signature, const A&... args) const {
-  if constexpr (detail::CheckExplicit<void, A...>::ok) {
-    return detail::construct_explicit(static_target(), signature, args...);
-  } else {
-    return detail::never<Object>();
-  }
-}
-
-template <typename T>
-T Global::get_static(Name field) const {
-  if constexpr (detail::CheckField<T>::ok && detail::CheckDeduced<T>::ok) {
-    return detail::get_field<T>(static_target(), true, field.c_str(),
-                                detail::JavaType<T>::code.chars);
-  } else {
-    return detail::never<T>();
-  }
-}
-
-template <typename T>
-T Global::get_static(Name field, Sig signature) const {
-  if constexpr (detail::CheckField<T>::ok) {
-    detail::check_field_signature<T, false>(signature);
-    return detail::get_field<T>(static_target(), true, field.c_str(), signature.c_str());
-  } else {
-    return detail::never<T>();
-  }
-}
-
-template <typename T>
-void Global::set_static(Name field, const T& value) const {
-  if constexpr (detail::CheckDeduced<void, T>::ok) {
-    detail::set_field(static_target(), true, field.c_str(),
-                      detail::JavaType<detail::Plain<T>>::code.chars, value);
-  }
-}
-
-template <typename T>
-void Global::set_static(Name field, Sig signature, const T& value) const {
-  if constexpr (detail::CheckExplicit<void, T>::ok) {
-    detail::check_field_signature<T, true>(signature);
-    detail::set_field(static_target(), true, field.c_str(), signature.c_str(), value);
-  }
 }
 
 // ---- Vm -----------------------------------------------------------------------------
