@@ -59,10 +59,10 @@ class ExampleConfigTest : public ::testing::Test {
     std::filesystem::copy_file(KxhostPath(), copy);
     return copy;
   }
-  // A link of that name to kxhost: the module, and so kxhost's report, take
-  // the name the program was started by.
+  // A link of that name to kxhost (in a folder of its own, beside copies).
   std::string ToolLink(const std::string& name) {
-    std::string link = tools_ / name;
+    std::filesystem::create_directories(tools_ / "links");
+    std::string link = std::filesystem::path(tools_ / "links") / name;
     std::filesystem::create_symlink(KxhostPath(), link);
     return link;
   }
@@ -76,39 +76,32 @@ TEST_F(ExampleConfigTest, DeployedApplicationGetsTheOptionsAndProperties) {
   EXPECT_EQ(Property(KxhostPath(), "example.property"), "from-KXJVMprops\n");
 }
 
+// The tool as a copy of kxhost under its name, and as a link of that name
+// to kxhost (the module, and so kxhost's report, take the name the program
+// was started by).
 TEST_F(ExampleConfigTest, ProductToolFindsJavaAndTheClassPathEntry) {
-  std::string tool = ToolCopy("kx170");
-  EXPECT_EQ(Property(tool, "example.property"), "from-KXJVMprops\n");
+  for (const std::string& tool : {ToolCopy("kx170"), ToolLink("kx170")}) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(Property(tool, "example.property"), "from-KXJVMprops\n");
 
-  // The jar named in KXSysclasspath is on the class path without --class-path.
-  ProcessResult call =
-      Run(tool, {"--module", ModulePath(), "call", "kxtest.Calls", "negate", "(I)I", "5"});
-  EXPECT_EQ(call.status, 0) << call.err;
-  EXPECT_EQ(call.out, "-5\n");
+    // The jar named in KXSysclasspath is on the class path without --class-path.
+    ProcessResult call =
+        Run(tool, {"--module", ModulePath(), "call", "kxtest.Calls", "negate", "(I)I", "5"});
+    EXPECT_EQ(call.status, 0) << call.err;
+    EXPECT_EQ(call.out, "-5\n");
 
-  Json info;
-  ASSERT_NO_FATAL_FAILURE(Info(tool, &info));
-  std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
-  EXPECT_EQ(info["host"]["kind"].text, "development host");
-  EXPECT_TRUE(info["host"]["development_host"].boolean);
-  EXPECT_EQ(info["jdk_location"].text, java_home);
-  EXPECT_EQ(info["jre_bin_location"].text, java_home + "/lib/server");
-  EXPECT_EQ(info["java_runtime"]["path_added"][0].text, java_home + "/bin");
-  EXPECT_EQ(info["java_runtime"]["path_added"][1].text, java_home + "/lib/server");
-  EXPECT_NE(info["java_runtime"]["found_through"].text.find("product registry"), std::string::npos);
-}
-
-TEST_F(ExampleConfigTest, ProductToolStartedThroughALinkIsThatTool) {
-  std::string tool = ToolLink("kx170");
-  ProcessResult call =
-      Run(tool, {"--module", ModulePath(), "call", "kxtest.Calls", "negate", "(I)I", "5"});
-  EXPECT_EQ(call.status, 0) << call.err;
-  EXPECT_EQ(call.out, "-5\n");
-
-  Json info;
-  ASSERT_NO_FATAL_FAILURE(Info(tool, &info));
-  EXPECT_EQ(info["host"]["kind"].text, "development host");
-  EXPECT_EQ(info["jdk_location"].text, kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
+    Json info;
+    ASSERT_NO_FATAL_FAILURE(Info(tool, &info));
+    std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+    EXPECT_EQ(info["host"]["kind"].text, "development host");
+    EXPECT_TRUE(info["host"]["development_host"].boolean);
+    EXPECT_EQ(info["jdk_location"].text, java_home);
+    EXPECT_EQ(info["jre_bin_location"].text, java_home + "/lib/server");
+    EXPECT_EQ(info["java_runtime"]["path_added"][0].text, java_home + "/bin");
+    EXPECT_EQ(info["java_runtime"]["path_added"][1].text, java_home + "/lib/server");
+    EXPECT_NE(info["java_runtime"]["found_through"].text.find("product registry"),
+              std::string::npos);
+  }
 }
 
 // The same keys under the Lumisheet product: a Lumisheet tool reads those.
