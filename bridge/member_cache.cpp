@@ -28,9 +28,9 @@ constexpr uint32_t kSets = 1u << kSetBits;
 constexpr uint32_t kWays = 4;
 // Longer names or signatures are looked up every time.
 constexpr size_t kMaxTextLength = 4096;
-// Hints from the addresses of name and signature to the entry last found for
-// them (see MemberHint).
-constexpr uint32_t kHintBits = 6;
+// Hints from the addresses of name and signature to the member last found
+// for them (see MemberHint).
+constexpr uint32_t kHintBits = 5;
 constexpr uint32_t kHints = 1u << kHintBits;
 // The smallest page of any machine: a read that stays inside one aligned block
 // of this size stays inside one page.
@@ -60,14 +60,27 @@ struct MemberEntry {
   char* text;  // name, 0, signature, 0; module heap
 };
 
-// Where a call with these addresses of name and signature found its entry
-// last: a host mostly passes the same literals, so a call can skip measuring
-// and hashing its texts. Only a hint: the entry's texts are compared with the
-// call's again (a host may reuse a buffer), and a stale hint merely misses.
+// Where a call with these addresses of name and signature found its member
+// last, with all that a call needs to take it from there: a host mostly
+// passes the same literals, so such a call neither measures nor hashes its
+// texts, and reads nothing but the hint and the texts themselves. The texts
+// are still compared (a host may reuse a buffer): the first kHeadBytes of
+// each with its terminating 0 against head, where mask says which bytes
+// belong to the text, and any further bytes against the entry's copy. A hint
+// is cleared when its entry is given to another member.
+constexpr size_t kHeadBytes = 16;
+
 struct MemberHint {
   const char* name;
   const char* signature;
-  const MemberEntry* entry;
+  uint64_t head[4];  // name's first 16 bytes with its 0, zero-padded; then signature's
+  uint64_t mask[4];
+  jweak cls;
+  void* id;
+  const MemberEntry* entry;  // null (and name null): the hint is empty
+  uint32_t nameBytes;        // with the 0
+  uint16_t signatureBytes;   // with the 0
+  MemberKind kind;
 };
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -77,7 +90,7 @@ constexpr uint64_t kSecondMultiplier = 0xC2B2AE3D27D4EB4Full;
 // stores and a wide reload would stall on every call). n >= 4: two
 // overlapping 4-byte loads; n <= 3: the first, middle and last byte, which
 // are all of them. With n known, different texts give different numbers.
-inline uint64_t LoadShort(const char* p, size_t n) {
+__attribute__((no_sanitize("address"))) inline uint64_t LoadShort(const char* p, size_t n) {
   if (n >= 4) {
     uint32_t first;
     uint32_t last;
@@ -106,7 +119,9 @@ inline void TextWords(const char* p, size_t n, uint64_t* words) {
 }
 
 // memcmp(a, b, n) == 0 without a call, for the short texts of member names.
-inline bool SameBytes(const char* a, const char* b, size_t n) {
+// HasHintTexts also compares a text that may end sooner, inside a block it
+// may read, so this and LoadShort are not instrumented.
+__attribute__((no_sanitize("address"))) inline bool SameBytes(const char* a, const char* b, size_t n) {
   if (n < 8) return LoadShort(a, n) == LoadShort(b, n);
   for (; n > 8; a += 8, b += 8, n -= 8) {
     uint64_t x;
@@ -128,11 +143,7 @@ inline uint64_t ShapeOf(MemberKind kind, size_t name_length, size_t signature_le
          (static_cast<uint64_t>(signature_length) << 8) | static_cast<uint64_t>(kind);
 }
 
-inline MemberKind KindOf(uint64_t shape) { return static_cast<MemberKind>(shape & 0xFF); }
-inline size_t NameLengthOf(uint64_t shape) { return static_cast<size_t>(shape >> 32); }
-inline size_t SignatureLengthOf(uint64_t shape) {
-  return static_cast<size_t>((shape >> 8) & 0xFFFFFF);
-}
+inline MemberKind KindOfShape(uint64_t shape) { return static_cast<MemberKind>(shape & 0xFF); }
 
 inline uint64_t Rotate(uint64_t x) { return (x << 29) | (x >> 35); }
 
@@ -158,33 +169,64 @@ inline uint32_t HintOf(MemberKind kind, const char* name, const char* signature)
   return static_cast<uint32_t>(hash >> (64 - kHintBits));
 }
 
-// Whether the text at p is the n-byte text that words (its TextWords) and
-// stored give, with its end there. Reads p[0..n] whole words at a time, as a
-// string routine does: the text at p may be shorter, so they may pass its end
-// (the address is a hint's, whose text may have changed since), but never
-// leave the page that holds p[0], which is readable; when p[n] is on another
-// page the call takes the measuring path. Hence not instrumented.
-__attribute__((no_sanitize("address"))) inline bool IsStoredText(const char* p, size_t n,
-                                                                const uint64_t* words,
-                                                                const char* stored) {
-  if ((reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) + n >= kPageSize) return false;
-  if (p[n] != 0) return false;
-  uint64_t own[2];
-  TextWords(p, n, own);
-  if (own[0] != words[0] || own[1] != words[1]) return false;
-  return n <= kWholeText || SameBytes(stored, p, n);
+// Whether count bytes from p lie in the aligned block of kPageSize that holds
+// p[0], which is readable, so that they may be read.
+inline bool InOneBlock(const char* p, size_t count) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) + count <= kPageSize;
 }
 
-// Whether entry holds the member of this kind named by the texts at name and
-// signature (see IsStoredText).
-__attribute__((no_sanitize("address"))) inline bool HoldsTexts(const MemberEntry& entry,
-                                                              MemberKind kind, const char* name,
-                                                              const char* signature) {
-  if (entry.cls == nullptr || KindOf(entry.shape) != kind) return false;
-  const size_t name_length = NameLengthOf(entry.shape);
-  return IsStoredText(name, name_length, &entry.words[0], entry.text) &&
-         IsStoredText(signature, SignatureLengthOf(entry.shape), &entry.words[2],
-                      entry.text + name_length + 1);
+__attribute__((no_sanitize("address"))) inline uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The bytes that HasHintTexts reads of a text of this many bytes with its 0:
+// whole words of the head, then the rest.
+inline size_t ReadBytes(size_t bytes) {
+  return bytes <= 8 ? 8 : bytes <= kHeadBytes ? kHeadBytes : bytes;
+}
+
+// Whether the texts at name and signature, which are at the hint's addresses,
+// are the hint's. The head of each is read in whole words, as a string
+// routine does (only the words its text reaches: a text at the start of a
+// heap block is then read in aligned words that hold some of its bytes): the
+// text now at such an address may be shorter, so the reads may pass its end,
+// but never the block that holds its first byte (a hint is made only for
+// addresses where ReadBytes stay in it); the bytes past the end are masked
+// off. Hence not instrumented.
+__attribute__((no_sanitize("address"))) inline bool HasHintTexts(const MemberHint& hint,
+                                                                const char* name,
+                                                                const char* signature) {
+  const size_t name_bytes = hint.nameBytes;
+  const size_t signature_bytes = hint.signatureBytes;
+  uint64_t differ = ((Load8(name) ^ hint.head[0]) & hint.mask[0]) |
+                    ((Load8(signature) ^ hint.head[2]) & hint.mask[2]);
+  if (name_bytes > 8) differ |= (Load8(name + 8) ^ hint.head[1]) & hint.mask[1];
+  if (signature_bytes > 8) differ |= (Load8(signature + 8) ^ hint.head[3]) & hint.mask[3];
+  if (differ != 0) return false;
+  const char* stored = hint.entry->text;
+  if (name_bytes > kHeadBytes &&
+      !SameBytes(stored + kHeadBytes, name + kHeadBytes, name_bytes - kHeadBytes)) {
+    return false;
+  }
+  return signature_bytes <= kHeadBytes ||
+         SameBytes(stored + name_bytes + kHeadBytes, signature + kHeadBytes,
+                   signature_bytes - kHeadBytes);
+}
+
+// The head and mask words of the first bytes of a text of length bytes with
+// its 0 (see MemberHint).
+inline void HeadOf(const char* text, size_t bytes, uint64_t* head, uint64_t* mask) {
+  char copy[kHeadBytes] = {};
+  const size_t taken = bytes < kHeadBytes ? bytes : kHeadBytes;
+  std::memcpy(copy, text, taken);
+  std::memcpy(&head[0], copy, 8);
+  std::memcpy(&head[1], copy + 8, 8);
+  char ones[kHeadBytes] = {};
+  std::memset(ones, 0xFF, taken);
+  std::memcpy(&mask[0], ones, 8);
+  std::memcpy(&mask[1], ones + 8, 8);
 }
 
 inline uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
@@ -303,10 +345,33 @@ const MemberEntry* Find(KX_MemberCache* cache, JNIEnv* env, jclass cls, const Me
   return nullptr;
 }
 
-// Makes entry the hint of the call's texts; returns its id.
-inline void* Hinted(KX_MemberCache* cache, const MemberKey& key, const MemberEntry* entry) {
-  cache->hints[HintOf(key.kind, key.name, key.signature)] = {key.name, key.signature, entry};
+// Makes entry the hint of the call's texts, unless a text is too near the end
+// of its block; returns its id.
+void* Hinted(KX_MemberCache* cache, const MemberKey& key, const MemberEntry* entry) {
+  MemberHint& hint = cache->hints[HintOf(key.kind, key.name, key.signature)];
+  if (!InOneBlock(key.name, ReadBytes(key.nameLength + 1)) ||
+      !InOneBlock(key.signature, ReadBytes(key.signatureLength + 1))) {
+    hint = MemberHint{};
+    return entry->id;
+  }
+  hint.name = key.name;
+  hint.signature = key.signature;
+  HeadOf(key.name, key.nameLength + 1, &hint.head[0], &hint.mask[0]);
+  HeadOf(key.signature, key.signatureLength + 1, &hint.head[2], &hint.mask[2]);
+  hint.cls = entry->cls;
+  hint.id = entry->id;
+  hint.entry = entry;
+  hint.nameBytes = static_cast<uint32_t>(key.nameLength + 1);
+  hint.signatureBytes = static_cast<uint16_t>(key.signatureLength + 1);
+  hint.kind = key.kind;
   return entry->id;
+}
+
+// Clears the hints that lead to entry, which is given to another member.
+void ForgetHints(KX_MemberCache* cache, const MemberEntry* entry) {
+  for (MemberHint& hint : cache->hints) {
+    if (hint.entry == entry) hint = MemberHint{};
+  }
 }
 
 // The calling thread's new cache in its slot, or null when none may be made.
@@ -356,7 +421,10 @@ const MemberEntry* Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, cons
   const uint32_t set = SetOf(key.hash);
   MemberEntry& entry = cache->entries[set][cache->nextWay[set]];
   cache->nextWay[set] = static_cast<uint8_t>((cache->nextWay[set] + 1) % kWays);
-  if (entry.cls != nullptr) env->DeleteWeakGlobalRef(entry.cls);
+  if (entry.cls != nullptr) {
+    ForgetHints(cache, &entry);
+    env->DeleteWeakGlobalRef(entry.cls);
+  }
   delete[] entry.text;
   entry = {key.shape, {key.words[0], key.words[1], key.words[2], key.words[3]}, weak, id, text};
   return &entry;
@@ -420,12 +488,12 @@ inline void* CachedId(KX_ThreadEnvCache& slot, JNIEnv* env, MemberKind kind, jcl
     return Unhinted(slot, env, kind, cls, name, signature);
   }
   const MemberHint& hint = cache->hints[HintOf(kind, name, signature)];
-  if (hint.name != name || hint.signature != signature ||
-      !HoldsTexts(*hint.entry, kind, name, signature)) {
+  // An empty hint has a null name, which no call passes.
+  if (hint.name != name || hint.signature != signature || hint.kind != kind ||
+      !HasHintTexts(hint, name, signature)) {
     return Unhinted(slot, env, kind, cls, name, signature);
   }
-  const MemberEntry& entry = *hint.entry;
-  if (env->IsSameObject(entry.cls, cls)) return entry.id;
+  if (env->IsSameObject(hint.cls, cls)) return hint.id;
   return Miss(slot, env, kind, cls, name, signature);
 }
 
@@ -520,4 +588,21 @@ void RetireMemberCaches() {
 int64_t LiveMemberCachesForTest() { return g_liveCaches.load(std::memory_order_relaxed); }
 
 int64_t MemberLookupsForTest() { return t_lookups; }
+
+bool MemberHintsAgreeForTest() {
+  const KX_MemberCache* cache = ThreadEnvCacheSlot.members;
+  if (cache == nullptr) return true;
+  for (const MemberHint& hint : cache->hints) {
+    if (hint.name == nullptr) continue;
+    const MemberEntry& entry = *hint.entry;
+    const size_t name_length = static_cast<size_t>(entry.shape >> 32);
+    if (entry.cls != hint.cls || entry.id != hint.id || KindOfShape(entry.shape) != hint.kind ||
+        name_length + 1 != hint.nameBytes ||
+        std::strcmp(entry.text, hint.name) != 0 ||
+        std::strcmp(entry.text + name_length + 1, hint.signature) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
 

@@ -13,11 +13,13 @@
 //
 // Each thread has its own cache, made on its first miss, with a fixed number
 // of entries (sets of a few ways; a full set replaces its ways in turn) and
-// of hints from the addresses of name and signature to the entry found for
-// them last, so that a call with the same texts at the same addresses skips
-// measuring and hashing them (the texts are still compared). A hit takes no
-// lock and writes only its thread's own cache. The process-wide list of
-// caches, under a lock, is touched only when a cache is made or freed.
+// of hints from the addresses of name and signature to the member found for
+// them last, so that a call with its texts at the same addresses skips
+// measuring and hashing them: it compares them with the hint's copy of their
+// first bytes and confirms the hint's class. A hint goes when its entry is
+// given to another member. A hit takes no lock and writes only its thread's
+// own cache. The process-wide list of caches, under a lock, is touched only
+// when a cache is made or freed.
 //
 // Life of a thread's cache:
 // - ReleaseThreadMemberCache, at the thread's detach and before the thread is
@@ -60,3 +62,5 @@ void RetireMemberCaches();
 // thread's cache made (a hit makes none).
 int64_t LiveMemberCachesForTest();
 int64_t MemberLookupsForTest();
+// Whether every hint of the calling thread's cache agrees with its entry.
+bool MemberHintsAgreeForTest();

@@ -161,27 +161,24 @@ TEST_F(MemberCacheTest, HitsAndMisses) {
   vm->DeleteLocalRef(fixture_again);
 }
 
-// A host that writes names into one buffer: each call is answered for the
-// text the buffer holds now, whatever the call before it at that address
-// found. (A call is first served by the addresses of its texts.)
-TEST_F(MemberCacheTest, OneBufferAnswersForWhatItHoldsNow) {
+// A host that writes names into buffers: each call is answered for the text
+// it passes now, whatever an earlier call found at that address or for an
+// earlier text. Each case writes its second text where the first was (a call
+// first served by the addresses of its texts) and into another buffer (a
+// call that measures its texts).
+TEST_F(MemberCacheTest, ReusedBuffersAnswerForWhatTheyHoldNow) {
   static const char kIntSignature[] = "()I";
-  char name[32];
-  char signature[8];
-  const auto call_int = [&](const char* text) {
-    std::strcpy(name, text);
+  const auto call_int = [&](const char* name) {
     int32_t out = -1;
     const HRESULT result = vm->CallIntMethod(&out, fixture, object, name, kIntSignature);
     return result == S_OK ? out : -1001;
   };
-  const auto call_overload = [&](const char* text) {
-    std::strcpy(signature, text);
+  const auto call_overload = [&](const char* signature) {
     int32_t out = -1;
     const HRESULT result = vm->CallIntMethod(&out, fixture, object, "kxOverload", signature, 5);
     return result == S_OK ? out : -1001;
   };
-  const auto call_static = [&](const char* text) {
-    std::strcpy(name, text);
+  const auto call_static = [&](const char* name) {
     int32_t out = -1;
     const HRESULT result = vm->CallStaticBooleanMethod(&out, fixture, name, "()Z");
     return result == S_OK ? out : -1001;
@@ -199,15 +196,23 @@ TEST_F(MemberCacheTest, OneBufferAnswersForWhatItHoldsNow) {
       {"a prefix of the earlier name", call_int, "getInt", "get", -1001},
       {"the earlier name and more", call_int, "getInt", "getIntX", -1001},
       {"another signature", call_overload, "(I)I", "()I", 10},
-      {"differs only inside a long name", call_static, "freshLoaderCollected",
+      {"a long name that differs inside", call_static, "freshLoaderCollected",
        "freshLoaXerCollected", -1001},
+      {"a long name that differs after 16 bytes", call_static, "freshLoaderCollected",
+       "freshLoaderCollectes", -1001},
   };
+  char first[32];
+  char second[32];
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    ASSERT_NE(c.call(c.before), -1001) << kx_test::ToUtf8(ErrorText(vm));
-    ASSERT_NE(c.call(c.before), -1001);  // now served from the cache
-    EXPECT_EQ(c.call(c.now), c.result);
-    EXPECT_EQ(c.call(c.now), c.result);
+    for (char* now : {first, second}) {
+      SCOPED_TRACE(std::string(c.label) + (now == first ? ", same address" : ", another buffer"));
+      std::strcpy(first, c.before);
+      ASSERT_NE(c.call(first), -1001) << kx_test::ToUtf8(ErrorText(vm));
+      ASSERT_NE(c.call(first), -1001);  // now served from the cache
+      std::strcpy(now, c.now);
+      EXPECT_EQ(c.call(now), c.result);
+      EXPECT_EQ(c.call(now), c.result);
+    }
   }
 }
 
@@ -226,6 +231,44 @@ TEST_F(MemberCacheTest, ANameBeforeAnUnreadablePageIsReadInsideItsOwnPage) {
   ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
   for (int round = 0; round < 2; ++round) EXPECT_EQ(IntCall(fixture, object, name, kIntSignature), 1);
   munmap(pages, 2 * page);
+}
+
+// A member whose entry goes to other classes (the same texts from another
+// buffer fill its set) is looked up again by a call from the first address:
+// nothing of the old entry, not even its class reference, is used.
+TEST_F(MemberCacheTest, AnEntryGivenToAnotherClassIsNotReachedThroughOldAddresses) {
+  static const char kName[] = "hashCode";
+  static const char kSignature[] = "()I";
+  char name[sizeof kName];
+  std::strcpy(name, kName);
+  const char* const kOthers[] = {"java/util/ArrayList", "java/util/HashMap",
+                                 "java/lang/StringBuilder", "java/util/LinkedList",
+                                 "java/lang/Object"};
+  std::vector<jclass> classes;
+  std::vector<jobject> objects;
+  for (const char* other : kOthers) {
+    classes.push_back(Find(other));
+    objects.push_back(nullptr);
+    ASSERT_EQ(vm->NewDefaultObject(&objects.back(), classes.back()), S_OK) << other;
+  }
+  int32_t out = 0;
+  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, kName, kSignature), S_OK);
+  ASSERT_EQ(LookupsOf([&] { vm->CallIntMethod(&out, fixture, object, kName, kSignature); }), 0);
+  for (size_t i = 0; i < classes.size(); ++i) {
+    EXPECT_EQ(vm->CallIntMethod(&out, classes[i], objects[i], name, kSignature), S_OK);
+    EXPECT_TRUE(MemberHintsAgreeForTest()) << kOthers[i];
+  }
+  int32_t again = 0;
+  EXPECT_EQ(LookupsOf([&] {
+              EXPECT_EQ(vm->CallIntMethod(&again, fixture, object, kName, kSignature), S_OK);
+            }),
+            1);
+  jint expected = env->CallIntMethod(object, env->GetMethodID(fixture, kName, kSignature));
+  EXPECT_EQ(again, expected);
+  for (size_t i = 0; i < classes.size(); ++i) {
+    vm->DeleteLocalRef(objects[i]);
+    vm->DeleteLocalRef(classes[i]);
+  }
 }
 
 // A missing member fails the same way every time and is looked up every time.
