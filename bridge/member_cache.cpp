@@ -595,11 +595,14 @@ bool MemberHintsAgreeForTest() {
   for (const MemberHint& hint : cache->hints) {
     if (hint.name == nullptr) continue;
     const MemberEntry& entry = *hint.entry;
-    const size_t name_length = static_cast<size_t>(entry.shape >> 32);
+    const size_t name_bytes = static_cast<size_t>(entry.shape >> 32) + 1;
+    uint64_t head[4];
+    uint64_t mask[4];
+    HeadOf(entry.text, name_bytes, &head[0], &mask[0]);
+    HeadOf(entry.text + name_bytes, std::strlen(entry.text + name_bytes) + 1, &head[2], &mask[2]);
     if (entry.cls != hint.cls || entry.id != hint.id || KindOfShape(entry.shape) != hint.kind ||
-        name_length + 1 != hint.nameBytes ||
-        std::strcmp(entry.text, hint.name) != 0 ||
-        std::strcmp(entry.text + name_length + 1, hint.signature) != 0) {
+        name_bytes != hint.nameBytes || std::memcmp(head, hint.head, sizeof head) != 0 ||
+        std::memcmp(mask, hint.mask, sizeof mask) != 0) {
       return false;
     }
   }
