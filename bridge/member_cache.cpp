@@ -148,7 +148,13 @@ inline MemberKind KindOfShape(uint64_t shape) { return static_cast<MemberKind>(s
 inline uint64_t Rotate(uint64_t x) { return (x << 29) | (x >> 35); }
 
 inline MemberKey MakeKey(MemberKind kind, const char* name, const char* signature) {
-  MemberKey key{kind, name, signature, std::strlen(name), std::strlen(signature), 0, {}, 0};
+  // Every field is set below: no zeroing first (a block clear on every call).
+  MemberKey key;
+  key.kind = kind;
+  key.name = name;
+  key.signature = signature;
+  key.nameLength = std::strlen(name);
+  key.signatureLength = std::strlen(signature);
   key.shape = ShapeOf(kind, key.nameLength, key.signatureLength);
   TextWords(name, key.nameLength, &key.words[0]);
   TextWords(signature, key.signatureLength, &key.words[2]);
@@ -215,18 +221,18 @@ __attribute__((no_sanitize("address"))) inline bool HasHintTexts(const MemberHin
                    signature_bytes - kHeadBytes);
 }
 
-// The head and mask words of the first bytes of a text of length bytes with
-// its 0 (see MemberHint).
+// The mask of the first n of a word's 8 bytes.
+inline uint64_t FirstBytes(size_t n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
+
+// The head and mask words of a text of this many bytes with its 0 (see
+// MemberHint), read as HasHintTexts reads it: ReadBytes(bytes) from text must
+// be readable. Whole words, not bytes gathered in memory, which would stall
+// the reload of each word.
 inline void HeadOf(const char* text, size_t bytes, uint64_t* head, uint64_t* mask) {
-  char copy[kHeadBytes] = {};
-  const size_t taken = bytes < kHeadBytes ? bytes : kHeadBytes;
-  std::memcpy(copy, text, taken);
-  std::memcpy(&head[0], copy, 8);
-  std::memcpy(&head[1], copy + 8, 8);
-  char ones[kHeadBytes] = {};
-  std::memset(ones, 0xFF, taken);
-  std::memcpy(&mask[0], ones, 8);
-  std::memcpy(&mask[1], ones + 8, 8);
+  mask[0] = FirstBytes(bytes);
+  mask[1] = bytes > 8 ? FirstBytes(bytes - 8) : 0;
+  head[0] = Load8(text) & mask[0];
+  head[1] = bytes > 8 ? Load8(text + 8) & mask[1] : 0;
 }
 
 inline uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
@@ -596,10 +602,16 @@ bool MemberHintsAgreeForTest() {
     if (hint.name == nullptr) continue;
     const MemberEntry& entry = *hint.entry;
     const size_t name_bytes = static_cast<size_t>(entry.shape >> 32) + 1;
+    const size_t signature_bytes = std::strlen(entry.text + name_bytes) + 1;
+    char name[kHeadBytes] = {};
+    char signature[kHeadBytes] = {};
+    std::memcpy(name, entry.text, name_bytes < kHeadBytes ? name_bytes : kHeadBytes);
+    std::memcpy(signature, entry.text + name_bytes,
+                signature_bytes < kHeadBytes ? signature_bytes : kHeadBytes);
     uint64_t head[4];
     uint64_t mask[4];
-    HeadOf(entry.text, name_bytes, &head[0], &mask[0]);
-    HeadOf(entry.text + name_bytes, std::strlen(entry.text + name_bytes) + 1, &head[2], &mask[2]);
+    HeadOf(name, name_bytes, &head[0], &mask[0]);
+    HeadOf(signature, signature_bytes, &head[2], &mask[2]);
     if (entry.cls != hint.cls || entry.id != hint.id || KindOfShape(entry.shape) != hint.kind ||
         name_bytes != hint.nameBytes || std::memcmp(head, hint.head, sizeof head) != 0 ||
         std::memcmp(mask, hint.mask, sizeof mask) != 0) {
