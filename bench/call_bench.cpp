@@ -7,7 +7,10 @@
 //              ExceptionCheck;
 //   RawConfirmed  RawCached plus an IsSameObject of the class against a weak
 //              reference to it: the least a cache that holds classes weakly
-//              and confirms each hit can do.
+//              and confirms each hit can do;
+//   BridgeOneBuffer  the bridge, with the host writing two names by turns
+//              into one buffer (instance call, one thread): every call
+//              measures its texts, as a call from a new address does.
 // Operations: an instance int call (on 1 to 8 threads, each with its own
 // bridge object or attachment), a static call (boolean: the bridge has no
 // static int slot) and a static int field read. The members have names that
@@ -127,6 +130,16 @@ int64_t BridgeInstanceInt(BridgeSide& side) {
   return out;
 }
 
+int64_t BridgeOneBuffer(BridgeSide& side) {
+  thread_local char name[32];
+  thread_local bool tally = false;
+  tally = !tally;
+  std::strcpy(name, tally ? kTally : "value");
+  int32_t out = 0;
+  if (side.vm->CallIntMethod(&out, side.cls, side.target, name, "()I") != S_OK) Fail(name);
+  return out;
+}
+
 int64_t CachedInstanceInt(RawSide& side) {
   const jint out = RawCallInt(side.env, side.target, side.tally);
   side.Check();
@@ -213,6 +226,7 @@ void Register(const char* name, int maxThreads) {
 void RegisterAll() {
   Register<BridgeSide, BridgeInstanceInt>("InstanceInt/Bridge", 8);
   Register<RawSide, CachedInstanceInt>("InstanceInt/RawCached", 8);
+  Register<BridgeSide, BridgeOneBuffer>("InstanceInt/BridgeOneBuffer", 1);
   Register<RawSide, ConfirmedInstanceInt>("InstanceInt/RawConfirmed", 8);
   Register<RawSide, LookupInstanceInt>("InstanceInt/RawLookup", 8);
   Register<BridgeSide, BridgeStaticCall>("StaticCall/Bridge", 1);
