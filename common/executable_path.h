@@ -9,7 +9,6 @@
 
 #ifndef _WIN32
 
-#include <limits.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>

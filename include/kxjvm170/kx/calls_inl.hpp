@@ -268,11 +268,11 @@ class Passed<A, Shape::kText> : public OwnedArgument {
       : OwnedArgument(context->env, new_string(context, text)) {}
 };
 
+// An optional text or byte array crosses as the plain one does (new_string
+// and new_byte_array take both).
 template <typename A>
-class Passed<A, Shape::kOptionalText> : public OwnedArgument {
- public:
-  Passed(Context* context, const A& text)
-      : OwnedArgument(context->env, new_string(context, text)) {}
+class Passed<A, Shape::kOptionalText> : public Passed<A, Shape::kText> {
+  using Passed<A, Shape::kText>::Passed;
 };
 
 template <typename A>
@@ -283,10 +283,8 @@ class Passed<A, Shape::kBytes> : public OwnedArgument {
 };
 
 template <typename A>
-class Passed<A, Shape::kOptionalBytes> : public OwnedArgument {
- public:
-  Passed(Context* context, const A& bytes)
-      : OwnedArgument(context->env, new_byte_array(context, bytes)) {}
+class Passed<A, Shape::kOptionalBytes> : public Passed<A, Shape::kBytes> {
+  using Passed<A, Shape::kBytes>::Passed;
 };
 
 template <typename A>
