@@ -2,10 +2,12 @@
 KX_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev googletest
              libbenchmark-dev openjdk-17-jdk-headless python3)
 
-# The Windows cross-build and its tests under Wine (scripts/windows-test).
+# The Windows cross-build and its tests under Wine (scripts/windows-test),
+# with what building the Windows JVM of ../shared/windows-jvm takes.
 KX_WINDOWS_PACKAGES=(cmake make openjdk-17-jdk-headless googletest
                      g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-                     wine wine64)
+                     wine wine64
+                     make g++ zlib1g-dev libz-mingw-w64-dev patch xz-utils)
 
 # The fuzz targets (scripts/fuzz): clang and its libFuzzer and sanitizer runtimes.
 KX_FUZZ_PACKAGES=(cmake make clang libclang-rt-14-dev openjdk-17-jdk-headless)

@@ -1,42 +1,10 @@
 #include "tests/bridge/bridge_test_support.h"
 
-#include <cstdlib>
-#include <memory>
-
 #include "tests/support/test_support.h"
 
 namespace kx_bridge_test {
 
 std::string FixtureJar() { return kx_test::RequiredEnv("KX_TEST_BRIDGE_JAR"); }
-
-const std::string& PrepareHome(bool check_jni) {
-  static std::unique_ptr<kx_test::TempDir> home;
-  if (home) return home->path();
-  home = std::make_unique<kx_test::TempDir>();
-  const std::string config = *home / "config";
-  kx_test::MakeDirs(config);
-  kx_test::MakeDirs(*home / "data");
-  std::string reg =
-      "Windows Registry Editor Version 5.00\r\n\r\n"
-      "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMconfig]\r\n";
-  reg += check_jni ? "\"Count\"=\"2\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xcheck:jni\"\r\n"
-                   // The whole heap committed and touched at start, so that the
-                   // process's resident size measures the module, not the JVM
-                   // filling its young generation.
-                   : "\"Count\"=\"3\"\r\n\"0\"=\"-Xmx128m\"\r\n\"1\"=\"-Xms128m\"\r\n"
-                     "\"2\"=\"-XX:+AlwaysPreTouch\"\r\n";
-  reg += "\r\n[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java]\r\n";
-  reg += "\"JDKLocation\"=\"" + kx_test::ToUtf8(kJdkLocation) + "\"\r\n";
-  reg += "\"JREBinLocation\"=\"" + kx_test::ToUtf8(kJreBinLocation) + "\"\r\n";
-  kx_test::WriteFile(config + "/system.reg", reg);
-  kx_test::SetEnv("KX170_CONFIG_DIR", config.c_str());
-  kx_test::SetEnv("XDG_DATA_HOME", (*home / "data").c_str());
-  kx_test::SetEnv("JAVA_HOME", kx_test::RequiredEnv("KX_TEST_JAVA_HOME").c_str());
-  kx_test::SetEnv("CLASSPATH", nullptr);
-  return home->path();
-}
-
-std::string LogFile() { return PrepareHome() + "/data/vm.out"; }
 
 IKX_JavaVM* CreateBridge(const std::u16string& class_path) {
   PrepareHome();
@@ -77,6 +45,25 @@ std::u16string JavaText(JNIEnv* env, jstring text) {
   std::u16string result(reinterpret_cast<const char16_t*>(chars),
                         static_cast<size_t>(env->GetStringLength(text)));
   env->ReleaseStringChars(text, chars);
+  return result;
+}
+
+std::u16string MissingMemberText(JNIEnv* env, jclass cls, Member kind, const char* name,
+                                 const char* signature) {
+  bool found = false;
+  if (kind == Member::kMethod) found = env->GetMethodID(cls, name, signature) != nullptr;
+  if (kind == Member::kStaticMethod) found = env->GetStaticMethodID(cls, name, signature) != nullptr;
+  if (kind == Member::kStaticField) found = env->GetStaticFieldID(cls, name, signature) != nullptr;
+  jthrowable error = env->ExceptionOccurred();
+  env->ExceptionClear();
+  if (found || error == nullptr) return u"<found>";
+  jclass object = env->FindClass("java/lang/Object");
+  jmethodID to_string = env->GetMethodID(object, "toString", "()Ljava/lang/String;");
+  auto text = static_cast<jstring>(env->CallObjectMethod(error, to_string));
+  std::u16string result = JavaText(env, text);
+  env->DeleteLocalRef(text);
+  env->DeleteLocalRef(object);
+  env->DeleteLocalRef(error);
   return result;
 }
 

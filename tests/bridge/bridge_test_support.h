@@ -44,6 +44,12 @@ int32_t ErrorCode(IKX_JavaVM* vm);         // kNoRecord without a record
 constexpr int32_t kNoRecord = 0x7EADBEEF;
 std::u16string JavaText(JNIEnv* env, jstring text);
 
+// The text of the JVM's own error for a member that a raw JNI lookup does not
+// find (its toString, as the bridge reports it); JVMs word it differently.
+enum class Member { kMethod, kStaticMethod, kStaticField };
+std::u16string MissingMemberText(JNIEnv* env, jclass cls, Member kind, const char* name,
+                                 const char* signature);
+
 // Blocks from SharedAlloc not yet freed.
 int64_t LiveBlocks();
 

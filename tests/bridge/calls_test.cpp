@@ -76,7 +76,8 @@ class CallFamilyTest : public BridgeTest {
     Guarded out;
     EXPECT_EQ(Invoke(call, out.As<T>(), fixture, object, "noSuchMethod", pair.signature), E_FAIL);
     EXPECT_TRUE(out.UntouchedFrom(0)) << "out written without a method";
-    EXPECT_EQ(ErrorText(vm), u"java.lang.NoSuchMethodError: noSuchMethod");
+    EXPECT_EQ(ErrorText(vm),
+              MissingMemberText(env, fixture, Member::kMethod, "noSuchMethod", pair.signature));
     EXPECT_EQ(ErrorCode(vm), -1001);
     EXPECT_FALSE(env->ExceptionCheck());
   }
@@ -177,7 +178,7 @@ TEST_F(CallFamilyTest, VoidPairRunsTheMethodAndReportsItsException) {
     EXPECT_EQ(ErrorText(vm), u"java.lang.IllegalStateException: boom void");
     EXPECT_EQ(ErrorCode(vm), -1001);
     EXPECT_EQ((vm->*call)(fixture, object, "noSuchMethod", "()V"), E_FAIL);
-    EXPECT_EQ(ErrorText(vm), u"java.lang.NoSuchMethodError: noSuchMethod");
+    EXPECT_EQ(ErrorText(vm), MissingMemberText(env, fixture, Member::kMethod, "noSuchMethod", "()V"));
     EXPECT_EQ((vm->*call)(fixture, nullptr, "setValue", "(I)V", 1), E_FAIL);
     EXPECT_EQ(ErrorText(vm), u"KXJava Internal Exception");
   }
@@ -242,7 +243,7 @@ TEST_F(CallFamilyTest, StaticMembersReportErrors) {
   flag = 77;
   EXPECT_EQ(vm->CallStaticBooleanMethod(&flag, fixture, "missing", "()Z"), E_FAIL);
   EXPECT_EQ(flag, 77);
-  EXPECT_EQ(ErrorText(vm), u"java.lang.NoSuchMethodError: missing");
+  EXPECT_EQ(ErrorText(vm), MissingMemberText(env, fixture, Member::kStaticMethod, "missing", "()Z"));
   EXPECT_EQ(vm->CallStaticVoidMethod(nullptr, "staticVoid", "()V"), E_FAIL);
   EXPECT_EQ(ErrorText(vm), u"KXJava Internal Exception");
   EXPECT_EQ(vm->CallStaticObjectMethod(&result, fixture, nullptr, "()V"), E_FAIL);

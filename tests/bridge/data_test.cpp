@@ -118,9 +118,12 @@ TEST_F(DataTest, StaticFieldErrors) {
     bool isShort;
     std::u16string text;
   } cases[] = {
-      {"missing int", fixture, "missing", false, u"java.lang.NoSuchFieldError: missing"},
-      {"missing short", fixture, "missing", true, u"java.lang.NoSuchFieldError: missing"},
-      {"wrong type", fixture, "staticLong", false, u"java.lang.NoSuchFieldError: staticLong"},
+      {"missing int", fixture, "missing", false,
+       MissingMemberText(env, fixture, Member::kStaticField, "missing", "I")},
+      {"missing short", fixture, "missing", true,
+       MissingMemberText(env, fixture, Member::kStaticField, "missing", "S")},
+      {"wrong type", fixture, "staticLong", false,
+       MissingMemberText(env, fixture, Member::kStaticField, "staticLong", "I")},
       {"null class", nullptr, "staticInt", false, u"KXJava Internal Exception"},
       {"null name", fixture, nullptr, true, u"KXJava Internal Exception"},
   };

@@ -84,8 +84,9 @@ public class Fixture {
     // loader is watched weakly, so a test sees when it has been collected.
     private static java.lang.ref.WeakReference<ClassLoader> freshLoader =
         new java.lang.ref.WeakReference<>(null);
+    @SuppressWarnings("deprecation")  // toURI: not in every class library these tests run on
     public static Class<?> loadFresh(String jar) throws Exception {
-        java.net.URL[] urls = {new java.io.File(jar).toURI().toURL()};
+        java.net.URL[] urls = {new java.io.File(jar).toURL()};
         ClassLoader loader = new java.net.URLClassLoader(urls, null);
         freshLoader = new java.lang.ref.WeakReference<>(loader);
         return Class.forName("kxload.Fresh", true, loader);
@@ -101,13 +102,19 @@ public class Fixture {
         for (int i = 0; i < 3; i++) System.gc();
         return runtime.totalMemory() - runtime.freeMemory();
     }
-    public static void silenceErrors() {
-        System.setErr(new java.io.PrintStream(java.io.OutputStream.nullOutputStream()));
+    // System.setErr looked up when called: a smaller class library may lack it.
+    public static void silenceErrors() throws Exception {
+        java.io.OutputStream nowhere = new java.io.OutputStream() {
+            @Override public void write(int b) {}
+        };
+        System.class.getMethod("setErr", java.io.PrintStream.class)
+            .invoke(null, new java.io.PrintStream(nowhere));
     }
 
     // No stack trace to fill in or print.
     public static class CheapFailure extends RuntimeException {
-        CheapFailure() { super("soak failure", null, false, false); }
+        CheapFailure() { super("soak failure"); }
+        @Override public synchronized Throwable fillInStackTrace() { return this; }
     }
 
     // An exception whose object and toString text are watched through weak

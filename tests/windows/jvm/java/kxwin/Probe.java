@@ -1,0 +1,16 @@
+package kxwin;
+
+// What the real-JVM suites ask of Java: properties, text, exits and calls
+// that take their time.
+public class Probe {
+    public static String property(String name) { return System.getProperty(name); }
+
+    public static void exit(int status) { System.exit(status); }
+
+    public static void sleep(int millis) throws InterruptedException { Thread.sleep(millis); }
+
+    public static String describeLoader() {
+        ClassLoader loader = Probe.class.getClassLoader();
+        return loader == null ? "bootstrap" : loader.getClass().getName();
+    }
+}
