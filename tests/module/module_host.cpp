@@ -19,9 +19,14 @@
 //     "java-exit" (a JVM thread calls System.exit(0) and the exit code runs on
 //     the JVM's own thread); each call prints "late ...: working" or
 //     "late ...: refused <text>".
-// The module is $KX_TEST_OUT_DIR/libkxjvm170.so; the Java fixtures are found
-// through $KX_TEST_FIXTURE_CLASSES, handed over as the host's class path.
+// The module is $KX_TEST_OUT_DIR/libkxjvm170.so (on Windows the
+// KXJVM170.dll beside the host); the Java fixtures are found through
+// $KX_TEST_FIXTURE_CLASSES, handed over as the host's class path.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -45,7 +50,16 @@ std::u16string Widen(const char* text) {
 
 CreateFn g_create = nullptr;
 
-IKX_JavaVM* CreateVm() {
+CreateFn LoadModule() {
+#if defined(_WIN32)
+  HMODULE module = LoadLibraryW(L"KXJVM170.dll");
+  if (module == nullptr) {
+    std::fprintf(stderr, "cannot load KXJVM170.dll: %lu\n", GetLastError());
+    return nullptr;
+  }
+  return reinterpret_cast<CreateFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "KX_CreateJavaVM")));
+#else
   const char* out = std::getenv("KX_TEST_OUT_DIR");
   std::string path = std::string(out ? out : ".") + "/libkxjvm170.so";
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -53,7 +67,12 @@ IKX_JavaVM* CreateVm() {
     std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
     return nullptr;
   }
-  auto create = reinterpret_cast<CreateFn>(dlsym(module, "KX_CreateJavaVM"));
+  return reinterpret_cast<CreateFn>(dlsym(module, "KX_CreateJavaVM"));
+#endif
+}
+
+IKX_JavaVM* CreateVm() {
+  CreateFn create = LoadModule();
   g_create = create;
   std::u16string class_path = Widen(std::getenv("KX_TEST_FIXTURE_CLASSES"));
   IKX_JavaVM* vm = nullptr;

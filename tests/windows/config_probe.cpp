@@ -6,6 +6,8 @@
 //   options [cp]     LocateJavaRuntime, then BuildJavaVMOptions with cp as
 //                    the host's class path ("-" for none)
 //   locate           LocateJavaRuntime, then PATH and the runtime library
+//   create cp [name...]  KX_CreateJavaVM with cp ("-" for none), then the
+//                    Java system properties named (the rest of the line)
 // Message boxes are printed as "box=caption|text" (line feeds as "\n").
 // The module's parts are linked in; DllMain's process attach is called here,
 // as the loader would call it for the DLL.
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "config/jvm_config_info.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "config/profile.h"
 #include "os/dll_entry.h"
 #include "os/environment.h"
@@ -75,6 +78,41 @@ void PrintOptions(CKX_JVMConfigInfo& config, const char* hostClassPath) {
   SharedFree(options);
 }
 
+// The property as Java has it, "<null>" when it is not set.
+std::string JavaProperty(JNIEnv* env, const char* name) {
+  jclass system = env->FindClass("java/lang/System");
+  jmethodID get =
+      env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
+  jstring key = env->NewStringUTF(name);
+  auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, get, key));
+  std::string result = "<null>";
+  if (value != nullptr) {
+    const jchar* chars = env->GetStringChars(value, nullptr);
+    result = kx_test::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(chars),
+                                            static_cast<size_t>(env->GetStringLength(value))));
+    env->ReleaseStringChars(value, chars);
+  }
+  env->DeleteLocalRef(value);
+  env->DeleteLocalRef(key);
+  env->DeleteLocalRef(system);
+  return result;
+}
+
+void PrintCreate(const char* hostClassPath, char** names, int count) {
+  std::u16string host = kx_test::ToUtf16(hostClassPath);
+  IKX_JavaVM* vm = nullptr;
+  char result[16];
+  HRESULT created = KX_CreateJavaVM(&vm, std::strcmp(hostClassPath, "-") == 0 ? nullptr : host.c_str());
+  std::snprintf(result, sizeof result, "0x%08lx", static_cast<unsigned long>(created));
+  PrintValue("create", result);
+  if (vm == nullptr) return;
+  JNIEnv* env = nullptr;
+  if (vm->GetJNIEnv(&env) == S_OK) {
+    for (int i = 0; i < count; ++i) PrintValue(std::string("property.") + names[i], JavaProperty(env, names[i]));
+  }
+  vm->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +142,9 @@ int main(int argc, char** argv) {
       PrintOptions(config, hostClassPath);
     } else if (std::strcmp(argv[i], "locate") == 0) {
       PrintLocate(config);
+    } else if (std::strcmp(argv[i], "create") == 0 && i + 1 < argc) {
+      PrintCreate(argv[i + 1], argv + i + 2, argc - i - 2);
+      break;
     }
   }
   return 0;

@@ -9,6 +9,10 @@ public class Probe {
 
     public static void sleep(int millis) throws InterruptedException { Thread.sleep(millis); }
 
+    // A native method of the class library: the JVM reports its linking
+    // with -verbose:jni.
+    public static boolean fileExists(String path) { return new java.io.File(path).exists(); }
+
     public static String describeLoader() {
         ClassLoader loader = Probe.class.getClassLoader();
         return loader == null ? "bootstrap" : loader.getClass().getName();
