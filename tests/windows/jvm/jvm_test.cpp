@@ -255,4 +255,98 @@ TEST_F(WinJvm, JvmOutputGoesToTheLog) {
   vm->Release();
 }
 
+// ---- threads ----------------------------------------------------------------
+
+class WinJvmThreads : public WinJvm {
+ protected:
+  void SetUp() override {
+    WinJvm::SetUp();
+    const std::u16string jar = kx_test::ToUtf16(kx_test::RequiredEnv("KX_TEST_JVM_JAR"));
+    vm_ = Bridge(jar.c_str());
+    ASSERT_NE(nullptr, vm_);
+    ASSERT_EQ(S_OK, vm_->FindClass(&probe_, "kxwin/Probe"));
+  }
+  void TearDown() override {
+    if (vm_ == nullptr) return;
+    if (probe_ != nullptr) vm_->DeleteLocalRef(probe_);
+    vm_->Release();
+  }
+
+  // Java's count of its threads, asked on the calling thread through vm.
+  static int LiveThreads(IKX_JavaVM* vm, jclass probe) {
+    JNIEnv* env = nullptr;
+    if (vm->GetJNIEnv(&env) != S_OK) return -1;
+    jmethodID count = env->GetStaticMethodID(probe, "liveThreads", "()I");
+    return env->CallStaticIntMethod(probe, count);
+  }
+
+  // A thread of its own: a bridge object, one call that attaches it, and the
+  // count of Java's threads it saw; it ends without detaching itself.
+  int ShortLivedThread() {
+    int seen = -1;
+    CreateFn create = Create();
+    jobject global = nullptr;
+    EXPECT_EQ(S_OK, vm_->NewGlobalRef(&global, probe_));
+    std::thread([&] {
+      IKX_JavaVM* own = nullptr;
+      if (create(&own, nullptr) != S_OK) return;
+      seen = LiveThreads(own, static_cast<jclass>(global));
+      own->Release();
+    }).join();
+    vm_->DeleteGlobalRef(global);
+    return seen;
+  }
+
+  IKX_JavaVM* vm_ = nullptr;
+  jclass probe_ = nullptr;
+};
+
+// Attached on its first call, detached by the system's thread detach when it
+// ends: the JVM counts it while it runs and no more afterwards.
+TEST_F(WinJvmThreads, AttachedOnFirstUseDetachedAtTheEnd) {
+  const int before = LiveThreads(vm_, probe_);
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(before + 1, ShortLivedThread());
+  EXPECT_EQ(before, LiveThreads(vm_, probe_));
+}
+
+TEST_F(WinJvmThreads, HundredShortLivedThreadsLeaveNothingBehind) {
+  const int threads_before = LiveThreads(vm_, probe_);
+  ShortLivedThread();  // the first thread's one-time records
+  const int64_t blocks_before = SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(threads_before + 1, ShortLivedThread()) << i;
+  EXPECT_EQ(threads_before, LiveThreads(vm_, probe_));
+  EXPECT_EQ(blocks_before, SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0));
+}
+
+// Eight threads at once, each with its own bridge object and its own calls.
+TEST_F(WinJvmThreads, ThreadsCallAtOnce) {
+  CreateFn create = Create();
+  std::atomic<int> right{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      IKX_JavaVM* own = nullptr;
+      if (create(&own, nullptr) != S_OK) return;
+      jclass string = nullptr;
+      bool all = own->FindClass(&string, "java/lang/String") == S_OK;
+      for (int i = 0; all && i < 200; ++i) {
+        const std::u16string text = u"thread " + kx_test::ToUtf16(std::to_string(t * 1000 + i));
+        jstring java = nullptr;
+        IKX_String* back = nullptr;
+        all = own->NewString(&java, text.c_str()) == S_OK && own->GetString(&back, java) == S_OK;
+        const char16_t* chars = nullptr;
+        all = all && back->GetText(&chars) == S_OK && text == chars;
+        if (back != nullptr) back->Release();
+        own->DeleteLocalRef(java);
+      }
+      own->DeleteLocalRef(string);
+      own->Release();
+      if (all) right.fetch_add(1);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(8, right.load());
+}
+
 }  // namespace

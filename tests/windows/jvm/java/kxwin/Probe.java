@@ -13,6 +13,9 @@ public class Probe {
     // with -verbose:jni.
     public static boolean fileExists(String path) { return new java.io.File(path).exists(); }
 
+    // The threads the JVM knows, attached host threads among them.
+    public static int liveThreads() { return Thread.activeCount(); }
+
     public static String describeLoader() {
         ClassLoader loader = Probe.class.getClassLoader();
         return loader == null ? "bootstrap" : loader.getClass().getName();

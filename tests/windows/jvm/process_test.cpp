@@ -1,0 +1,90 @@
+// How a Windows host process that runs the JVM ends, with the host of
+// tests/module (module_host.cpp) built for Windows: System.exit through the
+// module's exit hook ends it with that status, also while host threads are
+// inside Java; main may return while host threads are inside bridge calls;
+// and a host's exit handlers and global destructors may still use the
+// bridge. On Windows those run before the module's process detach (on Linux
+// after it), so every late call still works.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_support.h"
+#include "tests/windows/support/win_registry.h"
+#include "tests/windows/support/win_test_util.h"
+
+namespace {
+
+struct HostRun {
+  int status = -1;
+  std::string output;
+};
+
+class WinProcessExit : public testing::Test {
+ protected:
+  void SetUp() override {
+    kx_win_test::ReplaceModuleRegistry({});
+    kx_test::SetEnv("CLASSPATH", nullptr);
+    kx_test::SetEnv("PATH", "C:\\windows\\system32");
+    kx_test::SetEnv("JAVA_HOME", kx_test::RequiredEnv("KX_TEST_JAVA_HOME").c_str());
+  }
+
+  static HostRun RunHost(const std::string& mode, const std::string& argument) {
+    HostRun run;
+    run.output = kx_win_test::Run(kx_test::RequiredEnv("KX_TEST_MODULE_HOST"), {mode, argument},
+                                  &run.status);
+    return run;
+  }
+};
+
+TEST_F(WinProcessExit, SystemExitEndsTheProcessWithItsStatus) {
+  const struct {
+    const char* mode;
+    int code;
+  } cases[] = {{"exit", 3}, {"exit-from-thread", 5}, {"exit-from-java", 7}};
+  for (const auto& exit_case : cases) {
+    SCOPED_TRACE(exit_case.mode);
+    HostRun run = RunHost(exit_case.mode, std::to_string(exit_case.code));
+    EXPECT_EQ(exit_case.code, run.status) << run.output;
+  }
+}
+
+// Host threads inside bridge calls while main returns (calls in a loop, first
+// calls of new threads, calls sleeping in Java, configuration queries). A
+// race, so it is run a few times. (The Linux suite's "return-busy" needs
+// java.util.Timer, which this JVM's class library does not have.)
+TEST_F(WinProcessExit, ReturnFromMainWhileHostThreadsCall) {
+  for (int run_number = 0; run_number < 5; ++run_number) {
+    SCOPED_TRACE(run_number);
+    HostRun run = RunHost("return-calling", "0");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Unhandled exception")) << run.output;
+  }
+}
+
+TEST_F(WinProcessExit, LateBridgeCallsStillWork) {
+  const struct {
+    const char* mode;
+    const char* where;
+    const char* outcome;
+  } cases[] = {
+      {"late-destructor", "main", "working"},
+      {"late-destructor", "new", "working"},
+      {"late-destructor", "running", "working"},
+      {"late-exit-handler", "main", "working"},
+      {"late-exit-handler", "new", "working"},
+      {"late-exit-handler", "running", "working"},
+  };
+  for (const auto& late : cases) {
+    SCOPED_TRACE(std::string(late.mode) + " on " + late.where);
+    HostRun run = RunHost(late.mode, late.where);
+    EXPECT_EQ(0, run.status) << run.output;
+    const std::string expected =
+        std::string("late ") + late.mode + " on " + late.where + ": " + late.outcome + "\n";
+    EXPECT_NE(std::string::npos, run.output.find(expected)) << run.output;
+  }
+}
+
+}  // namespace
