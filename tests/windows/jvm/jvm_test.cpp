@@ -255,6 +255,46 @@ TEST_F(WinJvm, JvmOutputGoesToTheLog) {
   vm->Release();
 }
 
+// The host made the JVM (without the fixture jar): the module joins it, and
+// a class that only the configured class path has (CLASSPATH) comes through
+// the fallback class loader.
+TEST_F(WinJvm, JoinsAJvmTheHostMadeAndLoadsThroughTheFallback) {
+  kx_test::SetEnv("CLASSPATH", kx_test::RequiredEnv("KX_TEST_JVM_JAR").c_str());
+  HMODULE runtime = LoadLibraryW(kx_win_test::Wide(Runtime()).c_str());
+  ASSERT_NE(nullptr, runtime);
+  using CreateJvmFn = jint(JNICALL*)(JavaVM**, void**, void*);
+  auto create_jvm = reinterpret_cast<CreateJvmFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(runtime, "JNI_CreateJavaVM")));
+  ASSERT_NE(nullptr, create_jvm);
+  JavaVMInitArgs args{JNI_VERSION_1_6, 0, nullptr, JNI_TRUE};
+  JavaVM* jvm = nullptr;
+  JNIEnv* host_env = nullptr;
+  ASSERT_EQ(JNI_OK, create_jvm(&jvm, reinterpret_cast<void**>(&host_env), &args));
+
+  IKX_JavaVM* vm = Bridge(u"C:\\host\\classes");
+  ASSERT_NE(nullptr, vm);
+  jclass probe = nullptr;
+  ASSERT_EQ(S_OK, vm->FindClass(&probe, "kxwin/Probe"));
+  jobject loader = nullptr;
+  ASSERT_EQ(S_OK, vm->CallStaticObjectMethod(&loader, probe, "describeLoader",
+                                             "()Ljava/lang/String;"));
+  IKX_String* text = nullptr;
+  ASSERT_EQ(S_OK, vm->GetString(&text, static_cast<jstring>(loader)));
+  EXPECT_EQ("java.net.URLClassLoader", Text(text));
+  jclass missing = reinterpret_cast<jclass>(0x1234);
+  EXPECT_EQ(E_FAIL, vm->FindClass(&missing, "kxwin/NotThere"));
+  IKX_String* error = nullptr;
+  ASSERT_EQ(S_OK, vm->GetLastErrorText(&error));
+  const std::string told = Text(error);
+  EXPECT_NE(std::string::npos, told.find("NotThere")) << told;
+  vm->DeleteLocalRef(loader);
+  vm->DeleteLocalRef(probe);
+  vm->Release();
+  IKX_JavaVM* later = Bridge(u"C:\\later", S_OK);
+  ASSERT_NE(nullptr, later) << "joined, so no 8";
+  later->Release();
+}
+
 // ---- threads ----------------------------------------------------------------
 
 class WinJvmThreads : public WinJvm {
