@@ -19,6 +19,9 @@ const std::string& PrepareHome();
 std::string LogFile();     // the JVM log of that home
 std::string FixtureJar();  // the jar with kxface.Probe
 std::string ModulePath();  // out/libkxjvm170.so of this build
+std::string LibraryWithoutTheExport();  // out/libkxrth170.so of this build
+// KX_CreateJavaVM of ModulePath(), loaded by the test as a host would.
+kx::Vm::CreateFunction OpenModule();
 
 // The process's kx::Vm over the fixture jar, made on first use.
 const kx::Vm& TheVm();

@@ -1,7 +1,5 @@
 // kx::Vm::create: where the module is found, a module without the export,
 // KX_CreateJavaVM failing, and a second create in the same process.
-#include <dlfcn.h>
-
 #include <vector>
 
 #include "tests/face/face_test_support.h"
@@ -24,8 +22,9 @@ TEST(ModuleChoiceTest, FirstOfGivenVariablePackageSearchPath) {
       {"then $KX_MODULE", "", "/variable.so", existing.c_str(), "/variable.so"},
       {"then the package's path", "", nullptr, existing.c_str(), existing},
       {"an empty variable counts as none", "", "", existing.c_str(), existing},
-      {"a package path that is gone", "", nullptr, "/no/such/libkxjvm170.so", "libkxjvm170.so"},
-      {"no package path", "", nullptr, nullptr, "libkxjvm170.so"},
+      {"a package path that is gone", "", nullptr, "/no/such/libkxjvm170.so",
+       kx::detail::kModuleFileName},
+      {"no package path", "", nullptr, nullptr, kx::detail::kModuleFileName},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kx::detail::choose_module(c.given, c.variable, c.package), c.expected) << c.label;
@@ -40,7 +39,7 @@ class CreateTest : public ::testing::Test {
   }
 };
 
-// This build's package path (KXJVM170_PACKAGE_MODULE) is out/libkxjvm170.so.
+// This build's package path (KXJVM170_PACKAGE_MODULE) is its module in out/.
 TEST_F(CreateTest, ThePackagesModuleByDefault) {
   EXPECT_STREQ(kx::detail::package_module(), ModulePath().c_str());
   EXPECT_EQ(Max(kx::Vm::create(FixtureJar())), 7);
@@ -60,8 +59,8 @@ TEST_F(CreateTest, KxModuleComesBeforeThePackagesPath) {
 }
 
 TEST_F(CreateTest, ALibraryWithoutTheExportIsRefused) {
-  const std::string library = kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/libkxrth170.so";
-  const std::string what = KX_EXPECT_ERROR(kx::Vm::create("", library), kx::Error, kFail, 0);
+  const std::string what =
+      KX_EXPECT_ERROR(kx::Vm::create("", LibraryWithoutTheExport()), kx::Error, kFail, 0);
   EXPECT_NE(what.find("has no KX_CreateJavaVM"), std::string::npos) << what;
 }
 
@@ -87,9 +86,8 @@ TEST_F(CreateTest, ASecondCreateJoinsTheJvm) {
 }
 
 TEST_F(CreateTest, AHostsOwnCreateFunction) {
-  void* module = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(module, nullptr) << dlerror();
-  auto create = reinterpret_cast<kx::Vm::CreateFunction>(dlsym(module, "KX_CreateJavaVM"));
+  kx::Vm::CreateFunction create = OpenModule();
+  ASSERT_NE(create, nullptr);
   EXPECT_EQ(Max(kx::Vm::create(create, FixtureJar())), 7);
   KX_EXPECT_ERROR(kx::Vm::create(kx::Vm::CreateFunction(nullptr)), kx::Error, kInvalidArgument, 0);
 }

@@ -100,6 +100,9 @@ inline bool take_pending_exception(JNIEnv* env, std::string* out) {
   jthrowable exception = env->ExceptionOccurred();
   if (exception == nullptr) return false;
   env->ExceptionDescribe();
+  // It clears the exception, as JNI says, but not in every JVM; the calls
+  // below must not meet it pending.
+  env->ExceptionClear();
   constexpr jsize kMaxUnits = 511;  // the bridge's record holds 511 units
   char16_t units[kMaxUnits];
   jsize count = -1;

@@ -12,6 +12,10 @@
 // module, whatever number of kx::Vm values it uses.
 #pragma once
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <cstdint>
 #include <new>
 #include <thread>
@@ -53,6 +57,32 @@ inline void release(Context* context) noexcept {
   delete context;
 }
 
+// Releases a thread's list of contexts.
+inline void release_list(Context* context) noexcept {
+  while (context != nullptr) {
+    Context* next = context->next;
+    release(context);
+    context = next;
+  }
+}
+
+#if defined(_WIN32)
+// On Windows the list also sits in a fiber-local slot, whose callback the
+// system runs with the slot's value when the thread ends. A C++
+// thread-local destructor cannot do it there: with MinGW's emulated
+// thread-locals the other thread-local variables (the list among them) are
+// gone by the time it runs, and every thread's bridges would be kept.
+inline void WINAPI release_thread_list(void* list) noexcept {
+  t_contexts_closed = true;
+  t_contexts = nullptr;
+  release_list(static_cast<Context*>(list));
+}
+
+inline void keep_for_thread_end(Context* list) {
+  static const DWORD slot = FlsAlloc(&release_thread_list);
+  if (slot != FLS_OUT_OF_INDEXES) FlsSetValue(slot, list);
+}
+#else
 // Drops the thread's list at thread end. C++ thread-local destructors run
 // before the module's own thread detach, so the bridges are released while
 // the thread is still attached.
@@ -64,13 +94,15 @@ struct ContextReaper {
     t_contexts_closed = true;
     Context* context = t_contexts;
     t_contexts = nullptr;
-    while (context != nullptr) {
-      Context* next = context->next;
-      release(context);
-      context = next;
-    }
+    release_list(context);
   }
 };
+
+inline void keep_for_thread_end(Context*) {
+  static thread_local ContextReaper reaper;
+  (void)reaper;
+}
+#endif
 
 inline Context* find_context(CreateFunction create) {
   for (Context* context = t_contexts; context != nullptr; context = context->next) {
@@ -109,8 +141,6 @@ inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = null
       throw;
     }
   }
-  static thread_local ContextReaper reaper;
-  (void)reaper;
   auto* context =
       new (std::nothrow) Context{create, bridge, env, std::this_thread::get_id(), 1, t_contexts};
   if (context == nullptr) {
@@ -118,6 +148,7 @@ inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = null
     throw_error("out of memory", kOutOfMemory);
   }
   t_contexts = context;
+  keep_for_thread_end(context);
   return context;
 }
 

@@ -108,7 +108,11 @@ public class Probe {
         return out.toString();
     }
     public static String nothing() { return null; }
-    public static String repeat(String s, int times) { return s.repeat(times); }
+    public static String repeat(String s, int times) {
+        StringBuilder text = new StringBuilder();
+        for (int i = 0; i < times; i++) text.append(s);
+        return text.toString();
+    }
 
     // ---- byte arrays ----
     public static byte[] sBytes(byte[] b) { seen = shortHex(b); return b; }
@@ -133,7 +137,7 @@ public class Probe {
     public static Object none() { return null; }
     public Probe self() { return this; }
     public static Probe withValue(int v) { return new Probe(v); }
-    public static List<String> fsList = new ArrayList<>(List.of("x", "y"));
+    public static List<String> fsList = new ArrayList<>(java.util.Arrays.asList("x", "y"));
     public Object fiObject;
 
     // ---- exceptions: the same exception through different routes ----
