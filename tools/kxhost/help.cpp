@@ -48,11 +48,17 @@ constexpr char kGeneralHelp[] =
     "Exit status: 0 on success, 1 when the module, the JVM, a class, a method or\n"
     "the Java code failed (or what System.exit gave), 2 for a wrong command line.\n";
 
+#ifdef _WIN32
+#define KXHOST_LIST_SEPARATOR "';'"
+#else
+#define KXHOST_LIST_SEPARATOR "':'"
+#endif
+
 constexpr char kLauncherOptions[] =
     "Options (the java launcher's, before CLASS):\n"
     "  -cp, -classpath, --class-path CP\n"
     "                      the host's class path for KX_CreateJavaVM, entries\n"
-    "                      separated by ':'; it comes first in the JVM's class path\n"
+    "                      separated by " KXHOST_LIST_SEPARATOR "; it comes first in the JVM's class path\n"
     "  -jar FILE           the jar is the class path and its manifest's\n"
     "                      Main-Class the class\n"
     "  -Dname=value, -X..., -XX:..., -ea[:...], -da[:...], -esa, -dsa,\n"

@@ -1,5 +1,7 @@
 #include "tools/kxhost/host_kind.h"
 
+#include "tools/kxhost/system.h"
+
 #include "common/product_table.h"
 #include "tools/kxhost/text.h"
 
@@ -19,7 +21,8 @@ std::string ProductKey(bool corvenna, bool java_host) {
 HostKind DetectHostKind(const std::string& executable_path) {
   HostKind host;
   host.executable = executable_path;
-  std::string name = AsciiLower(executable_path.substr(executable_path.rfind('/') + 1));
+  std::string name =
+      AsciiLower(executable_path.substr(executable_path.find_last_of(sys::kDirSeparators) + 1));
   bool corvenna = true;
   host.kind = "deployed application";
   for (const char16_t* java_host : kx_product::kJavaHostNames) {

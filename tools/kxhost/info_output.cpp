@@ -84,7 +84,8 @@ void JvmText(const InfoReport& report, TextReport* text) {
     }
   }
   if (!jvm.options) {
-    text->Heading("JVM options", "not known: the Java VM did not start");
+    text->Heading("JVM options", jvm.running ? "not known: the Java VM does not report them"
+                                             : "not known: the Java VM did not start");
     for (const std::string& option : report.commandLineOptions) {
       text->Item(option + "  (kxhost's command line)");
     }

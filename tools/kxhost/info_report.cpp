@@ -1,9 +1,5 @@
 #include "tools/kxhost/info_report.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-
 #include "common/product_table.h"
 #include "tools/kxhost/bridge_refs.h"
 #include "tools/kxhost/jvm_facts.h"
@@ -12,6 +8,7 @@
 #include "tools/kxhost/jvm_options_route.h"
 #include "tools/kxhost/module_loader.h"
 #include "tools/kxhost/runtime_report.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
@@ -19,11 +16,7 @@ namespace {
 
 constexpr char kBootClassPathOption[] = "-Xbootclasspath/a:";
 
-std::optional<std::string> Environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
+std::optional<std::string> Environment(const char* name) { return sys::GetEnv(name); }
 
 std::vector<std::string> EnvironmentOptions(const char* name) {
   std::vector<std::string> options;
@@ -40,20 +33,30 @@ std::optional<std::string> BridgeText(Query query) {
   return text.Utf8();
 }
 
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0;
-}
-
 std::vector<PathEntry> PathEntries(const std::string& list) {
   std::vector<PathEntry> entries;
-  for (const std::string& path : Split(list, ':')) entries.push_back({path, FileExists(path)});
+  for (const std::string& path : Split(list, sys::kListSeparator)) {
+    entries.push_back({path, sys::Exists(path)});
+  }
   return entries;
 }
 
+#ifdef _WIN32
+// On Windows the registry is the system's; only the product settings are a
+// file: in $KX170_CONFIG_DIR, else beside the shared library (the module's
+// folder).
+std::vector<ConfigFile> ConfigFiles(const std::string& directory,
+                                    const std::string& module_directory) {
+  using namespace kx_product;
+  const std::string folder = directory.empty() ? module_directory : directory;
+  ConfigFile settings{kProductSettingsFile, folder + "\\" + kProductSettingsFile, false};
+  settings.present = sys::Exists(settings.path);
+  return {settings};
+}
+#else
 // Where the companion library reads its files: $KX170_CONFIG_DIR, else the
 // machine's directory and the user's XDG configuration directory.
-std::vector<ConfigFile> ConfigFiles(const std::string& directory) {
+std::vector<ConfigFile> ConfigFiles(const std::string& directory, const std::string&) {
   using namespace kx_product;
   std::string system = directory.empty() ? kSystemConfigDirectory : directory;
   std::string user;
@@ -69,14 +72,12 @@ std::vector<ConfigFile> ConfigFiles(const std::string& directory) {
       {kSystemRegistryFile, system + "/" + kSystemRegistryFile, false},
       {kUserRegistryFile, user, false},
       {kProductSettingsFile, system + "/" + kProductSettingsFile, false}};
-  for (ConfigFile& file : files) file.present = FileExists(file.path);
+  for (ConfigFile& file : files) file.present = sys::Exists(file.path);
   return files;
 }
+#endif
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
+std::string DirectoryOf(const std::string& path) { return sys::DirectoryOf(path); }
 
 void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& line, JvmReport* jvm) {
   jvm->running = true;
@@ -149,7 +150,7 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   report.logging = line.global.logging;
   report.configDirectory =
       Environment(Utf16ToUtf8(kx_product::kConfigDirectoryVariable).c_str()).value_or("");
-  report.configFiles = ConfigFiles(report.configDirectory);
+  report.configFiles = ConfigFiles(report.configDirectory, DirectoryOf(report.module));
   return report;
 }
 

@@ -1,11 +1,8 @@
 #include "tools/kxhost/jar_manifest.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "tools/kxhost/bridge_refs.h"
 #include "tools/kxhost/java_helpers.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
@@ -50,10 +47,7 @@ void CloseJar(IKX_JavaVM* vm, JNIEnv* env, jobject file) {
 
 }  // namespace
 
-bool IsReadableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
-}
+bool IsReadableFile(const std::string& path) { return sys::IsReadableFile(path); }
 
 bool ReadMainClass(IKX_JavaVM* vm, const std::string& jar, std::string* main_class,
                    std::string* error) {

@@ -2,15 +2,16 @@
 // there while this process started the JVM.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
+
+#include "tools/kxhost/system.h"
 
 namespace kxhost {
 
 // The log's default place: vm.out in the local application data folder
-// ($XDG_DATA_HOME, else ~/.local/share). Empty when neither is set. (With
+// ($XDG_DATA_HOME, else ~/.local/share; on Windows the shell's). Empty when
+// there is none. (With
 // the product setting UseJvmWebConfig the module writes elsewhere; only the
 // bridge can tell where then.)
 std::string DefaultLogFile();
@@ -28,7 +29,7 @@ class LogWatch {
  private:
   std::string path_;
   bool existed_ = false;
-  struct stat before_ {};
+  sys::FileStamp before_;
 };
 
 }  // namespace kxhost

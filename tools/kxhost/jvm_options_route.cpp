@@ -1,8 +1,7 @@
 #include "tools/kxhost/jvm_options_route.h"
 
-#include <cstdlib>
-
 #include "tools/kxhost/jvm_option_text.h"
+#include "tools/kxhost/system.h"
 
 namespace kxhost {
 namespace {
@@ -15,11 +14,10 @@ std::string PickedUpNote(const std::string& value) {
 
 JvmOptionsRoute::JvmOptionsRoute(const std::vector<std::string>& options) {
   if (options.empty()) return;
-  const char* before = std::getenv(kJvmOptionsVariable);
-  if (before != nullptr) before_ = before;
+  before_ = sys::GetEnv(kJvmOptionsVariable);
   std::string value = JoinJvmOptions(options);
   if (before_ && !before_->empty()) value = *before_ + " " + value;
-  if (setenv(kJvmOptionsVariable, value.c_str(), 1) != 0) return;
+  if (!sys::SetEnv(kJvmOptionsVariable, value)) return;
   active_ = true;
   filter_ = std::make_unique<StderrFilter>(PickedUpNote(value),
                                            before_ ? PickedUpNote(*before_) : std::string());
@@ -29,11 +27,7 @@ void JvmOptionsRoute::Restore() {
   if (!active_) return;
   active_ = false;
   filter_.reset();
-  if (before_) {
-    setenv(kJvmOptionsVariable, before_->c_str(), 1);
-  } else {
-    unsetenv(kJvmOptionsVariable);
-  }
+  sys::SetEnv(kJvmOptionsVariable, before_);
 }
 
 }  // namespace kxhost

@@ -1,7 +1,5 @@
 // kxhost: a host program that loads the JVM service module at run time, as
 // the product's runtime does, and drives Java through the bridge object.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +8,8 @@
 #include "tools/kxhost/commands.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/help.h"
+#include "tools/kxhost/system.h"
+#include "tools/kxhost/text.h"
 #include "tools/kxhost/version.h"
 
 namespace {
@@ -32,20 +32,14 @@ int ShowHelp(const kxhost::CommandLine& line) {
 // would lose it without a word.
 bool CheckLogFile(const std::string& path, std::string* error) {
   if (path.empty()) return true;
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  struct stat info;
-  if (stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  std::string directory = kxhost::sys::DirectoryOf(path);
+  if (directory.empty()) directory = ".";
+  if (kxhost::sys::IsDirectory(directory)) return true;
   *error = "--log-file " + path + ": the directory " + directory + " does not exist";
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& args) {
   kxhost::ParseOutcome parsed = kxhost::ParseCommandLine(args);
   if (!parsed.ok) {
     std::string command = kxhost::CommandName(parsed.line.command);
@@ -72,3 +66,19 @@ int main(int argc, char** argv) {
       return ShowHelp(line);
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The command line as the system has it, in UTF-16, taken to UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::u16string wide(reinterpret_cast<const char16_t*>(argv[i]));
+    args.push_back(kxhost::Utf16ToUtf8(wide));
+  }
+  return Main(args);
+}
+#else
+int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -1,6 +1,6 @@
-// Loading the module at run time, as the product's runtime does: dlopen, then
-// the exports by name. The module is never unloaded: the JVM it starts keeps
-// calling into it until the process ends.
+// Loading the module at run time, as the product's runtime does (dlopen,
+// LoadLibraryW on Windows), then the exports by name. The module is never
+// unloaded: the JVM it starts keeps calling into it until the process ends.
 #pragma once
 
 #include <string>
@@ -18,16 +18,16 @@ struct LoadedModule {
   SetJavaVMDebugModeFn setDebugMode = nullptr;  // may be missing
 };
 
-// The module file to load when none is named: libkxjvm170.so beside the
-// executable, else in the installed library directory (../lib), else the
-// bare name for the library search path.
+// The module file to load when none is named: libkxjvm170.so (kxjvm170.dll)
+// beside the executable, else in the installed library directory (../lib),
+// else the bare name for the library search path.
 std::string DefaultModulePath();
 
 // requested: --module, else $KX_MODULE, else DefaultModulePath(). On failure
 // *error names what was wrong, in one line.
 bool LoadModule(const std::string& requested, LoadedModule* module, std::string* error);
 
-// The directory of the running file, from /proc/self/exe: the module is
+// The directory of the running file: the module is
 // installed beside it (or in the library directory next to it).
 std::string ExecutableDirectory();
 // The path by which the module names its host (common/executable_path.h):

@@ -1,12 +1,7 @@
 #include "tools/kxhost/runtime_report.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <fstream>
-
 #include "common/product_table.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
@@ -34,29 +29,23 @@ std::vector<std::string> NonEmpty(const std::vector<std::string>& entries) {
   return out;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// A table entry that one platform leaves out (null), as text.
+std::string TableText(const char16_t* entry) {
+  return entry != nullptr ? Utf16ToUtf8(entry) : std::string();
 }
 
-bool IsFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+std::string JavaHomeVariable() { return sys::GetEnv("JAVA_HOME").value_or(""); }
 
-std::string JavaHomeVariable() {
-  const char* value = std::getenv("JAVA_HOME");
-  return value != nullptr ? value : "";
-}
+const std::string kList(1, sys::kListSeparator);
 
 // The first launcher in the absolute directories of path.
 std::string LauncherOnPath(const std::optional<std::string>& path) {
-  if (!path) return std::string();
-  std::string name = Utf16ToUtf8(kx_product::kJavaLauncherName);
-  for (const std::string& entry : Split(*path, ':')) {
-    if (entry.empty() || entry[0] != '/') continue;
-    std::string file = entry + "/" + name;
-    if (IsFile(file)) return file;
+  if (!path || kx_product::kJavaLauncherName == nullptr) return std::string();
+  std::string name = TableText(kx_product::kJavaLauncherName);
+  for (const std::string& entry : Split(*path, sys::kListSeparator)) {
+    if (!sys::IsAbsolute(entry)) continue;
+    std::string file = entry + sys::kDirSeparator + name;
+    if (sys::Exists(file) && !sys::IsDirectory(file)) return file;
   }
   return std::string();
 }
@@ -64,10 +53,8 @@ std::string LauncherOnPath(const std::optional<std::string>& path) {
 // launcher resolved, then its file name, the launcher folder and a runtime
 // folder inside a JDK cut off; empty when it is not in a runtime's layout.
 std::string LauncherHome(const std::string& launcher) {
-  char resolved[PATH_MAX];
-  if (realpath(launcher.c_str(), resolved) == nullptr) return std::string();
-  std::string home = resolved;
-  home = home.substr(0, home.rfind('/'));
+  std::string home = sys::DirectoryOf(sys::RealPath(launcher));
+  if (home.empty()) return std::string();
   std::string bin = Utf16ToUtf8(kx_product::kJavaLauncherDir);
   if (!EndsWith(home, bin)) return std::string();
   home.resize(home.size() - bin.size());
@@ -82,13 +69,13 @@ std::vector<std::string> AddedPathEntries(const std::optional<std::string>& befo
                                           const std::optional<std::string>& after) {
   if (!after || (before && *before == *after)) return {};
   std::string old = before.value_or("");
-  if (EndsWith(*after, ":" + old)) {
-    return NonEmpty(Split(after->substr(0, after->size() - old.size() - 1), ':'));
+  if (EndsWith(*after, kList + old)) {
+    return NonEmpty(Split(after->substr(0, after->size() - old.size() - 1), sys::kListSeparator));
   }
   // Not the module's own form: report what is new.
-  std::vector<std::string> old_entries = Split(old, ':');
+  std::vector<std::string> old_entries = Split(old, sys::kListSeparator);
   std::vector<std::string> added;
-  for (const std::string& entry : NonEmpty(Split(*after, ':'))) {
+  for (const std::string& entry : NonEmpty(Split(*after, sys::kListSeparator))) {
     bool known = false;
     for (const std::string& seen : old_entries) known = known || seen == entry;
     if (!known) added.push_back(entry);
@@ -98,8 +85,9 @@ std::vector<std::string> AddedPathEntries(const std::optional<std::string>& befo
 
 SystemRuntime FindSystemRuntime(const std::optional<std::string>& path) {
   SystemRuntime runtime;
-  std::string fixed = Utf16ToUtf8(kx_product::kSystemJavaHome);
-  if (IsDirectory(fixed)) {
+  if (kx_product::kSystemJavaHome == nullptr) return runtime;  // Windows: the JavaSoft key
+  std::string fixed = TableText(kx_product::kSystemJavaHome);
+  if (sys::IsDirectory(fixed)) {
     runtime.home = runtime.how = fixed;
     return runtime;
   }
@@ -138,8 +126,11 @@ std::string NoRuntimeReason(const std::optional<std::string>& path_before) {
                            ? "JAVA_HOME is not set"
                            : "JAVA_HOME=" + java_home + " holds no " + kx_product::kJvmLibraryName;
   SystemRuntime system = FindSystemRuntime(path_before);
-  if (system.home.empty()) {
-    reason += ", there is no " + Utf16ToUtf8(kx_product::kSystemJavaHome) + " and no java on PATH";
+  if (kx_product::kSystemJavaHome == nullptr) {
+    reason += ", the JavaSoft registry entry (" + Utf16ToUtf8(kx_product::kJavaSoftKey) +
+              ") names no runtime that holds one, and there is none beside the module";
+  } else if (system.home.empty()) {
+    reason += ", there is no " + TableText(kx_product::kSystemJavaHome) + " and no java on PATH";
   } else if (java_home.empty()) {
     reason += ", and the system's default runtime (" + system.how + ") holds no " +
               kx_product::kJvmLibraryName;
@@ -147,15 +138,6 @@ std::string NoRuntimeReason(const std::optional<std::string>& path_before) {
   return reason;
 }
 
-std::string MappedJvmLibrary() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  const std::string name = "/" + std::string(kx_product::kJvmLibraryName);
-  while (std::getline(maps, line)) {
-    size_t slash = line.find('/');
-    if (slash != std::string::npos && EndsWith(line, name)) return line.substr(slash);
-  }
-  return std::string();
-}
+std::string MappedJvmLibrary() { return sys::LoadedJvmLibrary(); }
 
 }  // namespace kxhost

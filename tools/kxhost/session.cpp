@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tools/kxhost/exit_status.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/jvm_log.h"
 #include "tools/kxhost/jvm_options_route.h"
 #include "tools/kxhost/runtime_report.h"
@@ -21,10 +22,7 @@ std::string Hex(HRESULT result) {
   return text;
 }
 
-std::optional<std::string> PathNow() {
-  const char* path = std::getenv("PATH");
-  return path != nullptr ? std::optional<std::string>(path) : std::nullopt;
-}
+std::optional<std::string> PathNow() { return sys::GetEnv("PATH"); }
 
 }  // namespace
 

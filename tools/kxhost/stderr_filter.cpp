@@ -1,48 +1,38 @@
 #include "tools/kxhost/stderr_filter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "tools/kxhost/system.h"
+
 namespace kxhost {
-namespace {
 
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
+using sys::WriteAll;
 
 StderrFilter::StderrFilter(std::string line, std::string replacement)
     : line_(std::move(line)), replacement_(std::move(replacement)) {
   std::fflush(stderr);
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
-  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved_ < 0 || dup2(pipe_fds[1], STDERR_FILENO) < 0) {
-    if (saved_ >= 0) close(saved_);
+  int read_end = -1;
+  int write_end = -1;
+  if (!sys::MakePipe(&read_end, &write_end)) return;
+  saved_ = sys::SaveStderr();
+  if (saved_ < 0 || !sys::RedirectStderr(write_end)) {
+    if (saved_ >= 0) sys::Close(saved_);
     saved_ = -1;
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
+    sys::Close(read_end);
+    sys::Close(write_end);
     return;
   }
-  close(pipe_fds[1]);
-  reader_ = std::thread(&StderrFilter::Forward, this, pipe_fds[0], saved_);
+  sys::Close(write_end);
+  reader_ = std::thread(&StderrFilter::Forward, this, read_end, saved_);
 }
 
 StderrFilter::~StderrFilter() {
   if (saved_ < 0) return;
   std::fflush(stderr);
   // Closes the pipe's last write end: the reader sees its end and finishes.
-  dup2(saved_, STDERR_FILENO);
+  sys::RedirectStderr(saved_);
   reader_.join();
-  close(saved_);
+  sys::Close(saved_);
 }
 
 void StderrFilter::Forward(int input, int output) {
@@ -50,7 +40,7 @@ void StderrFilter::Forward(int input, int output) {
   bool changed = false;
   char chunk[4096];
   for (;;) {
-    ssize_t n = read(input, chunk, sizeof chunk);
+    const long n = sys::ReadFrom(input, chunk, sizeof chunk);
     if (n <= 0) break;
     pending.append(chunk, static_cast<size_t>(n));
     size_t end;
@@ -66,7 +56,7 @@ void StderrFilter::Forward(int input, int output) {
     }
   }
   WriteAll(output, pending);
-  close(input);
+  sys::Close(input);
 }
 
 }  // namespace kxhost

@@ -1,29 +1,28 @@
 #include "tools/kxhost/stderr_hold.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "tools/kxhost/system.h"
 
 namespace kxhost {
 
 StderrHold::StderrHold() {
   std::fflush(stderr);
-  int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int sink = sys::OpenNullDevice();
   if (sink < 0) return;
-  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved_ >= 0 && dup2(sink, STDERR_FILENO) < 0) {
-    close(saved_);
+  saved_ = sys::SaveStderr();
+  if (saved_ >= 0 && !sys::RedirectStderr(sink)) {
+    sys::Close(saved_);
     saved_ = -1;
   }
-  close(sink);
+  sys::Close(sink);
 }
 
 StderrHold::~StderrHold() {
   if (saved_ < 0) return;
   std::fflush(stderr);
-  dup2(saved_, STDERR_FILENO);
-  close(saved_);
+  sys::RedirectStderr(saved_);
+  sys::Close(saved_);
 }
 
 }  // namespace kxhost
