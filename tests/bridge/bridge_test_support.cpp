@@ -52,7 +52,8 @@ std::u16string MissingMemberText(JNIEnv* env, jclass cls, Member kind, const cha
                                  const char* signature) {
   bool found = false;
   if (kind == Member::kMethod) found = env->GetMethodID(cls, name, signature) != nullptr;
-  if (kind == Member::kStaticMethod) found = env->GetStaticMethodID(cls, name, signature) != nullptr;
+  if (kind == Member::kStaticMethod)
+    found = env->GetStaticMethodID(cls, name, signature) != nullptr;
   if (kind == Member::kStaticField) found = env->GetStaticFieldID(cls, name, signature) != nullptr;
   jthrowable error = env->ExceptionOccurred();
   env->ExceptionClear();

@@ -178,7 +178,8 @@ TEST_F(CallFamilyTest, VoidPairRunsTheMethodAndReportsItsException) {
     EXPECT_EQ(ErrorText(vm), u"java.lang.IllegalStateException: boom void");
     EXPECT_EQ(ErrorCode(vm), -1001);
     EXPECT_EQ((vm->*call)(fixture, object, "noSuchMethod", "()V"), E_FAIL);
-    EXPECT_EQ(ErrorText(vm), MissingMemberText(env, fixture, Member::kMethod, "noSuchMethod", "()V"));
+    EXPECT_EQ(ErrorText(vm),
+              MissingMemberText(env, fixture, Member::kMethod, "noSuchMethod", "()V"));
     EXPECT_EQ((vm->*call)(fixture, nullptr, "setValue", "(I)V", 1), E_FAIL);
     EXPECT_EQ(ErrorText(vm), u"KXJava Internal Exception");
   }
@@ -243,7 +244,8 @@ TEST_F(CallFamilyTest, StaticMembersReportErrors) {
   flag = 77;
   EXPECT_EQ(vm->CallStaticBooleanMethod(&flag, fixture, "missing", "()Z"), E_FAIL);
   EXPECT_EQ(flag, 77);
-  EXPECT_EQ(ErrorText(vm), MissingMemberText(env, fixture, Member::kStaticMethod, "missing", "()Z"));
+  EXPECT_EQ(ErrorText(vm),
+            MissingMemberText(env, fixture, Member::kStaticMethod, "missing", "()Z"));
   EXPECT_EQ(vm->CallStaticVoidMethod(nullptr, "staticVoid", "()V"), E_FAIL);
   EXPECT_EQ(ErrorText(vm), u"KXJava Internal Exception");
   EXPECT_EQ(vm->CallStaticObjectMethod(&result, fixture, nullptr, "()V"), E_FAIL);

@@ -23,7 +23,8 @@ class DataTest : public BridgeTest {
 };
 
 TEST_F(DataTest, NewStringCarriesTextUnchanged) {
-  const std::u16string cases[] = {u"", u"plain", u"x\U0001F600y", Letters(600)};
+  const std::u16string cases[] = {u"", u"plain", u"Gr\u00fc\u00dfe \u4e16\u754c", u"x\U0001F600y",
+                                  Letters(600)};
   for (const auto& text : cases) {
     jstring string = nullptr;
     ASSERT_EQ(vm->NewString(&string, text.c_str()), S_OK);

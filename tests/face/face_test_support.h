@@ -16,9 +16,9 @@ namespace kx_face_test {
 // -Xcheck:jni, data), JAVA_HOME set to the test JDK, CLASSPATH unset. The
 // first call decides; returns the home's path.
 const std::string& PrepareHome();
-std::string LogFile();     // the JVM log of that home
-std::string FixtureJar();  // the jar with kxface.Probe
-std::string ModulePath();  // out/libkxjvm170.so of this build
+std::string LogFile();                  // the JVM log of that home
+std::string FixtureJar();               // the jar with kxface.Probe
+std::string ModulePath();               // out/libkxjvm170.so of this build
 std::string LibraryWithoutTheExport();  // out/libkxrth170.so of this build
 // KX_CreateJavaVM of ModulePath(), loaded by the test as a host would.
 kx::Vm::CreateFunction OpenModule();

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "config/jvm_config_info.h"
-#include "kxjvm170/ikx_javavm.h"
 #include "config/profile.h"
+#include "kxjvm170/ikx_javavm.h"
 #include "os/dll_entry.h"
 #include "os/environment.h"
 #include "os/library.h"
@@ -102,13 +102,15 @@ void PrintCreate(const char* hostClassPath, char** names, int count) {
   std::u16string host = kx_test::ToUtf16(hostClassPath);
   IKX_JavaVM* vm = nullptr;
   char result[16];
-  HRESULT created = KX_CreateJavaVM(&vm, std::strcmp(hostClassPath, "-") == 0 ? nullptr : host.c_str());
+  HRESULT created =
+      KX_CreateJavaVM(&vm, std::strcmp(hostClassPath, "-") == 0 ? nullptr : host.c_str());
   std::snprintf(result, sizeof result, "0x%08lx", static_cast<unsigned long>(created));
   PrintValue("create", result);
   if (vm == nullptr) return;
   JNIEnv* env = nullptr;
   if (vm->GetJNIEnv(&env) == S_OK) {
-    for (int i = 0; i < count; ++i) PrintValue(std::string("property.") + names[i], JavaProperty(env, names[i]));
+    for (int i = 0; i < count; ++i)
+      PrintValue(std::string("property.") + names[i], JavaProperty(env, names[i]));
   }
   vm->Release();
 }
@@ -126,8 +128,8 @@ int main(int argc, char** argv) {
     return 3;
   }
   PrintValue("flags", "dev=" + std::to_string(config.DevelopmentHost) +
-                     " java=" + std::to_string(config.JavaHost) +
-                     " corvenna=" + std::to_string(config.CorvennaFamily));
+                          " java=" + std::to_string(config.JavaHost) +
+                          " corvenna=" + std::to_string(config.CorvennaFamily));
   PrintValue("title", kx_test::ToUtf8(config.ServiceTitle));
   IKX_String* log = nullptr;
   config.GetLogFileName(&log);

@@ -58,7 +58,8 @@ constexpr char kLauncherOptions[] =
     "Options (the java launcher's, before CLASS):\n"
     "  -cp, -classpath, --class-path CP\n"
     "                      the host's class path for KX_CreateJavaVM, entries\n"
-    "                      separated by " KXHOST_LIST_SEPARATOR "; it comes first in the JVM's class path\n"
+    "                      separated by " KXHOST_LIST_SEPARATOR
+    "; it comes first in the JVM's class path\n"
     "  -jar FILE           the jar is the class path and its manifest's\n"
     "                      Main-Class the class\n"
     "  -Dname=value, -X..., -XX:..., -ea[:...], -da[:...], -esa, -dsa,\n"

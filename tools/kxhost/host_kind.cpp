@@ -1,8 +1,7 @@
 #include "tools/kxhost/host_kind.h"
 
-#include "tools/kxhost/system.h"
-
 #include "common/product_table.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {

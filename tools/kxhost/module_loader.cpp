@@ -17,9 +17,9 @@ std::string DefaultModulePath() {
     // The build's layout (all in one folder), then the installed one. The
     // installed path is also kxhost's RUNPATH, but a loader search from
     // dlopen does not see that under every interposer (the sanitizers').
-    std::string candidates[] = {directory + sys::kDirSeparator + name,
-                                directory + sys::kDirSeparator + KXHOST_LIBDIR_FROM_BINDIR +
-                                    sys::kDirSeparator + name};
+    std::string candidates[] = {
+        directory + sys::kDirSeparator + name,
+        directory + sys::kDirSeparator + KXHOST_LIBDIR_FROM_BINDIR + sys::kDirSeparator + name};
     for (const std::string& candidate : candidates) {
       if (sys::IsRegularFile(candidate)) return candidate;
     }

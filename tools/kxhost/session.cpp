@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "tools/kxhost/exit_status.h"
-#include "tools/kxhost/system.h"
 #include "tools/kxhost/jvm_log.h"
 #include "tools/kxhost/jvm_options_route.h"
 #include "tools/kxhost/runtime_report.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {

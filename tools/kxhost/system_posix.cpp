@@ -1,5 +1,3 @@
-#include "tools/kxhost/system.h"
-
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -11,6 +9,7 @@
 
 #include "common/executable_path.h"
 #include "common/product_table.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost::sys {
@@ -74,7 +73,8 @@ bool Stamp(const std::string& path, FileStamp* stamp) {
   stamp->id = info.st_ino;
   stamp->device = info.st_dev;
   stamp->size = static_cast<std::uint64_t>(info.st_size);
-  stamp->changed = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  stamp->changed =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return true;
 }
 

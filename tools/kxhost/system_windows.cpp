@@ -1,13 +1,12 @@
-#include "tools/kxhost/system.h"
-
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdlib>
 
 #include "common/product_table.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost::sys {
@@ -36,7 +35,8 @@ std::string ErrorText(DWORD code) {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string result = length == 0 ? "error " + std::to_string(code) : OneLine(Narrow(text, length));
+  std::string result =
+      length == 0 ? "error " + std::to_string(code) : OneLine(Narrow(text, length));
   if (text != nullptr) LocalFree(text);
   return result;
 }
@@ -58,10 +58,12 @@ std::optional<std::string> GetEnv(const std::string& name) {
   const std::wstring wide_name = Wide(name);
   std::wstring value(1024, L'\0');
   SetLastError(ERROR_SUCCESS);
-  DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+  DWORD length =
+      GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
   if (length >= value.size()) {
     value.resize(length);
-    length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    length =
+        GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
   }
   if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
   return Narrow(value.c_str(), length);
@@ -101,7 +103,8 @@ bool IsReadableFile(const std::string& path) {
 
 bool IsAbsolute(const std::string& path) {
   if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
-  return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+  return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
+         (path[1] == '\\' || path[1] == '/');
 }
 
 std::string RealPath(const std::string& path) {
@@ -170,7 +173,8 @@ std::string LoadedJvmLibrary() {
 
 std::string LocalDataFolder() {
   wchar_t folder[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder))) return std::string();
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder)))
+    return std::string();
   return Narrow(folder);
 }
 

@@ -55,10 +55,11 @@ inline std::string last_error_text() {
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string result = length == 0 ? std::string()
-                                   : utf16_to_utf8(reinterpret_cast<const char16_t*>(text), length);
+  std::string result =
+      length == 0 ? std::string() : utf16_to_utf8(reinterpret_cast<const char16_t*>(text), length);
   if (text != nullptr) LocalFree(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) {
+  while (!result.empty() &&
+         (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) {
     result.pop_back();
   }
   return result.empty() ? "error " + std::to_string(code) : result;

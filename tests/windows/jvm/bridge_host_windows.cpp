@@ -2,8 +2,8 @@
 // loads it (LoadLibraryW, the export by ordinal 1), and a test home whose
 // option list and JDK and JRE locations are in the registry. The JVM log is
 // vm.out in the local application data folder.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <memory>
 
@@ -35,11 +35,10 @@ const std::string& PrepareHome(bool check_jni) {
   kx_win_test::RegistryKey options{java + "\\KXRTConfig\\KXJVMconfig",
                                    {{"Count", "1"}, {"0", "-Xmx128m"}}};
   if (check_jni) options.values = {{"Count", "2"}, {"0", "-Xmx128m"}, {"1", "-Xcheck:jni"}};
-  kx_win_test::ReplaceModuleRegistry(
-      {options,
-       {java,
-        {{"JDKLocation", kx_test::ToUtf8(kJdkLocation)},
-         {"JREBinLocation", kx_test::ToUtf8(kJreBinLocation)}}}});
+  kx_win_test::ReplaceModuleRegistry({options,
+                                      {java,
+                                       {{"JDKLocation", kx_test::ToUtf8(kJdkLocation)},
+                                        {"JREBinLocation", kx_test::ToUtf8(kJreBinLocation)}}}});
   kx_test::SetEnv("KX170_CONFIG_DIR", (*home / "config").c_str());
   kx_test::SetEnv("JAVA_HOME", kx_test::RequiredEnv("KX_TEST_JAVA_HOME").c_str());
   kx_test::SetEnv("CLASSPATH", nullptr);
@@ -70,8 +69,7 @@ JNIEnv* StartHostJvm() {
   auto create = reinterpret_cast<CreateFn>(
       reinterpret_cast<void (*)()>(GetProcAddress(jvm, "JNI_CreateJavaVM")));
   static std::string class_path = "-Djava.class.path=" + PrepareHome() + "\\config";
-  JavaVMOption options[] = {{const_cast<char*>("-Xmx128m"), nullptr},
-                            {class_path.data(), nullptr}};
+  JavaVMOption options[] = {{const_cast<char*>("-Xmx128m"), nullptr}, {class_path.data(), nullptr}};
   JavaVMInitArgs args{JNI_VERSION_1_2, 2, options, JNI_FALSE};
   JavaVM* vm = nullptr;
   if (create == nullptr || create(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {

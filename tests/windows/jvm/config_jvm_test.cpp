@@ -28,7 +28,8 @@ std::string JavaHome() { return kx_test::RequiredEnv("KX_TEST_JAVA_HOME"); }
 std::vector<RegistryKey> ToolKeys(const std::string& java, const std::string& which) {
   return {
       {java, {{"JDKLocation", "C:\\KxNoJdk"}, {"JREBinLocation", JavaHome() + "\\bin\\server"}}},
-      {java + "\\KXIDEConfig\\KXSysclasspath", {{"Count", "1"}, {"0", "C:\\ide\\" + which + ".jar"}}},
+      {java + "\\KXIDEConfig\\KXSysclasspath",
+       {{"Count", "1"}, {"0", "C:\\ide\\" + which + ".jar"}}},
       {java + "\\KXIDEConfig\\KXJVMconfig", {{"Count", "1"}, {"0", "-Dkx.option=" + which}}},
       {java + "\\KXIDEConfig\\KXJVMprops", {{"kx.property", which + " property"}}},
   };
@@ -61,8 +62,8 @@ class WinJvmConfig : public testing::Test {
 };
 
 TEST_F(WinJvmConfig, EachHostStartsJavaWithTheKeysItReads) {
-  std::vector<RegistryKey> user = {
-      {"HKCU\\Software\\Vorlane\\Corvenna\\17.0\\ClassPath", {{"Count", "1"}, {"0", "C:\\user\\first.jar"}}}};
+  std::vector<RegistryKey> user = {{"HKCU\\Software\\Vorlane\\Corvenna\\17.0\\ClassPath",
+                                    {{"Count", "1"}, {"0", "C:\\user\\first.jar"}}}};
   std::vector<RegistryKey> corvenna_tool = ToolKeys(kCorvenna, "corvenna-tool");
   corvenna_tool.insert(corvenna_tool.end(), user.begin(), user.end());
   const ConfigCase cases[] = {
@@ -75,7 +76,12 @@ TEST_F(WinJvmConfig, EachHostStartsJavaWithTheKeysItReads) {
        "from KXJVMprops",
        "<null>",
        "C:\\host\\classes;"},
-      {"a deployed application, the built-in defaults", "app.exe", {}, "<null>", "<null>", "NONE",
+      {"a deployed application, the built-in defaults",
+       "app.exe",
+       {},
+       "<null>",
+       "<null>",
+       "NONE",
        "C:\\host\\classes;"},
       {"a Corvenna tool", "kx170.exe", corvenna_tool, "corvenna-tool", "corvenna-tool property",
        "<null>", ";C:\\user\\first.jar;"},
@@ -91,7 +97,8 @@ TEST_F(WinJvmConfig, EachHostStartsJavaWithTheKeysItReads) {
     EXPECT_EQ(c.option, LineValue(output, "property.kx.option")) << output;
     EXPECT_EQ(c.property, LineValue(output, "property.kx.property")) << output;
     EXPECT_EQ(c.compiler, LineValue(output, "property.java.compiler")) << output;
-    EXPECT_NE(std::string::npos, LineValue(output, "property.java.class.path").find(c.class_path_entry))
+    EXPECT_NE(std::string::npos,
+              LineValue(output, "property.java.class.path").find(c.class_path_entry))
         << output;
     EXPECT_EQ(std::string::npos, output.find("box=")) << output;
   }
@@ -107,9 +114,9 @@ TEST_F(WinJvmConfig, BootClassPathOfTheRuntimeFound) {
   std::string lib = home.path() + "\\LIB";
   for (char& c : lib) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string output = Probe("app.exe", {"options", "-", "create", "-", "java.version"});
-  EXPECT_EQ("-Xbootclasspath/a:" + lib + "\\deploy.jar;" + lib + "\\javaws.jar;" + lib +
-                "\\plugin.jar",
-            LineValue(output, "option1"))
+  EXPECT_EQ(
+      "-Xbootclasspath/a:" + lib + "\\deploy.jar;" + lib + "\\javaws.jar;" + lib + "\\plugin.jar",
+      LineValue(output, "option1"))
       << output;
   EXPECT_EQ("0x00000000", LineValue(output, "create")) << output;
   EXPECT_EQ(0u, LineValue(output, "property.java.version").find("1.8")) << output;

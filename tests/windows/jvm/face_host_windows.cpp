@@ -1,8 +1,8 @@
 // The face suites of tests/face on Windows: a test home whose option list
 // is in the registry, the module of this build beside the test program, and
 // the JVM log in the local application data folder.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <memory>
 

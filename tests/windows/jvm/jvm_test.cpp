@@ -5,11 +5,10 @@
 // threads, attached on first use and detached by the system's thread
 // detach. Cases that need a process of their own (another executable, a
 // fresh JVM) run this program's *Child cases in one.
-#include <windows.h>
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <shlobj.h>
+#include <windows.h>
 
 #include <atomic>
 #include <string>
@@ -95,8 +94,7 @@ class WinJvm : public testing::Test {
     std::string host = kx_win_test::InstallHost(kx_test::ToUtf8(self), directory, name);
     kx_test::SetEnv("KX_WIN_CHILD", "1");
     int child_status = -1;
-    std::string output =
-        kx_win_test::Run(host, {"--gtest_filter=WinJvm." + child}, &child_status);
+    std::string output = kx_win_test::Run(host, {"--gtest_filter=WinJvm." + child}, &child_status);
     kx_test::SetEnv("KX_WIN_CHILD", nullptr);
     if (status != nullptr) *status = child_status;
     EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
@@ -131,18 +129,17 @@ TEST_F(WinJvm, StartChild) {
 
 struct Machine {
   const char* label;
-  bool java_home;         // JAVA_HOME names the runtime's home
-  const char* javasoft;   // the JavaSoft key's home holds these folders
-  bool beside;            // jre\bin\server\jvm.dll beside the module
-  const char* found;      // the folder put in front of PATH, below its root
+  bool java_home;        // JAVA_HOME names the runtime's home
+  const char* javasoft;  // the JavaSoft key's home holds these folders
+  bool beside;           // jre\bin\server\jvm.dll beside the module
+  const char* found;     // the folder put in front of PATH, below its root
 };
 
 // In the order of the search: each machine has the runtime at one place only.
 TEST_F(WinJvm, RuntimeIsFoundWhereTheMachineHasIt) {
   const Machine machines[] = {
       {"JAVA_HOME", true, nullptr, false, "java-home\\BIN\\SERVER"},
-      {"JavaSoft key, client and server", false, "client server", false,
-       "javasoft\\BIN\\CLIENT"},
+      {"JavaSoft key, client and server", false, "client server", false, "javasoft\\BIN\\CLIENT"},
       {"JavaSoft key, server only", false, "server", false, "javasoft\\BIN\\SERVER"},
       {"beside the module", false, nullptr, true, "host\\JRE\\BIN\\SERVER"},
   };
@@ -156,11 +153,13 @@ TEST_F(WinJvm, RuntimeIsFoundWhereTheMachineHasIt) {
       keys = kx_win_test::JavaSoftKeys(root / "javasoft");
       for (const char* kind : {"client", "server"}) {
         if (std::string(machine.javasoft).find(kind) == std::string::npos) continue;
-        kx_win_test::CopyFileTo(Runtime(), root / ("javasoft\\bin\\" + std::string(kind) + "\\jvm.dll"));
+        kx_win_test::CopyFileTo(Runtime(),
+                                root / ("javasoft\\bin\\" + std::string(kind) + "\\jvm.dll"));
       }
     }
     kx_win_test::ReplaceModuleRegistry(keys);
-    if (machine.beside) kx_win_test::CopyFileTo(Runtime(), root / "host\\jre\\bin\\server\\jvm.dll");
+    if (machine.beside)
+      kx_win_test::CopyFileTo(Runtime(), root / "host\\jre\\bin\\server\\jvm.dll");
     std::string output = RunChild(root / "host", "app.exe", "StartChild");
     EXPECT_EQ(root / machine.found + ";" + kSystemPath, kx_win_test::LineValue(output, "path"))
         << "the runtime's folder in front of PATH, the rest as it was";
@@ -203,8 +202,8 @@ TEST_F(WinJvm, CreatedHereWithTheHostsClassPath) {
   jclass probe = nullptr;
   ASSERT_EQ(S_OK, vm->FindClass(&probe, "kxwin/Probe"));
   jobject loader = nullptr;
-  ASSERT_EQ(S_OK, vm->CallStaticObjectMethod(&loader, probe, "describeLoader",
-                                             "()Ljava/lang/String;"));
+  ASSERT_EQ(S_OK,
+            vm->CallStaticObjectMethod(&loader, probe, "describeLoader", "()Ljava/lang/String;"));
   IKX_String* text = nullptr;
   ASSERT_EQ(S_OK, vm->GetString(&text, static_cast<jstring>(loader)));
   EXPECT_NE("bootstrap", Text(text)) << "found by the JVM's own class path";
@@ -232,16 +231,19 @@ TEST_F(WinJvm, JvmOutputGoesToTheLog) {
   jstring path = nullptr;
   ASSERT_EQ(S_OK, vm->NewString(&path, u"C:\\"));
   int32_t exists = 0;
-  ASSERT_EQ(S_OK, vm->CallStaticBooleanMethod(&exists, probe, "fileExists", "(Ljava/lang/String;)Z", path));
+  ASSERT_EQ(S_OK, vm->CallStaticBooleanMethod(&exists, probe, "fileExists", "(Ljava/lang/String;)Z",
+                                              path));
   EXPECT_EQ(1, exists);
   const std::string log = kx_test::ReadFile(LogFile());
   EXPECT_EQ(0u, log.find("*** Starting JVM Logging ***")) << log;
-  EXPECT_NE(std::string::npos, log.find("[Dynamic-linking native method java.io.File.exists ... JNI]"))
+  EXPECT_NE(std::string::npos,
+            log.find("[Dynamic-linking native method java.io.File.exists ... JNI]"))
       << log;
 
   // Logging off: nothing more is written.
   ASSERT_EQ(S_OK, vm->SetLogging(0));
-  ASSERT_EQ(S_OK, vm->CallStaticBooleanMethod(&exists, probe, "fileExists", "(Ljava/lang/String;)Z", path));
+  ASSERT_EQ(S_OK, vm->CallStaticBooleanMethod(&exists, probe, "fileExists", "(Ljava/lang/String;)Z",
+                                              path));
   jclass file = nullptr;
   ASSERT_EQ(S_OK, vm->FindClass(&file, "java/io/File"));
   jobject object = nullptr;
@@ -276,8 +278,8 @@ TEST_F(WinJvm, JoinsAJvmTheHostMadeAndLoadsThroughTheFallback) {
   jclass probe = nullptr;
   ASSERT_EQ(S_OK, vm->FindClass(&probe, "kxwin/Probe"));
   jobject loader = nullptr;
-  ASSERT_EQ(S_OK, vm->CallStaticObjectMethod(&loader, probe, "describeLoader",
-                                             "()Ljava/lang/String;"));
+  ASSERT_EQ(S_OK,
+            vm->CallStaticObjectMethod(&loader, probe, "describeLoader", "()Ljava/lang/String;"));
   IKX_String* text = nullptr;
   ASSERT_EQ(S_OK, vm->GetString(&text, static_cast<jstring>(loader)));
   EXPECT_EQ("java.net.URLClassLoader", Text(text));

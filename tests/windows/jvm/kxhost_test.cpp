@@ -2,9 +2,8 @@
 // static call, a main class with non-ASCII text and arguments, the exit
 // status of System.exit and of an exception, and what info tells of the
 // runtime, how it was found and which key the host reads.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -62,7 +61,9 @@ TEST_F(WinKxhost, CallPrintsTheResult) {
 TEST_F(WinKxhost, RunPassesArgumentsAndTextThrough) {
   Result run = Kxhost({"run", "-cp", Jar(), "kxwin.Greeting", "w\xC3\xB6rld", "two words"});
   EXPECT_EQ(0, run.status) << run.output;
-  EXPECT_EQ(0u, run.output.find("Gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C ")) << run.output;
+  EXPECT_EQ(0u, run.output.find("Gr\xC3\xBC\xC3\x9F"
+                                "e, \xE4\xB8\x96\xE7\x95\x8C "))
+      << run.output;
   EXPECT_NE(std::string::npos, run.output.find("\narg: w\xC3\xB6rld\narg: two words\n"))
       << run.output;
 }
@@ -106,9 +107,11 @@ TEST_F(WinKxhost, InfoNamesTheRuntimeHowItWasFoundAndTheKey) {
   for (const InfoCase& c : cases) {
     SCOPED_TRACE(c.label);
     kx_test::TempDir root;
-    kx_win_test::CopyFileTo(JavaHome() + "\\bin\\server\\jvm.dll", root / "home\\bin\\server\\jvm.dll");
+    kx_win_test::CopyFileTo(JavaHome() + "\\bin\\server\\jvm.dll",
+                            root / "home\\bin\\server\\jvm.dll");
     std::vector<RegistryKey> keys = {
-        {lumisheet, {{"JDKLocation", "C:\\KxNoJdk"}, {"JREBinLocation", root / "home\\bin\\server"}}},
+        {lumisheet,
+         {{"JDKLocation", "C:\\KxNoJdk"}, {"JREBinLocation", root / "home\\bin\\server"}}},
         {lumisheet + "\\KXIDEConfig\\KXSysclasspath", {{"Count", "0"}}},
         {lumisheet + "\\KXIDEConfig\\KXJVMconfig", {{"Count", "0"}}},
         {lumisheet + "\\KXIDEConfig\\KXJVMprops", {}}};

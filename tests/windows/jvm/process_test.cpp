@@ -5,9 +5,8 @@
 // and a host's exit handlers and global destructors may still use the
 // bridge. On Windows those run before the module's process detach (on Linux
 // after it), so every late call still works.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -70,12 +69,9 @@ TEST_F(WinProcessExit, LateBridgeCallsStillWork) {
     const char* where;
     const char* outcome;
   } cases[] = {
-      {"late-destructor", "main", "working"},
-      {"late-destructor", "new", "working"},
-      {"late-destructor", "running", "working"},
-      {"late-exit-handler", "main", "working"},
-      {"late-exit-handler", "new", "working"},
-      {"late-exit-handler", "running", "working"},
+      {"late-destructor", "main", "working"},    {"late-destructor", "new", "working"},
+      {"late-destructor", "running", "working"}, {"late-exit-handler", "main", "working"},
+      {"late-exit-handler", "new", "working"},   {"late-exit-handler", "running", "working"},
   };
   for (const auto& late : cases) {
     SCOPED_TRACE(std::string(late.mode) + " on " + late.where);

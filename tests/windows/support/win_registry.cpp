@@ -1,8 +1,7 @@
 #include "tests/windows/support/win_registry.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "tests/windows/support/win_test_util.h"
 
@@ -34,15 +33,14 @@ void WriteKey(const RegistryKey& key) {
   HKEY root = RootOf(key.path, &below);
   if (root == nullptr) return;
   HKEY handle = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, below.c_str(), 0, nullptr, 0, KEY_WRITE,
-                                           nullptr, &handle, nullptr))
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, below.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                           &handle, nullptr))
       << key.path;
   for (const auto& [name, value] : key.values) {
     const std::wstring data = Wide(value);
-    const LSTATUS status =
-        RegSetValueExW(handle, name.empty() ? nullptr : Wide(name).c_str(), 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(data.c_str()),
-                       static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    const LSTATUS status = RegSetValueExW(handle, name.empty() ? nullptr : Wide(name).c_str(), 0,
+                                          REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     EXPECT_EQ(ERROR_SUCCESS, status) << key.path << " " << name;
   }
   RegCloseKey(handle);
