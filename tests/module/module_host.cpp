@@ -5,6 +5,8 @@
 //   exit N              System.exit(N) through the bridge on the main thread
 //   exit-from-thread N  the same on a second host thread; main waits for it
 //   exit-from-java N    a JVM thread calls System.exit(N); main waits
+//   exit-while-calling N  System.exit(N) on the main thread while host threads
+//                       are inside bridge calls (as for return-calling)
 //   return-busy         main returns 0 while JVM threads and an attached host
 //                       thread still run
 //   return-calling      main returns 0 while host threads are inside bridge
@@ -269,6 +271,11 @@ int ReturnWhileCalling() {
   return 0;
 }
 
+int ExitWhileCalling(IKX_JavaVM* vm, int code) {
+  if (ReturnWhileCalling() != 0) return 95;
+  return ExitOnMainThread(vm, code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,6 +301,7 @@ int main(int argc, char** argv) {
   if (mode == "exit") return ExitOnMainThread(vm, code);
   if (mode == "exit-from-thread") return ExitOnHostThread(vm, code);
   if (mode == "exit-from-java") return ExitFromJava(vm, code);
+  if (mode == "exit-while-calling") return ExitWhileCalling(vm, code);
   if (mode == "return-busy") return ReturnWhileBusy(vm);
   if (mode == "return-calling") return ReturnWhileCalling();
   return 2;

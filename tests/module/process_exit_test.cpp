@@ -39,7 +39,8 @@ struct ExitCase {
 };
 
 TEST(ProcessExit, SystemExitEndsTheProcessWithItsStatus) {
-  const ExitCase cases[] = {{"exit", 3}, {"exit-from-thread", 5}, {"exit-from-java", 7}};
+  const ExitCase cases[] = {
+      {"exit", 3}, {"exit-from-thread", 5}, {"exit-from-java", 7}, {"exit-while-calling", 9}};
   for (const ExitCase& exit_case : cases) {
     SCOPED_TRACE(exit_case.mode);
     TestHome home;

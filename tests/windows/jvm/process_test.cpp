@@ -42,7 +42,8 @@ TEST_F(WinProcessExit, SystemExitEndsTheProcessWithItsStatus) {
   const struct {
     const char* mode;
     int code;
-  } cases[] = {{"exit", 3}, {"exit-from-thread", 5}, {"exit-from-java", 7}};
+  } cases[] = {
+      {"exit", 3}, {"exit-from-thread", 5}, {"exit-from-java", 7}, {"exit-while-calling", 9}};
   for (const auto& exit_case : cases) {
     SCOPED_TRACE(exit_case.mode);
     HostRun run = RunHost(exit_case.mode, std::to_string(exit_case.code));
