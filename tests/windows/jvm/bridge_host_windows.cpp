@@ -8,10 +8,8 @@
 #include <memory>
 
 #include "tests/bridge/bridge_test_support.h"
-#include "tests/bridge/joined_support.h"
 #include "tests/support/test_support.h"
 #include "tests/windows/support/win_registry.h"
-#include "tests/windows/support/win_test_util.h"
 
 namespace kx_bridge_test {
 
@@ -50,33 +48,6 @@ std::string LogFile() {
   SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder);
   std::u16string path(reinterpret_cast<const char16_t*>(folder));
   return kx_test::ToUtf8(path) + "\\vm.out";
-}
-
-// The host's own JVM, started from the test runtime with its class path in
-// the home's config folder; the fixture jar is on CLASSPATH only.
-JNIEnv* StartHostJvm() {
-  static JNIEnv* env = nullptr;
-  if (env != nullptr) return env;
-  PrepareHome();
-  kx_test::SetEnv("CLASSPATH", FixtureJar().c_str());
-  const std::string library = kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "\\bin\\server\\jvm.dll";
-  HMODULE jvm = LoadLibraryW(kx_win_test::Wide(library).c_str());
-  if (jvm == nullptr) {
-    ADD_FAILURE() << "cannot load " << library << ": " << GetLastError();
-    return nullptr;
-  }
-  using CreateFn = jint(JNICALL*)(JavaVM**, void**, void*);
-  auto create = reinterpret_cast<CreateFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(jvm, "JNI_CreateJavaVM")));
-  static std::string class_path = "-Djava.class.path=" + PrepareHome() + "\\config";
-  JavaVMOption options[] = {{const_cast<char*>("-Xmx128m"), nullptr}, {class_path.data(), nullptr}};
-  JavaVMInitArgs args{JNI_VERSION_1_2, 2, options, JNI_FALSE};
-  JavaVM* vm = nullptr;
-  if (create == nullptr || create(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
-    ADD_FAILURE() << "the host could not start its JVM";
-    env = nullptr;
-  }
-  return env;
 }
 
 }  // namespace kx_bridge_test

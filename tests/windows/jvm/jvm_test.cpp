@@ -85,6 +85,20 @@ class WinJvm : public testing::Test {
     return vm;
   }
 
+  // The class of the loader that kxwin.Probe came from, found through vm.
+  static std::string ProbeLoader(IKX_JavaVM* vm) {
+    jclass probe = nullptr;
+    if (vm->FindClass(&probe, "kxwin/Probe") != S_OK) return "<not found>";
+    jobject loader = nullptr;
+    IKX_String* text = nullptr;
+    const bool told = vm->CallStaticObjectMethod(&loader, probe, "describeLoader",
+                                                 "()Ljava/lang/String;") == S_OK &&
+                      vm->GetString(&text, static_cast<jstring>(loader)) == S_OK;
+    vm->DeleteLocalRef(loader);
+    vm->DeleteLocalRef(probe);
+    return told ? Text(text) : "<no answer>";
+  }
+
   // Runs the case child of this program, copied with the DLLs to
   // directory\name, with KX_WIN_CHILD set; returns its output.
   std::string RunChild(const std::string& directory, const std::string& name,
@@ -199,16 +213,7 @@ TEST_F(WinJvm, CreatedHereWithTheHostsClassPath) {
   IKX_String* class_path = nullptr;
   ASSERT_EQ(S_OK, vm->GetClassPath(&class_path));
   EXPECT_EQ(0u, Text(class_path).find(kx_test::ToUtf8(jar) + ";")) << "the host's entry first";
-  jclass probe = nullptr;
-  ASSERT_EQ(S_OK, vm->FindClass(&probe, "kxwin/Probe"));
-  jobject loader = nullptr;
-  ASSERT_EQ(S_OK,
-            vm->CallStaticObjectMethod(&loader, probe, "describeLoader", "()Ljava/lang/String;"));
-  IKX_String* text = nullptr;
-  ASSERT_EQ(S_OK, vm->GetString(&text, static_cast<jstring>(loader)));
-  EXPECT_NE("bootstrap", Text(text)) << "found by the JVM's own class path";
-  vm->DeleteLocalRef(loader);
-  vm->DeleteLocalRef(probe);
+  EXPECT_NE("bootstrap", ProbeLoader(vm)) << "found by the JVM's own class path";
   vm->Release();
 
   IKX_JavaVM* later = Bridge(u"C:\\too\\late", 8);
@@ -275,22 +280,13 @@ TEST_F(WinJvm, JoinsAJvmTheHostMadeAndLoadsThroughTheFallback) {
 
   IKX_JavaVM* vm = Bridge(u"C:\\host\\classes");
   ASSERT_NE(nullptr, vm);
-  jclass probe = nullptr;
-  ASSERT_EQ(S_OK, vm->FindClass(&probe, "kxwin/Probe"));
-  jobject loader = nullptr;
-  ASSERT_EQ(S_OK,
-            vm->CallStaticObjectMethod(&loader, probe, "describeLoader", "()Ljava/lang/String;"));
-  IKX_String* text = nullptr;
-  ASSERT_EQ(S_OK, vm->GetString(&text, static_cast<jstring>(loader)));
-  EXPECT_EQ("java.net.URLClassLoader", Text(text));
+  EXPECT_EQ("java.net.URLClassLoader", ProbeLoader(vm));
   jclass missing = reinterpret_cast<jclass>(0x1234);
   EXPECT_EQ(E_FAIL, vm->FindClass(&missing, "kxwin/NotThere"));
   IKX_String* error = nullptr;
   ASSERT_EQ(S_OK, vm->GetLastErrorText(&error));
   const std::string told = Text(error);
   EXPECT_NE(std::string::npos, told.find("NotThere")) << told;
-  vm->DeleteLocalRef(loader);
-  vm->DeleteLocalRef(probe);
   vm->Release();
   IKX_JavaVM* later = Bridge(u"C:\\later", S_OK);
   ASSERT_NE(nullptr, later) << "joined, so no 8";
