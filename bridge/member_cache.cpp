@@ -32,9 +32,6 @@ constexpr size_t kMaxTextLength = 4096;
 // for them (see MemberHint).
 constexpr uint32_t kHintBits = 5;
 constexpr uint32_t kHints = 1u << kHintBits;
-// The smallest page of any machine: a read that stays inside one aligned block
-// of this size stays inside one page.
-constexpr uintptr_t kPageSize = 4096;
 
 // A text of up to kWholeText bytes is given whole by its two words (see
 // TextWords); a longer one is compared in full as well.
@@ -63,24 +60,21 @@ struct MemberEntry {
 // Where a call with these addresses of name and signature found its member
 // last, with all that a call needs to take it from there: a host mostly
 // passes the same literals, so such a call neither measures nor hashes its
-// texts, and reads nothing but the hint and the texts themselves. The texts
-// are still compared (a host may reuse a buffer): the first kHeadBytes of
-// each with its terminating 0 against head, where mask says which bytes
-// belong to the text, and any further bytes against the entry's copy. A hint
-// is cleared when its entry is given to another member.
-constexpr size_t kHeadBytes = 16;
-
+// texts. The texts are still compared with the entry's own copy (a host may
+// reuse a buffer), by strcmp, which reads no byte past either text's 0. Once
+// they differ the hint only says so: a host that rewrote a buffer mostly
+// goes on rewriting it, and its calls are measured from then on without a
+// comparison that fails each time. A hint is cleared when its entry is given
+// to another member.
 struct MemberHint {
   const char* name;
   const char* signature;
-  uint64_t head[4];  // name's first 16 bytes with its 0, zero-padded; then signature's
-  uint64_t mask[4];
   jweak cls;
   void* id;
   const MemberEntry* entry;  // null (and name null): the hint is empty
-  uint32_t nameBytes;        // with the 0
-  uint16_t signatureBytes;   // with the 0
+  uint32_t nameBytes;        // with the 0: where the entry's signature begins
   MemberKind kind;
+  bool rewritten;  // other texts came from these addresses
 };
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -90,7 +84,7 @@ constexpr uint64_t kSecondMultiplier = 0xC2B2AE3D27D4EB4Full;
 // stores and a wide reload would stall on every call). n >= 4: two
 // overlapping 4-byte loads; n <= 3: the first, middle and last byte, which
 // are all of them. With n known, different texts give different numbers.
-__attribute__((no_sanitize("address"))) inline uint64_t LoadShort(const char* p, size_t n) {
+inline uint64_t LoadShort(const char* p, size_t n) {
   if (n >= 4) {
     uint32_t first;
     uint32_t last;
@@ -118,10 +112,9 @@ inline void TextWords(const char* p, size_t n, uint64_t* words) {
   std::memcpy(&words[1], p + n - 8, 8);
 }
 
-// memcmp(a, b, n) == 0 without a call, for the short texts of member names.
-// HasHintTexts also compares a text that may end sooner, inside a block it
-// may read, so this and LoadShort are not instrumented.
-__attribute__((no_sanitize("address"))) inline bool SameBytes(const char* a, const char* b, size_t n) {
+// memcmp(a, b, n) == 0 without a call, for the short texts of member names;
+// it reads the n bytes of each and no more.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
   if (n < 8) return LoadShort(a, n) == LoadShort(b, n);
   for (; n > 8; a += 8, b += 8, n -= 8) {
     uint64_t x;
@@ -142,8 +135,6 @@ inline uint64_t ShapeOf(MemberKind kind, size_t name_length, size_t signature_le
   return (static_cast<uint64_t>(name_length) << 32) |
          (static_cast<uint64_t>(signature_length) << 8) | static_cast<uint64_t>(kind);
 }
-
-inline MemberKind KindOfShape(uint64_t shape) { return static_cast<MemberKind>(shape & 0xFF); }
 
 inline uint64_t Rotate(uint64_t x) { return (x << 29) | (x >> 35); }
 
@@ -168,71 +159,18 @@ inline MemberKey MakeKey(MemberKind kind, const char* name, const char* signatur
 }
 
 inline uint32_t HintOf(MemberKind kind, const char* name, const char* signature) {
-  const uint64_t hash = (reinterpret_cast<uintptr_t>(name) ^
-                         Rotate(reinterpret_cast<uintptr_t>(signature)) ^
-                         static_cast<uint64_t>(kind)) *
-                        kMultiplier;
+  const uint64_t hash =
+      (reinterpret_cast<uintptr_t>(name) ^ Rotate(reinterpret_cast<uintptr_t>(signature)) ^
+       static_cast<uint64_t>(kind)) *
+      kMultiplier;
   return static_cast<uint32_t>(hash >> (64 - kHintBits));
 }
 
-// Whether count bytes from p lie in the aligned block of kPageSize that holds
-// p[0], which is readable, so that they may be read.
-inline bool InOneBlock(const char* p, size_t count) {
-  return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) + count <= kPageSize;
-}
-
-__attribute__((no_sanitize("address"))) inline uint64_t Load8(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-// The bytes that HasHintTexts reads of a text of this many bytes with its 0:
-// whole words of the head, then the rest.
-inline size_t ReadBytes(size_t bytes) {
-  return bytes <= 8 ? 8 : bytes <= kHeadBytes ? kHeadBytes : bytes;
-}
-
 // Whether the texts at name and signature, which are at the hint's addresses,
-// are the hint's. The head of each is read in whole words, as a string
-// routine does (only the words its text reaches: a text at the start of a
-// heap block is then read in aligned words that hold some of its bytes): the
-// text now at such an address may be shorter, so the reads may pass its end,
-// but never the block that holds its first byte (a hint is made only for
-// addresses where ReadBytes stay in it); the bytes past the end are masked
-// off. Hence not instrumented.
-__attribute__((no_sanitize("address"))) inline bool HasHintTexts(const MemberHint& hint,
-                                                                const char* name,
-                                                                const char* signature) {
-  const size_t name_bytes = hint.nameBytes;
-  const size_t signature_bytes = hint.signatureBytes;
-  uint64_t differ = ((Load8(name) ^ hint.head[0]) & hint.mask[0]) |
-                    ((Load8(signature) ^ hint.head[2]) & hint.mask[2]);
-  if (name_bytes > 8) differ |= (Load8(name + 8) ^ hint.head[1]) & hint.mask[1];
-  if (signature_bytes > 8) differ |= (Load8(signature + 8) ^ hint.head[3]) & hint.mask[3];
-  if (differ != 0) return false;
+// are still the entry's.
+inline bool HasHintTexts(const MemberHint& hint, const char* name, const char* signature) {
   const char* stored = hint.entry->text;
-  if (name_bytes > kHeadBytes &&
-      !SameBytes(stored + kHeadBytes, name + kHeadBytes, name_bytes - kHeadBytes)) {
-    return false;
-  }
-  return signature_bytes <= kHeadBytes ||
-         SameBytes(stored + name_bytes + kHeadBytes, signature + kHeadBytes,
-                   signature_bytes - kHeadBytes);
-}
-
-// The mask of the first n of a word's 8 bytes.
-inline uint64_t FirstBytes(size_t n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
-
-// The head and mask words of a text of this many bytes with its 0 (see
-// MemberHint), read as HasHintTexts reads it: ReadBytes(bytes) from text must
-// be readable. Whole words, not bytes gathered in memory, which would stall
-// the reload of each word.
-inline void HeadOf(const char* text, size_t bytes, uint64_t* head, uint64_t* mask) {
-  mask[0] = FirstBytes(bytes);
-  mask[1] = bytes > 8 ? FirstBytes(bytes - 8) : 0;
-  head[0] = Load8(text) & mask[0];
-  head[1] = bytes > 8 ? Load8(text + 8) & mask[1] : 0;
+  return std::strcmp(stored, name) == 0 && std::strcmp(stored + hint.nameBytes, signature) == 0;
 }
 
 inline uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
@@ -351,24 +289,23 @@ const MemberEntry* Find(KX_MemberCache* cache, JNIEnv* env, jclass cls, const Me
   return nullptr;
 }
 
-// Makes entry the hint of the call's texts, unless a text is too near the end
-// of its block; returns its id.
+inline bool SameAddresses(const MemberHint& hint, MemberKind kind, const char* name,
+                          const char* signature) {
+  return hint.name == name && hint.signature == signature && hint.kind == kind;
+}
+
+// Makes entry the hint of the call's texts, unless their addresses are known
+// to be rewritten; returns its id.
 void* Hinted(KX_MemberCache* cache, const MemberKey& key, const MemberEntry* entry) {
   MemberHint& hint = cache->hints[HintOf(key.kind, key.name, key.signature)];
-  if (!InOneBlock(key.name, ReadBytes(key.nameLength + 1)) ||
-      !InOneBlock(key.signature, ReadBytes(key.signatureLength + 1))) {
-    hint = MemberHint{};
-    return entry->id;
-  }
+  if (hint.rewritten && SameAddresses(hint, key.kind, key.name, key.signature)) return entry->id;
+  hint.rewritten = false;
   hint.name = key.name;
   hint.signature = key.signature;
-  HeadOf(key.name, key.nameLength + 1, &hint.head[0], &hint.mask[0]);
-  HeadOf(key.signature, key.signatureLength + 1, &hint.head[2], &hint.mask[2]);
   hint.cls = entry->cls;
   hint.id = entry->id;
   hint.entry = entry;
   hint.nameBytes = static_cast<uint32_t>(key.nameLength + 1);
-  hint.signatureBytes = static_cast<uint16_t>(key.signatureLength + 1);
   hint.kind = key.kind;
   return entry->id;
 }
@@ -493,10 +430,13 @@ inline void* CachedId(KX_ThreadEnvCache& slot, JNIEnv* env, MemberKind kind, jcl
   if (cache == nullptr || cache->retired.load(std::memory_order_acquire)) {
     return Unhinted(slot, env, kind, cls, name, signature);
   }
-  const MemberHint& hint = cache->hints[HintOf(kind, name, signature)];
+  MemberHint& hint = cache->hints[HintOf(kind, name, signature)];
   // An empty hint has a null name, which no call passes.
-  if (hint.name != name || hint.signature != signature || hint.kind != kind ||
-      !HasHintTexts(hint, name, signature)) {
+  if (!SameAddresses(hint, kind, name, signature) || hint.rewritten) {
+    return Unhinted(slot, env, kind, cls, name, signature);
+  }
+  if (!HasHintTexts(hint, name, signature)) {
+    hint.rewritten = true;
     return Unhinted(slot, env, kind, cls, name, signature);
   }
   if (env->IsSameObject(hint.cls, cls)) return hint.id;
@@ -518,8 +458,7 @@ jmethodID CachedStaticMethodId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls,
 
 jfieldID CachedStaticFieldId(KX_ThreadEnvCache& slot, JNIEnv* env, jclass cls, const char* name,
                              const char* signature) {
-  return static_cast<jfieldID>(
-      CachedId(slot, env, MemberKind::kStaticField, cls, name, signature));
+  return static_cast<jfieldID>(CachedId(slot, env, MemberKind::kStaticField, cls, name, signature));
 }
 
 void ReleaseThreadMemberCache() {
@@ -594,30 +533,3 @@ void RetireMemberCaches() {
 int64_t LiveMemberCachesForTest() { return g_liveCaches.load(std::memory_order_relaxed); }
 
 int64_t MemberLookupsForTest() { return t_lookups; }
-
-bool MemberHintsAgreeForTest() {
-  const KX_MemberCache* cache = ThreadEnvCacheSlot.members;
-  if (cache == nullptr) return true;
-  for (const MemberHint& hint : cache->hints) {
-    if (hint.name == nullptr) continue;
-    const MemberEntry& entry = *hint.entry;
-    const size_t name_bytes = static_cast<size_t>(entry.shape >> 32) + 1;
-    const size_t signature_bytes = std::strlen(entry.text + name_bytes) + 1;
-    char name[kHeadBytes] = {};
-    char signature[kHeadBytes] = {};
-    std::memcpy(name, entry.text, name_bytes < kHeadBytes ? name_bytes : kHeadBytes);
-    std::memcpy(signature, entry.text + name_bytes,
-                signature_bytes < kHeadBytes ? signature_bytes : kHeadBytes);
-    uint64_t head[4];
-    uint64_t mask[4];
-    HeadOf(name, name_bytes, &head[0], &mask[0]);
-    HeadOf(signature, signature_bytes, &head[2], &mask[2]);
-    if (entry.cls != hint.cls || entry.id != hint.id || KindOfShape(entry.shape) != hint.kind ||
-        name_bytes != hint.nameBytes || std::memcmp(head, hint.head, sizeof head) != 0 ||
-        std::memcmp(mask, hint.mask, sizeof mask) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-

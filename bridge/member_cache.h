@@ -62,5 +62,3 @@ void RetireMemberCaches();
 // thread's cache made (a hit makes none).
 int64_t LiveMemberCachesForTest();
 int64_t MemberLookupsForTest();
-// Whether every hint of the calling thread's cache agrees with its entry.
-bool MemberHintsAgreeForTest();

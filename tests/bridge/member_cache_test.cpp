@@ -226,10 +226,12 @@ TEST_F(MemberCacheTest, ANameBeforeAnUnreadablePageIsReadInsideItsOwnPage) {
   static const char kIntSignature[] = "()I";
 
   std::strcpy(name, "kxOverload");  // across the two pages
-  for (int round = 0; round < 2; ++round) EXPECT_EQ(IntCall(fixture, object, name, kIntSignature), 10);
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(IntCall(fixture, object, name, kIntSignature), 10);
   std::strcpy(name, "getInt");  // ends with the first page
   ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
-  for (int round = 0; round < 2; ++round) EXPECT_EQ(IntCall(fixture, object, name, kIntSignature), 1);
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(IntCall(fixture, object, name, kIntSignature), 1);
   munmap(pages, 2 * page);
 }
 
@@ -256,7 +258,8 @@ TEST_F(MemberCacheTest, AnEntryGivenToAnotherClassIsNotReachedThroughOldAddresse
   ASSERT_EQ(LookupsOf([&] { vm->CallIntMethod(&out, fixture, object, kName, kSignature); }), 0);
   for (size_t i = 0; i < classes.size(); ++i) {
     EXPECT_EQ(vm->CallIntMethod(&out, classes[i], objects[i], name, kSignature), S_OK);
-    EXPECT_TRUE(MemberHintsAgreeForTest()) << kOthers[i];
+    EXPECT_EQ(out, env->CallIntMethod(objects[i], env->GetMethodID(classes[i], kName, kSignature)))
+        << kOthers[i];
   }
   int32_t again = 0;
   EXPECT_EQ(LookupsOf([&] {
