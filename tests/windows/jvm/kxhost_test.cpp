@@ -131,6 +131,8 @@ TEST_F(WinKxhost, InfoNamesTheRuntimeHowItWasFoundAndTheKey) {
     EXPECT_NE(std::string::npos, info.output.find("  product key       " + std::string(c.key)))
         << info.output;
     EXPECT_NE(std::string::npos, info.output.find("\\jvm.dll")) << info.output;
+    EXPECT_EQ(std::string::npos, info.output.find("did not start"))
+        << "the JVM runs, whatever it does not report: " << info.output;
     if (c.beside) DeleteFileW(kx_win_test::Wide(folder_ / "jre\\bin\\server\\jvm.dll").c_str());
   }
 }
