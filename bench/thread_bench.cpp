@@ -1,0 +1,118 @@
+// A short-lived host thread that makes one call and ends, through the bridge
+// next to raw JNI doing the same work, in the same process and JVM:
+//   Bridge  a bridge object of the thread's own (KX_CreateJavaVM, which the
+//           module attaches the thread for on first use), FindClass, a new
+//           object, one instance call, Release; the module detaches the
+//           thread when it ends;
+//   Raw     AttachCurrentThread, FindClass, GetMethodID, NewObject,
+//           GetMethodID, the call, DetachCurrentThread.
+// One such thread at a time ("threads:1") and eight at a time ("threads:8":
+// eight benchmark threads, each starting its short-lived threads one after
+// the other). The time is per short-lived thread, its start and join
+// included.
+//
+//   kx_thread_bench [--kx_jvm=jit|defaults] [Google Benchmark flags]
+// At the end a table gives the bridge's median time ratio to Raw (see
+// bench/ratio_report.h); scripts/bench runs it with the JIT on.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "bench/bench_home.h"
+#include "bench/ratio_report.h"
+
+namespace {
+
+constexpr char kTargetClass[] = "kxbench/Target";
+constexpr char kTally[] = "kxbenchTally";
+
+kx_bench::CreateJavaVMFn create = nullptr;
+JavaVM* java_vm = nullptr;
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "benchmark failed: %s\n", what);
+  std::abort();
+}
+
+void BridgeThread() {
+  IKX_JavaVM* vm = nullptr;
+  if (FAILED(create(&vm, nullptr))) Fail("KX_CreateJavaVM");
+  jclass cls = nullptr;
+  jobject target = nullptr;
+  int32_t out = 0;
+  if (vm->FindClass(&cls, kTargetClass) != S_OK) Fail("FindClass");
+  if (vm->NewDefaultObject(&target, cls) != S_OK) Fail("NewDefaultObject");
+  if (vm->CallIntMethod(&out, cls, target, kTally, "()I") != S_OK) Fail(kTally);
+  vm->DeleteLocalRef(target);
+  vm->DeleteLocalRef(cls);
+  vm->Release();
+}
+
+void RawThread() {
+  JNIEnv* env = nullptr;
+  if (java_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    Fail("AttachCurrentThread");
+  }
+  jclass cls = env->FindClass(kTargetClass);
+  if (cls == nullptr) Fail("FindClass");
+  jobject target = env->NewObject(cls, env->GetMethodID(cls, "<init>", "()V"));
+  jmethodID tally = env->GetMethodID(cls, kTally, "()I");
+  if (target == nullptr || tally == nullptr) Fail("NewObject");
+  env->CallIntMethod(target, tally);
+  if (env->ExceptionCheck()) Fail(kTally);
+  env->DeleteLocalRef(target);
+  env->DeleteLocalRef(cls);
+  java_vm->DetachCurrentThread();
+}
+
+template <void (*Body)()>
+void ShortLivedThreads(benchmark::State& state) {
+  for (auto _ : state) std::thread(Body).join();
+  state.SetItemsProcessed(state.iterations());
+}
+
+kx_bench::JvmSettings TakeSettings(int* argc, char** argv) {
+  kx_bench::JvmSettings settings = kx_bench::JvmSettings::kDefaults;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--kx_jvm=jit") == 0) {
+      settings = kx_bench::JvmSettings::kJit;
+    } else if (std::strcmp(argv[i], "--kx_jvm=defaults") == 0) {
+      settings = kx_bench::JvmSettings::kDefaults;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kx_bench::PrepareHome(TakeSettings(&argc, argv));
+  create = kx_bench::LoadModule();
+  IKX_JavaVM* first = nullptr;
+  if (FAILED(create(&first, kx_bench::JarClassPath().c_str()))) Fail("first KX_CreateJavaVM");
+  first->SetLogging(0);
+  JNIEnv* env = nullptr;
+  if (first->GetJNIEnv(&env) != S_OK || env->GetJavaVM(&java_vm) != JNI_OK) Fail("JavaVM");
+
+  for (int threads : {1, 8}) {
+    benchmark::RegisterBenchmark("ShortLivedThread/Bridge", ShortLivedThreads<BridgeThread>)
+        ->Threads(threads)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ShortLivedThread/Raw", ShortLivedThreads<RawThread>)
+        ->Threads(threads)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  kx_bench::RatioReporter reporter("Raw");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  first->Release();
+  return 0;
+}
