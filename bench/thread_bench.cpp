@@ -6,6 +6,9 @@
 //           thread when it ends;
 //   Raw     AttachCurrentThread, FindClass, GetMethodID, NewObject,
 //           GetMethodID, the call, DetachCurrentThread.
+//   RawDetachAtExit  the same, with DetachCurrentThread left to a
+//           thread-exit destructor (pthread key), where the module detaches
+//           a host thread.
 // One such thread at a time ("threads:1") and eight at a time ("threads:8":
 // eight benchmark threads, each starting its short-lived threads one after
 // the other). The time is per short-lived thread, its start and join
@@ -15,6 +18,7 @@
 // At the end a table gives the bridge's median time ratio to Raw (see
 // bench/ratio_report.h); scripts/bench runs it with the JIT on.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +55,12 @@ void BridgeThread() {
   vm->Release();
 }
 
-void RawThread() {
+pthread_key_t detach_key;
+
+void DetachAtExit(void*) { java_vm->DetachCurrentThread(); }
+
+// The raw work up to the detach.
+void RawWork() {
   JNIEnv* env = nullptr;
   if (java_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
     Fail("AttachCurrentThread");
@@ -65,7 +74,16 @@ void RawThread() {
   if (env->ExceptionCheck()) Fail(kTally);
   env->DeleteLocalRef(target);
   env->DeleteLocalRef(cls);
+}
+
+void RawThread() {
+  RawWork();
   java_vm->DetachCurrentThread();
+}
+
+void RawDetachAtExitThread() {
+  RawWork();
+  pthread_setspecific(detach_key, &detach_key);
 }
 
 template <void (*Body)()>
@@ -101,11 +119,16 @@ int main(int argc, char** argv) {
   JNIEnv* env = nullptr;
   if (first->GetJNIEnv(&env) != S_OK || env->GetJavaVM(&java_vm) != JNI_OK) Fail("JavaVM");
 
+  if (pthread_key_create(&detach_key, DetachAtExit) != 0) Fail("pthread_key_create");
   for (int threads : {1, 8}) {
     benchmark::RegisterBenchmark("ShortLivedThread/Bridge", ShortLivedThreads<BridgeThread>)
         ->Threads(threads)
         ->UseRealTime();
     benchmark::RegisterBenchmark("ShortLivedThread/Raw", ShortLivedThreads<RawThread>)
+        ->Threads(threads)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ShortLivedThread/RawDetachAtExit",
+                                 ShortLivedThreads<RawDetachAtExitThread>)
         ->Threads(threads)
         ->UseRealTime();
   }
