@@ -3,6 +3,8 @@
 // the test (tests/support/system_java.h), so each case sees exactly the
 // default runtime it names.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include "tests/kxhost/json_check.h"
 #include "tests/kxhost/kxhost_process.h"
@@ -42,12 +44,19 @@ TEST(KxhostRuntime, SystemDefaultRuntimeIsFoundWithoutSettings) {
 TEST(KxhostRuntime, JavaOnPathIsFoundWithoutSettings) {
   KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
   std::string jdk = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
+  // The launcher's links resolved, as the module resolves them: where the
+  // machine has a default runtime, the namespace that hides it makes the
+  // JDK's folder a link.
+  char resolved[PATH_MAX];
+  ASSERT_NE(realpath(jdk.c_str(), resolved), nullptr) << jdk;
+  const std::string home = resolved;
   ProcessResult info = RunKxhost({"info", "--json"}, PlainMachine(jdk + "/bin"));
   ASSERT_EQ(info.status, 0) << info.err;
   Json json = ParsedInfo(info);
-  EXPECT_EQ(json["java_runtime"]["found_through"].text,
-            "the system's default runtime (the java on PATH, " + jdk + "/bin/java -> " + jdk + ")");
-  EXPECT_EQ(json["java_runtime"]["path_added"][0].text, jdk + "/lib/server");
+  EXPECT_EQ(
+      json["java_runtime"]["found_through"].text,
+      "the system's default runtime (the java on PATH, " + jdk + "/bin/java -> " + home + ")");
+  EXPECT_EQ(json["java_runtime"]["path_added"][0].text, home + "/lib/server");
 }
 
 // No Java at all: info says so, with the rest of its report, and ends with 1.
