@@ -2,9 +2,10 @@
 //
 // Get compares the file's stamp (inode, size, modification time) with the
 // one of the cached version and parses the file again only when it differs,
-// so a file's problems are reported once per version. The result is shared:
-// a reload replaces the cached pointer but never frees what a caller still
-// holds. Thread-safe.
+// so a file's problems are reported once per version; where a watch tells
+// that nothing happened to the file, it does not even look (see
+// file_watch.h). The result is shared: a reload replaces the cached pointer
+// but never frees what a caller still holds. Thread-safe.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "kxshr/config_text/config_file.h"
+#include "kxshr/file_watch.h"
 
 namespace kx_shr {
 
@@ -26,9 +28,16 @@ class CachedFile {
   // Never null. An empty path stands for a file that does not exist.
   std::shared_ptr<const T> Get(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (value_ && path == path_ && watch_.Unchanged()) return value_;
+    if (!value_ || path != path_) watch_.Watch(path);  // before it is looked at
     kx_config_text::FileStamp stamp = kx_config_text::StampOf(path);
     if (!value_ || path != path_ || stamp != stamp_) {
-      value_ = loader_(path);  // may throw: the cache then stays as it was
+      try {
+        value_ = loader_(path);
+      } catch (...) {
+        watch_.Watch(std::string());  // the cache stays as it was, unwatched
+        throw;
+      }
       path_ = path;
       stamp_ = stamp;
     }
@@ -38,9 +47,10 @@ class CachedFile {
  private:
   Loader loader_;
   std::mutex mutex_;
-  std::string path_;                // guarded by mutex_
+  std::string path_;                 // guarded by mutex_
   kx_config_text::FileStamp stamp_;  // guarded by mutex_
-  std::shared_ptr<const T> value_;  // guarded by mutex_
+  std::shared_ptr<const T> value_;   // guarded by mutex_
+  FileWatch watch_;                  // guarded by mutex_
 };
 
 }  // namespace kx_shr

@@ -23,20 +23,25 @@ std::string InDirectory(const std::string& directory, const char* name) {
 
 // Says once per value that the variable names no directory. The value is
 // still used: no file is found there, so the built-in defaults apply, as
-// they do for a directory without files.
+// they do for a directory without files. A value found to be a directory is
+// not looked at again (the files are read at every thread's end).
 void CheckConfigDirectory(const std::string& dir) {
+  static kx_shr::NoDestructor<std::mutex> mutex;
+  static kx_shr::NoDestructor<std::string> reported;  // the value reported last
+  static kx_shr::NoDestructor<std::string> found;     // the value found a directory last
+  std::lock_guard<std::mutex> lock(*mutex.get());
+  if (*found.get() == dir) return;
   struct stat info;
+  const bool examined = stat(dir.c_str(), &info) == 0;
   const char* problem = nullptr;
-  if (stat(dir.c_str(), &info) != 0) {
+  if (!examined) {
     if (errno == ENOENT || errno == ENOTDIR) problem = "no such directory";
   } else if (!S_ISDIR(info.st_mode)) {
     problem = "not a directory";
   }
-  static kx_shr::NoDestructor<std::mutex> mutex;
-  static kx_shr::NoDestructor<std::string> reported;  // the value reported last
-  std::lock_guard<std::mutex> lock(*mutex.get());
   if (problem == nullptr) {
     reported.get()->clear();
+    if (examined) *found.get() = dir;
     return;
   }
   if (*reported.get() == dir) return;

@@ -1,4 +1,9 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include "tests/kxshr/kxshr_test_util.h"
 
@@ -92,6 +97,61 @@ TEST_F(KxshrProductSettings, SwitchesAreOnForANonZeroNumber) {
   }
   unlink(File("kx170.ini").c_str());
   EXPECT_EQ(SuppressJvmDetach(), 0);
+}
+
+// The setting is read at every thread's end: however the file changes, the
+// next read sees it, also after many reads of an unchanged file and in a
+// process forked from one that reads it.
+TEST_F(KxshrProductSettings, EveryChangeIsSeenByTheNextRead) {
+  const std::string on = "[KX]\nSuppressJvmDetach=1\n";
+  const std::string off = "[KX]\nSuppressJvmDetach=0\n; another version\n";
+  const std::string path = File("kx170.ini");
+  const struct {
+    const char* label;
+    std::function<void()> change;
+    int expected;
+  } changes[] = {
+      {"written anew", [&] { Write("kx170.ini", off); }, 0},
+      {"replaced by a rename",
+       [&] {
+         Write("kx170.ini.new", on);
+         ASSERT_EQ(rename(File("kx170.ini.new").c_str(), path.c_str()), 0);
+       },
+       1},
+      {"removed", [&] { unlink(path.c_str()); }, 0},
+      {"made again", [&] { Write("kx170.ini", on + "; made again\n"); }, 1},
+      {"emptied", [&] { Write("kx170.ini", "; nothing set\n"); }, 0},
+      {"appended to",
+       [&] {
+         FILE* file = std::fopen(path.c_str(), "a");
+         ASSERT_NE(file, nullptr);
+         std::fputs("[KX]\nSuppressJvmDetach=1\n", file);
+         std::fclose(file);
+       },
+       1},
+  };
+  Write("kx170.ini", on);
+  for (const auto& c : changes) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(SuppressJvmDetach(), 1 - c.expected) << c.label;
+    c.change();
+    EXPECT_EQ(SuppressJvmDetach(), c.expected) << c.label;
+  }
+
+  // A child reads, changes the file and reads again; the parent then sees the change.
+  Write("kx170.ini", on);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(SuppressJvmDetach(), 1);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool right = SuppressJvmDetach() == 1;
+    Write("kx170.ini", off);
+    right = right && SuppressJvmDetach() == 0;
+    _exit(right ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's reads";
+  EXPECT_EQ(SuppressJvmDetach(), 0) << "the child's change";
 }
 
 }  // namespace
