@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +72,22 @@ CreateJavaVMFn LoadModule() {
 std::u16string JarClassPath() {
   const std::string jar = KX_BENCH_JAR;
   return std::u16string(jar.begin(), jar.end());
+}
+
+JvmSettings TakeSettings(int* argc, char** argv) {
+  JvmSettings settings = JvmSettings::kDefaults;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--kx_jvm=jit") == 0) {
+      settings = JvmSettings::kJit;
+    } else if (std::strcmp(argv[i], "--kx_jvm=defaults") == 0) {
+      settings = JvmSettings::kDefaults;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  *argc = kept;
+  return settings;
 }
 
 }  // namespace kx_bench

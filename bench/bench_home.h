@@ -24,6 +24,10 @@ enum class JvmSettings {
   kDefaults,
 };
 
+// Takes --kx_jvm=jit or --kx_jvm=defaults out of the arguments; the
+// built-in defaults when neither is there.
+JvmSettings TakeSettings(int* argc, char** argv);
+
 // A temporary directory set as KX170_CONFIG_DIR and XDG_DATA_HOME, holding
 // the system.reg of settings, with JAVA_HOME set; made once per process (the
 // first call's settings decide) and removed at exit.

@@ -259,27 +259,10 @@ std::string VmInfo(JNIEnv* env) {
   return info;
 }
 
-// Takes --kx_jvm=... out of the arguments.
-kx_bench::JvmSettings TakeSettings(int* argc, char** argv) {
-  kx_bench::JvmSettings settings = kx_bench::JvmSettings::kDefaults;
-  int kept = 1;
-  for (int i = 1; i < *argc; ++i) {
-    if (std::strcmp(argv[i], "--kx_jvm=jit") == 0) {
-      settings = kx_bench::JvmSettings::kJit;
-    } else if (std::strcmp(argv[i], "--kx_jvm=defaults") == 0) {
-      settings = kx_bench::JvmSettings::kDefaults;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  *argc = kept;
-  return settings;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const kx_bench::JvmSettings settings = TakeSettings(&argc, argv);
+  const kx_bench::JvmSettings settings = kx_bench::TakeSettings(&argc, argv);
   kx_bench::PrepareHome(settings);
   create = kx_bench::LoadModule();
   // The first bridge creates the JVM with the benchmark jar on its class path.

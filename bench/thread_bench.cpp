@@ -22,7 +22,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "bench/bench_home.h"
@@ -92,26 +91,10 @@ void ShortLivedThreads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-kx_bench::JvmSettings TakeSettings(int* argc, char** argv) {
-  kx_bench::JvmSettings settings = kx_bench::JvmSettings::kDefaults;
-  int kept = 1;
-  for (int i = 1; i < *argc; ++i) {
-    if (std::strcmp(argv[i], "--kx_jvm=jit") == 0) {
-      settings = kx_bench::JvmSettings::kJit;
-    } else if (std::strcmp(argv[i], "--kx_jvm=defaults") == 0) {
-      settings = kx_bench::JvmSettings::kDefaults;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  *argc = kept;
-  return settings;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  kx_bench::PrepareHome(TakeSettings(&argc, argv));
+  kx_bench::PrepareHome(kx_bench::TakeSettings(&argc, argv));
   create = kx_bench::LoadModule();
   IKX_JavaVM* first = nullptr;
   if (FAILED(create(&first, kx_bench::JarClassPath().c_str()))) Fail("first KX_CreateJavaVM");
