@@ -93,7 +93,8 @@ struct CheckResult {
   static_assert(kReturnable<R>,
                 "kx: this C++ type cannot be a Java result; use void, bool, std::int8_t, "
                 "char16_t, std::int16_t, int, std::int64_t, float, double, std::string, "
-                "std::optional<std::string>, std::vector<std::uint8_t>, kx::Object or kx::Class");
+                "std::optional<std::string>, std::vector<std::uint8_t>, kx::Object or kx::Class "
+                "(a std::string_view or char pointer would outlive its text)");
   static constexpr bool ok = kReturnable<R>;
 };
 

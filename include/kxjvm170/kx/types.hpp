@@ -2,8 +2,9 @@
 //
 // Deduced (the signature is made at compile time): bool Z, std::int8_t B,
 // char16_t C, std::int16_t S, int (std::int32_t) I, std::int64_t J, float F,
-// double D, text (std::string, std::string_view, const char*, and as a result
-// std::optional<std::string>) Ljava/lang/String;, and a void result V.
+// double D, text Ljava/lang/String; (arguments: std::string, std::string_view,
+// const char*; results: std::string and std::optional<std::string>, which own
+// their text), and a void result V.
 // Passed and returned only with an explicit kx::sig: kx::Object, kx::Class,
 // kx::Global (arguments only), nullptr (a null reference) and byte arrays as
 // std::vector<std::uint8_t> (or std::optional of one, for a null array).
@@ -158,9 +159,15 @@ template <typename T>
 inline constexpr bool kPassable = kShape<T> != Shape::kNone&& kShape<T> != Shape::kVoid;
 
 template <typename T>
+inline constexpr bool kBorrowsText =
+    std::is_same_v<T, std::string_view> || std::is_same_v<T, const char*> ||
+    std::is_same_v<T, char*>;
+
+// A result owns what it holds: a view or pointer into the text would outlive it.
+template <typename T>
 inline constexpr bool kReturnable =
     kShape<T> != Shape::kNone&& kShape<T> != Shape::kGlobal&& kShape<T> !=
-    Shape::kNull&& std::is_same_v<T, Plain<T>>;
+    Shape::kNull&& std::is_same_v<T, Plain<T>> && !kBorrowsText<T>;
 
 template <typename T>
 inline constexpr bool kDeduced = JavaType<Plain<T>>::deduced;
