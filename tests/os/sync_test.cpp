@@ -7,6 +7,7 @@
 #include "os/sync.h"
 
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -87,6 +88,22 @@ TEST(GetCurrentThreadId, IsTheKernelThreadId) {
     ids.insert(seen[t]);
   }
   EXPECT_EQ(5u, ids.size()) << "ids of live threads are not unique";
+}
+
+// A forked child's thread has an id of its own, also when the parent's
+// thread asked for its id before the fork.
+TEST(GetCurrentThreadId, IsTheChildsOwnAfterFork) {
+  const DWORD parent = GetCurrentThreadId();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const DWORD own = static_cast<DWORD>(syscall(SYS_gettid));
+    _exit(GetCurrentThreadId() == own && own != parent ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(GetCurrentThreadId(), parent);
 }
 
 }  // namespace
