@@ -16,11 +16,9 @@ namespace {
 
 constexpr char kBootClassPathOption[] = "-Xbootclasspath/a:";
 
-std::optional<std::string> Environment(const char* name) { return sys::GetEnv(name); }
-
 std::vector<std::string> EnvironmentOptions(const char* name) {
   std::vector<std::string> options;
-  std::optional<std::string> value = Environment(name);
+  std::optional<std::string> value = sys::GetEnv(name);
   if (value) SplitJvmOptions(*value, &options);
   return options;
 }
@@ -63,8 +61,8 @@ std::vector<ConfigFile> ConfigFiles(const std::string& directory, const std::str
   if (!directory.empty()) {
     user = directory + "/" + kUserRegistryFile;
   } else {
-    std::string xdg = Environment("XDG_CONFIG_HOME").value_or("");
-    std::string home = Environment("HOME").value_or("");
+    std::string xdg = sys::GetEnv("XDG_CONFIG_HOME").value_or("");
+    std::string home = sys::GetEnv("HOME").value_or("");
     std::string base = !xdg.empty() && xdg[0] == '/' ? xdg : home.empty() ? "" : home + "/.config";
     if (!base.empty()) user = base + "/" + kUserConfigFolder + "/" + kUserRegistryFile;
   }
@@ -76,8 +74,6 @@ std::vector<ConfigFile> ConfigFiles(const std::string& directory, const std::str
   return files;
 }
 #endif
-
-std::string DirectoryOf(const std::string& path) { return sys::DirectoryOf(path); }
 
 void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& line, JvmReport* jvm) {
   jvm->running = true;
@@ -111,7 +107,7 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   InfoReport report;
   report.module = session.module().path;
   report.start = session.outcome();
-  report.host = DetectHostKind(HostExecutablePath());
+  report.host = DetectHostKind(sys::HostExecutablePath());
   report.commandLineOptions = line.jvmOptions;
   IKX_JavaVM* vm = session.vm();
   if (vm != nullptr) {
@@ -121,16 +117,16 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   }
 
   RuntimeReport& runtime = report.runtime;
-  runtime.library = MappedJvmLibrary();
+  runtime.library = sys::LoadedJvmLibrary();
   runtime.pathBefore = session.pathBefore();
-  runtime.pathAfter = Environment("PATH");
+  runtime.pathAfter = sys::GetEnv("PATH");
   runtime.pathAdded = AddedPathEntries(runtime.pathBefore, runtime.pathAfter);
   if (report.start.failedStep == StartStep::kLoadModule) {
     runtime.foundBy = "not searched: the module did not load";
   } else if (runtime.library.empty() && runtime.pathAdded.empty()) {
     runtime.foundBy = "none: " + NoRuntimeReason(runtime.pathBefore);
   } else {
-    runtime.foundBy = DescribeRuntimeSource(runtime.pathAdded, DirectoryOf(report.module),
+    runtime.foundBy = DescribeRuntimeSource(runtime.pathAdded, sys::DirectoryOf(report.module),
                                             report.jdkLocation, runtime.pathBefore);
   }
 
@@ -149,8 +145,8 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   }
   report.logging = line.global.logging;
   report.configDirectory =
-      Environment(Utf16ToUtf8(kx_product::kConfigDirectoryVariable).c_str()).value_or("");
-  report.configFiles = ConfigFiles(report.configDirectory, DirectoryOf(report.module));
+      sys::GetEnv(Utf16ToUtf8(kx_product::kConfigDirectoryVariable)).value_or("");
+  report.configFiles = ConfigFiles(report.configDirectory, sys::DirectoryOf(report.module));
   return report;
 }
 

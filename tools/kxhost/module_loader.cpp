@@ -6,23 +6,21 @@
 
 namespace kxhost {
 
-std::string HostExecutablePath() { return sys::HostExecutablePath(); }
-
-std::string ExecutableDirectory() { return sys::ExecutableDirectory(); }
-
 std::string DefaultModulePath() {
-  const std::string directory = ExecutableDirectory();
+  const std::string directory = sys::ExecutableDirectory();
   const std::string name = Utf16ToUtf8(kx_product::kOwnModuleName);
   if (!directory.empty()) {
     // The build's layout (all in one folder), then the installed one. The
     // installed path is also kxhost's RUNPATH, but a loader search from
     // dlopen does not see that under every interposer (the sanitizers').
-    std::string candidates[] = {
-        directory + sys::kDirSeparator + name,
-        directory + sys::kDirSeparator + KXHOST_LIBDIR_FROM_BINDIR + sys::kDirSeparator + name};
-    for (const std::string& candidate : candidates) {
-      if (sys::IsRegularFile(candidate)) return candidate;
+    if (sys::IsRegularFile(directory + sys::kDirSeparator + name)) {
+      return directory + sys::kDirSeparator + name;
     }
+#ifdef KXHOST_LIBDIR_FROM_BINDIR
+    const std::string installed =
+        directory + sys::kDirSeparator + KXHOST_LIBDIR_FROM_BINDIR + sys::kDirSeparator + name;
+    if (sys::IsRegularFile(installed)) return installed;
+#endif
   }
   return name;
 }

@@ -27,11 +27,4 @@ std::string DefaultModulePath();
 // *error names what was wrong, in one line.
 bool LoadModule(const std::string& requested, LoadedModule* module, std::string* error);
 
-// The directory of the running file: the module is
-// installed beside it (or in the library directory next to it).
-std::string ExecutableDirectory();
-// The path by which the module names its host (common/executable_path.h):
-// the name kxhost was started by, when that still names the running file.
-std::string HostExecutablePath();
-
 }  // namespace kxhost

@@ -45,7 +45,7 @@ std::string LauncherOnPath(const std::optional<std::string>& path) {
   for (const std::string& entry : Split(*path, sys::kListSeparator)) {
     if (!sys::IsAbsolute(entry)) continue;
     std::string file = entry + sys::kDirSeparator + name;
-    if (sys::Exists(file) && !sys::IsDirectory(file)) return file;
+    if (sys::IsRegularFile(file)) return file;
   }
   return std::string();
 }
@@ -137,7 +137,5 @@ std::string NoRuntimeReason(const std::optional<std::string>& path_before) {
   }
   return reason;
 }
-
-std::string MappedJvmLibrary() { return sys::LoadedJvmLibrary(); }
 
 }  // namespace kxhost

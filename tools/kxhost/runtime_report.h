@@ -34,7 +34,4 @@ std::string DescribeRuntimeSource(const std::vector<std::string>& added,
 // set, there is no /usr/lib/jvm/default-java and no java on PATH".
 std::string NoRuntimeReason(const std::optional<std::string>& path_before);
 
-// The path of the libjvm.so (jvm.dll) loaded into this process.
-std::string MappedJvmLibrary();
-
 }  // namespace kxhost

@@ -73,7 +73,7 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   if (result < 0 || session->vm_ == nullptr) {
     session->vm_ = nullptr;
     std::vector<std::string> added = AddedPathEntries(session->pathBefore_, PathNow());
-    if (!MappedJvmLibrary().empty()) {
+    if (!sys::LoadedJvmLibrary().empty()) {
       session->Fail(StartStep::kStartJvm, result, "the Java VM did not start");
       session->outcome_.jvmMessages = log.NewLines(kShownJvmMessages);
       session->outcome_.logFile = log.path();

@@ -47,8 +47,10 @@ struct FileStamp {
 };
 bool Stamp(const std::string& path, FileStamp* stamp);
 
-// The running program as the module names its host, and the directory of
-// the running file.
+// The path by which the module names its host (common/executable_path.h on
+// POSIX: the name kxhost was started by, when that still names the running
+// file), and the directory of the running file, where the module is
+// installed beside it (or in the library directory next to it).
 std::string HostExecutablePath();
 std::string ExecutableDirectory();
 
