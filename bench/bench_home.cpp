@@ -74,6 +74,20 @@ std::u16string JarClassPath() {
   return std::u16string(jar.begin(), jar.end());
 }
 
+void Fail(const char* what) {
+  std::fprintf(stderr, "benchmark failed: %s\n", what);
+  std::abort();
+}
+
+IKX_JavaVM* StartJvm(CreateJavaVMFn create, JavaVM** vm) {
+  IKX_JavaVM* first = nullptr;
+  if (FAILED(create(&first, JarClassPath().c_str()))) Fail("first KX_CreateJavaVM");
+  first->SetLogging(0);
+  JNIEnv* env = nullptr;
+  if (first->GetJNIEnv(&env) != S_OK || env->GetJavaVM(vm) != JNI_OK) Fail("JavaVM");
+  return first;
+}
+
 JvmSettings TakeSettings(int* argc, char** argv) {
   JvmSettings settings = JvmSettings::kDefaults;
   int kept = 1;

@@ -37,4 +37,11 @@ CreateJavaVMFn LoadModule();
 // The benchmark jar's path in UTF-16, for KX_CreateJavaVM.
 std::u16string JarClassPath();
 
+// Says what failed on standard error and aborts the benchmark.
+[[noreturn]] void Fail(const char* what);
+
+// The first bridge object, which creates the JVM with the benchmark jar on
+// its class path and the log off; *vm is the JVM. Aborts on failure.
+IKX_JavaVM* StartJvm(CreateJavaVMFn create, JavaVM** vm);
+
 }  // namespace kx_bench

@@ -42,10 +42,7 @@ constexpr char kCount[] = "kxbenchCount";
 kx_bench::CreateJavaVMFn create = nullptr;
 JavaVM* javaVm = nullptr;
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "benchmark failed: %s\n", what);
-  std::abort();
-}
+using kx_bench::Fail;
 
 // The va_list calls that the bridge makes, reached the same way.
 jint RawCallInt(JNIEnv* env, jobject object, jmethodID method, ...) {
@@ -265,12 +262,9 @@ int main(int argc, char** argv) {
   const kx_bench::JvmSettings settings = kx_bench::TakeSettings(&argc, argv);
   kx_bench::PrepareHome(settings);
   create = kx_bench::LoadModule();
-  // The first bridge creates the JVM with the benchmark jar on its class path.
-  IKX_JavaVM* first = nullptr;
-  if (FAILED(create(&first, kx_bench::JarClassPath().c_str()))) Fail("first KX_CreateJavaVM");
-  first->SetLogging(0);
+  IKX_JavaVM* first = kx_bench::StartJvm(create, &javaVm);
   JNIEnv* env = nullptr;
-  if (first->GetJNIEnv(&env) != S_OK || env->GetJavaVM(&javaVm) != JNI_OK) Fail("JavaVM");
+  first->GetJNIEnv(&env);
   std::printf("JVM settings: %s; the JVM runs in %s\n",
               settings == kx_bench::JvmSettings::kJit ? "system.reg (jit)" : "built-in defaults",
               VmInfo(env).c_str());

@@ -22,10 +22,7 @@ namespace {
 
 kx_bench::CreateJavaVMFn create = nullptr;
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "benchmark failed: %s\n", what);
-  std::abort();
-}
+using kx_bench::Fail;
 
 // What the thread's benchmark works on, made before the timed loop.
 struct Handles {
@@ -174,10 +171,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   kx_bench::PrepareHome();
   create = kx_bench::LoadModule();
-  // The first bridge creates the JVM with the benchmark jar on its class path.
-  IKX_JavaVM* first = nullptr;
-  if (create(&first, kx_bench::JarClassPath().c_str()) < 0) Fail("first KX_CreateJavaVM");
-  first->SetLogging(0);
+  JavaVM* jvm = nullptr;
+  IKX_JavaVM* first = kx_bench::StartJvm(create, &jvm);
 
   std::vector<char*> args = {argv[0]};
   char repetitions[] = "--benchmark_repetitions=7";

@@ -35,10 +35,7 @@ constexpr char kTally[] = "kxbenchTally";
 kx_bench::CreateJavaVMFn create = nullptr;
 JavaVM* java_vm = nullptr;
 
-void Fail(const char* what) {
-  std::fprintf(stderr, "benchmark failed: %s\n", what);
-  std::abort();
-}
+using kx_bench::Fail;
 
 void BridgeThread() {
   IKX_JavaVM* vm = nullptr;
@@ -96,11 +93,7 @@ void ShortLivedThreads(benchmark::State& state) {
 int main(int argc, char** argv) {
   kx_bench::PrepareHome(kx_bench::TakeSettings(&argc, argv));
   create = kx_bench::LoadModule();
-  IKX_JavaVM* first = nullptr;
-  if (FAILED(create(&first, kx_bench::JarClassPath().c_str()))) Fail("first KX_CreateJavaVM");
-  first->SetLogging(0);
-  JNIEnv* env = nullptr;
-  if (first->GetJNIEnv(&env) != S_OK || env->GetJavaVM(&java_vm) != JNI_OK) Fail("JavaVM");
+  IKX_JavaVM* first = kx_bench::StartJvm(create, &java_vm);
 
   if (pthread_key_create(&detach_key, DetachAtExit) != 0) Fail("pthread_key_create");
   for (int threads : {1, 8}) {
