@@ -2,13 +2,13 @@
 // loads it (LoadLibraryW, the export by ordinal 1), and a test home whose
 // option list and JDK and JRE locations are in the registry. The JVM log is
 // vm.out in the local application data folder.
-#include <shlobj.h>
 #include <windows.h>
 
 #include <memory>
 
 #include "tests/bridge/bridge_test_support.h"
 #include "tests/support/test_support.h"
+#include "tests/windows/jvm/jvm_machine.h"
 #include "tests/windows/support/win_registry.h"
 
 namespace kx_bridge_test {
@@ -38,16 +38,11 @@ const std::string& PrepareHome(bool check_jni) {
                                        {{"JDKLocation", kx_test::ToUtf8(kJdkLocation)},
                                         {"JREBinLocation", kx_test::ToUtf8(kJreBinLocation)}}}});
   kx_test::SetEnv("KX170_CONFIG_DIR", (*home / "config").c_str());
-  kx_test::SetEnv("JAVA_HOME", kx_test::RequiredEnv("KX_TEST_JAVA_HOME").c_str());
+  kx_test::SetEnv("JAVA_HOME", kx_win_jvm::JavaHome().c_str());
   kx_test::SetEnv("CLASSPATH", nullptr);
   return home->path();
 }
 
-std::string LogFile() {
-  wchar_t folder[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder);
-  std::u16string path(reinterpret_cast<const char16_t*>(folder));
-  return kx_test::ToUtf8(path) + "\\vm.out";
-}
+std::string LogFile() { return kx_win_jvm::DefaultLogFile(); }
 
 }  // namespace kx_bridge_test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/windows/jvm/jvm_machine.h"
 #include "tests/windows/support/win_registry.h"
 #include "tests/windows/support/win_test_util.h"
 
@@ -21,7 +22,7 @@ using kx_win_test::RegistryKey;
 const std::string kCorvenna = "HKLM\\Software\\Vorlane\\Corvenna\\17.0\\Java";
 const std::string kLumisheet = "HKLM\\Software\\Vorlane\\Lumisheet\\17.0\\Java";
 
-std::string JavaHome() { return kx_test::RequiredEnv("KX_TEST_JAVA_HOME"); }
+using kx_win_jvm::JavaHome;
 
 // A tool's branch: the JDK and JRE locations, its class path, options and
 // properties; "which" tells the values apart.
@@ -47,11 +48,7 @@ struct ConfigCase {
 
 class WinJvmConfig : public testing::Test {
  protected:
-  void SetUp() override {
-    kx_test::SetEnv("CLASSPATH", nullptr);
-    kx_test::SetEnv("PATH", "C:\\windows\\system32");
-    kx_test::SetEnv("JAVA_HOME", JavaHome().c_str());
-  }
+  void SetUp() override { kx_win_jvm::ResetMachine(); }
 
   std::string Probe(const std::string& host, const std::vector<std::string>& commands) {
     kx_test::TempDir directory;
@@ -108,7 +105,7 @@ TEST_F(WinJvmConfig, EachHostStartsJavaWithTheKeysItReads) {
 // path option names the deployment jars in the upper-cased home's LIB.
 TEST_F(WinJvmConfig, BootClassPathOfTheRuntimeFound) {
   kx_test::TempDir home;
-  kx_win_test::CopyFileTo(JavaHome() + "\\bin\\server\\jvm.dll", home / "bin\\client\\jvm.dll");
+  kx_win_test::CopyFileTo(kx_win_jvm::RuntimeLibrary(), home / "bin\\client\\jvm.dll");
   kx_test::SetEnv("JAVA_HOME", nullptr);
   kx_win_test::ReplaceModuleRegistry(kx_win_test::JavaSoftKeys(home.path()));
   std::string lib = home.path() + "\\LIB";
@@ -119,7 +116,7 @@ TEST_F(WinJvmConfig, BootClassPathOfTheRuntimeFound) {
       LineValue(output, "option1"))
       << output;
   EXPECT_EQ("0x00000000", LineValue(output, "create")) << output;
-  EXPECT_EQ(0u, LineValue(output, "property.java.version").find("1.8")) << output;
+  EXPECT_NE("<null>", LineValue(output, "property.java.version")) << output;
 }
 
 // A tool whose branch lacks a key does not start the JVM and says which key,

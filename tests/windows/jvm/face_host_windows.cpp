@@ -1,13 +1,13 @@
 // The face suites of tests/face on Windows: a test home whose option list
 // is in the registry, the module of this build beside the test program, and
 // the JVM log in the local application data folder.
-#include <shlobj.h>
 #include <windows.h>
 
 #include <memory>
 
 #include "tests/face/face_test_support.h"
 #include "tests/support/test_support.h"
+#include "tests/windows/jvm/jvm_machine.h"
 #include "tests/windows/support/win_registry.h"
 #include "tests/windows/support/win_test_util.h"
 
@@ -22,17 +22,13 @@ const std::string& PrepareHome() {
       {{"HKLM\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMconfig",
         {{"Count", "2"}, {"0", "-Xmx128m"}, {"1", "-Xcheck:jni"}}}});
   kx_test::SetEnv("KX170_CONFIG_DIR", (*home / "config").c_str());
-  kx_test::SetEnv("JAVA_HOME", kx_test::RequiredEnv("KX_TEST_JAVA_HOME").c_str());
+  kx_test::SetEnv("JAVA_HOME", kx_win_jvm::JavaHome().c_str());
   kx_test::SetEnv("CLASSPATH", nullptr);
   kx_test::SetEnv("KX_MODULE", nullptr);
   return home->path();
 }
 
-std::string LogFile() {
-  wchar_t folder[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder);
-  return kx_test::ToUtf8(reinterpret_cast<const char16_t*>(folder)) + "\\vm.out";
-}
+std::string LogFile() { return kx_win_jvm::DefaultLogFile(); }
 
 std::string ModulePath() { return kx_win_test::OutDir() + "\\KXJVM170.dll"; }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/windows/jvm/jvm_machine.h"
 #include "tests/windows/support/win_registry.h"
 #include "tests/windows/support/win_test_util.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using kx_win_test::RegistryKey;
 
-std::string JavaHome() { return kx_test::RequiredEnv("KX_TEST_JAVA_HOME"); }
 std::string Jar() { return kx_test::RequiredEnv("KX_TEST_KXHOST_JAR"); }
 
 struct Result {
@@ -26,12 +26,7 @@ struct Result {
 
 class WinKxhost : public testing::Test {
  protected:
-  void SetUp() override {
-    kx_win_test::ReplaceModuleRegistry({});
-    kx_test::SetEnv("CLASSPATH", nullptr);
-    kx_test::SetEnv("PATH", "C:\\windows\\system32");
-    kx_test::SetEnv("JAVA_HOME", JavaHome().c_str());
-  }
+  void SetUp() override { kx_win_jvm::ResetMachine(); }
 
   // kxhost.exe as name in a folder of its own, with the DLLs beside it.
   Result Kxhost(const std::vector<std::string>& args, const std::string& name = "kxhost.exe") {
@@ -107,8 +102,7 @@ TEST_F(WinKxhost, InfoNamesTheRuntimeHowItWasFoundAndTheKey) {
   for (const InfoCase& c : cases) {
     SCOPED_TRACE(c.label);
     kx_test::TempDir root;
-    kx_win_test::CopyFileTo(JavaHome() + "\\bin\\server\\jvm.dll",
-                            root / "home\\bin\\server\\jvm.dll");
+    kx_win_test::CopyFileTo(kx_win_jvm::RuntimeLibrary(), root / "home\\bin\\server\\jvm.dll");
     std::vector<RegistryKey> keys = {
         {lumisheet,
          {{"JDKLocation", "C:\\KxNoJdk"}, {"JREBinLocation", root / "home\\bin\\server"}}},
@@ -121,8 +115,7 @@ TEST_F(WinKxhost, InfoNamesTheRuntimeHowItWasFoundAndTheKey) {
     kx_win_test::ReplaceModuleRegistry(keys);
     kx_test::SetEnv("JAVA_HOME", c.java_home ? (root / "home").c_str() : nullptr);
     if (c.beside) {
-      kx_win_test::CopyFileTo(JavaHome() + "\\bin\\server\\jvm.dll",
-                              folder_ / "jre\\bin\\server\\jvm.dll");
+      kx_win_test::CopyFileTo(kx_win_jvm::RuntimeLibrary(), folder_ / "jre\\bin\\server\\jvm.dll");
     }
     Result info = Kxhost({"info"}, c.host);
     EXPECT_EQ(0, info.status) << info.output;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/support/test_support.h"
-#include "tests/windows/support/win_registry.h"
+#include "tests/windows/jvm/jvm_machine.h"
 #include "tests/windows/support/win_test_util.h"
 
 namespace {
@@ -23,12 +23,7 @@ struct HostRun {
 
 class WinProcessExit : public testing::Test {
  protected:
-  void SetUp() override {
-    kx_win_test::ReplaceModuleRegistry({});
-    kx_test::SetEnv("CLASSPATH", nullptr);
-    kx_test::SetEnv("PATH", "C:\\windows\\system32");
-    kx_test::SetEnv("JAVA_HOME", kx_test::RequiredEnv("KX_TEST_JAVA_HOME").c_str());
-  }
+  void SetUp() override { kx_win_jvm::ResetMachine(); }
 
   static HostRun RunHost(const std::string& mode, const std::string& argument) {
     HostRun run;
