@@ -22,6 +22,7 @@
 #endif
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 #include "kxjvm170/kx/errors.hpp"
@@ -84,13 +85,12 @@ inline std::string choose_module(const std::string& given, const char* env_value
 
 inline const char* module_variable() {
 #if defined(_WIN32)
-  // The variable's UTF-16 value, kept in UTF-8 for the rest of the process.
+  // The variable's UTF-16 value in UTF-8, valid until the calling thread
+  // asks again.
   static thread_local std::string value;
   const wchar_t* wide = _wgetenv(L"KX_MODULE");
   if (wide == nullptr) return nullptr;
-  std::size_t length = 0;
-  while (wide[length] != 0) ++length;
-  value = utf16_to_utf8(reinterpret_cast<const char16_t*>(wide), length);
+  value = utf16_to_utf8(reinterpret_cast<const char16_t*>(wide), std::wcslen(wide));
   return value.c_str();
 #elif defined(__GLIBC__)
   return secure_getenv("KX_MODULE");
