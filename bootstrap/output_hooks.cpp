@@ -2,18 +2,23 @@
 //
 // The JVM prints on any of its threads. Each message is written whole under
 // one lock (open, write, flush, close), so that messages of several threads
-// neither get lost to each other's truncation nor mix inside a line. The lock
+// neither get lost to each other's truncation nor mix inside a line. A log
+// that cannot be opened or written is told once on standard error, which
+// takes the JVM's output from then on. The lock
 // and the stop flag live for the whole process: JVM threads may still print
 // while the process exits.
 #include "bootstrap/output_hooks.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "bootstrap/vm_exit.h"
 #include "config/jvm_config_info.h"
 #include "config/string_ref.h"
 #include "os/file.h"
 #include "os/sync.h"
+#include "os/utf.h"
 #include "process/module_state.h"
 
 namespace {
@@ -33,20 +38,58 @@ HookLockInit g_hookLockInit __attribute__((init_priority(104)));
 FILE* OpenLog(const char16_t* name) {
   if (LogStarted.load(std::memory_order_acquire) != 0) return _wfopen(name, u"a");
   FILE* file = _wfopen(name, u"w");
-  if (file != nullptr) std::fputs(kBanner, file);
+  if (file != nullptr && std::fputs(kBanner, file) < 0) {
+    std::fclose(file);
+    return nullptr;
+  }
   return file;
 }
 
+jint WriteToStandardError(const char* format, va_list args) {
+  const int count = std::vfprintf(stderr, format, args);
+  std::fflush(stderr);
+  return count;
+}
+
+// The log cannot hold the JVM's words: says so once, with the path and the
+// system's reason, and sends this message and every later one to standard
+// error, so that nothing is lost.
+jint FallBackToStandardError(const char16_t* name, int error, const char* format, va_list args) {
+  char path[1024];
+  OsUtf16ToBytes(name, path, sizeof(path));
+  std::fprintf(stderr,
+               "kxjvm170: the JVM's log %s cannot be written (%s); its output goes to standard "
+               "error from here on.\n",
+               path, std::strerror(error));
+  LogFailed.store(1, std::memory_order_release);
+  return WriteToStandardError(format, args);
+}
+
+// One message into the log: opened, written, flushed and closed, each step
+// checked, so that a full or read-only file system is noticed at once.
 jint WriteMessage(const char* format, va_list args) {
+  if (LogFailed.load(std::memory_order_acquire) != 0) return WriteToStandardError(format, args);
   CKX_StringRef name;
   ConfigInfo().GetLogFileName(name.ReleaseForOutput());
   if (name.Text() == nullptr) return -1;
+  errno = 0;
   FILE* file = OpenLog(name.Text());
-  if (file == nullptr) return -1;
-  LogStarted.store(1, std::memory_order_release);
+  if (file == nullptr) return FallBackToStandardError(name.Text(), errno, format, args);
+  va_list again;
+  va_copy(again, args);
   int count = std::vfprintf(file, format, args);
-  std::fflush(file);
-  std::fclose(file);
+  bool written = count >= 0 && std::fflush(file) == 0;
+  int error = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written) {
+    LogStarted.store(1, std::memory_order_release);
+  } else {
+    count = FallBackToStandardError(name.Text(), error, format, again);
+  }
+  va_end(again);
   return count;
 }
 

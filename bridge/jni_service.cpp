@@ -26,6 +26,7 @@ HRESULT CKX_JNIVMManager::SetLogFileName(const char16_t* name) {
   if (name != nullptr && FAILED(CreateString(name, &text))) text = nullptr;
   ConfigInfo().SetLogFileName(text);
   LogStarted.store(0, std::memory_order_release);
+  LogFailed.store(0, std::memory_order_release);
   LoggingEnabled.store(1, std::memory_order_release);
   return S_OK;
 }

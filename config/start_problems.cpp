@@ -36,8 +36,8 @@ void CKX_JVMConfigInfo::ReportStartProblem(UINT id, ...) {
   MessageBoxW(nullptr, message, caption, MB_ICONERROR);
 }
 
-// The JVM prints why it did not start through the output hook, into the log
-// while logging is on.
+// The JVM prints why it did not start through the output hook: into the log
+// while logging is on, or to standard error when the log cannot be written.
 void CKX_JVMConfigInfo::ReportJvmStartFailure(int result, bool threw) {
   if (threw) {
     ReportStartProblem(IDS_ERROR_JVM_THREW);
@@ -45,8 +45,16 @@ void CKX_JVMConfigInfo::ReportJvmStartFailure(int result, bool threw) {
              DebugMode.load(std::memory_order_acquire) == 0) {
     ReportStartProblem(IDS_ERROR_JVM_REFUSED_NO_LOG, result);
   } else {
+    // Point at the log only when it holds what the JVM said.
     CKX_StringRef log;
     GetLogFileName(log.ReleaseForOutput());
-    ReportStartProblem(IDS_ERROR_JVM_REFUSED, result, log.Text() != nullptr ? log.Text() : u"");
+    const char16_t* name = log.Text() != nullptr ? log.Text() : u"";
+    if (LogFailed.load(std::memory_order_acquire) != 0) {
+      ReportStartProblem(IDS_ERROR_JVM_REFUSED_LOG_FAILED, result, name);
+    } else if (LogStarted.load(std::memory_order_acquire) == 0) {
+      ReportStartProblem(IDS_ERROR_JVM_REFUSED_SILENT, result);
+    } else {
+      ReportStartProblem(IDS_ERROR_JVM_REFUSED, result, name);
+    }
   }
 }

@@ -51,6 +51,7 @@ std::atomic<KX_CreateJavaVMFn> JniCreateJavaVM{nullptr};
 
 std::atomic<int32_t> LoggingEnabled{1};
 std::atomic<uint8_t> LogStarted{0};
+std::atomic<uint8_t> LogFailed{0};
 
 namespace {
 

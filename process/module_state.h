@@ -47,3 +47,6 @@ extern std::atomic<KX_CreateJavaVMFn> JniCreateJavaVM;
 
 extern std::atomic<int32_t> LoggingEnabled;  // initially 1
 extern std::atomic<uint8_t> LogStarted;      // initially 0
+// 1 once the log could not be opened or written: the JVM's output goes to
+// standard error from then on. A new log name clears it.
+extern std::atomic<uint8_t> LogFailed;       // initially 0

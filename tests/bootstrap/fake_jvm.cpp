@@ -3,6 +3,7 @@
 
 #include <jni.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,19 @@ void RecordOptions(const JavaVMInitArgs* args) {
   }
 }
 
+// What a refusing JVM does: it says why through the host's output hook.
+void Report(const JavaVMInitArgs* args, const char* format, ...) {
+  using Hook = jint(JNICALL*)(FILE*, const char*, va_list);
+  for (jint i = 0; i < args->nOptions; ++i) {
+    const JavaVMOption& option = args->options[i];
+    if (std::strcmp(option.optionString, "vfprintf") != 0 || option.extraInfo == nullptr) continue;
+    va_list list;
+    va_start(list, format);
+    reinterpret_cast<Hook>(option.extraInfo)(stderr, format, list);
+    va_end(list);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -131,7 +145,11 @@ __attribute__((visibility("default"))) jint JNICALL JNI_CreateJavaVM(JavaVM** vm
   ++g_stats.createCalls;
   RecordOptions(static_cast<JavaVMInitArgs*>(args));
   if (Mode("throw")) throw std::runtime_error("fake JVM refuses to start");
-  if (Mode("refuse")) return JNI_EINVAL;
+  if (Mode("refuse")) {
+    Report(static_cast<JavaVMInitArgs*>(args), "fake JVM: %s\n", "refused");
+    return JNI_EINVAL;
+  }
+  if (Mode("refuse-silently")) return JNI_EINVAL;
   g_created = true;
   t_attached = true;
   *vm = &g_vm;

@@ -2,7 +2,9 @@
 // fake Java home. Its behaviour is chosen per call by the environment variable
 // KX_FAKE_JVM:
 //   "ok" (or unset)  no JVM runs until JNI_CreateJavaVM, which succeeds
-//   "refuse"         JNI_CreateJavaVM returns JNI_EINVAL
+//   "refuse"         JNI_CreateJavaVM says why through the vfprintf hook (as
+//                    a JVM does) and returns JNI_EINVAL
+//   "refuse-silently" JNI_CreateJavaVM returns JNI_EINVAL and says nothing
 //   "throw"          JNI_CreateJavaVM throws a C++ exception
 //   "running"        a JVM runs already (made by someone else)
 //   "null-vm"        JNI_GetCreatedJavaVMs reports one JVM with a null pointer

@@ -8,6 +8,7 @@
 #include "os/types.h"
 #include "tests/bootstrap/jvm_test_support.h"
 #include "tests/module/module_test_support.h"
+#include "tests/support/private_mount.h"
 
 namespace {
 
@@ -75,6 +76,29 @@ TEST(JvmLog, DebugModeOffFromTheStart) {
   EXPECT_EQ(log.rfind(kBanner, 0), 0u);
   EXPECT_NE(log.find(kSinLine), std::string::npos);
   vm->Release();
+}
+
+// A JVM that refuses its options while its log cannot be written: its own
+// words reach standard error, and the start problem says where they went.
+TEST(JvmLog, UnwritableLogSendsTheJvmsReportToStandardError) {
+  TestHome home;
+  KX_MOUNT_TMPFS_OR_SKIP(home.path() + "/data", 64 * 1024, true);
+  home.WriteSystemRegistry(
+      {{kx_module_test::kRuntimeOptionsKey, {{"Count", "1"}, {"0", "-Xbogus"}}}});
+  IKX_JavaVM* vm = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(KX_CreateJavaVM(&vm, nullptr), E_FAIL);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(told, "kxjvm170: the JVM's log " + home.LogFile() +
+                            " cannot be written (Read-only file system)"),
+            1u)
+      << told;
+  EXPECT_NE(told.find("-Xbogus"), std::string::npos) << told;
+  EXPECT_NE(told.find("Its log could not be written:\n" + home.LogFile() +
+                      "\nso its own report went to standard error."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("Its own report is in the log"), std::string::npos) << told;
 }
 
 }  // namespace

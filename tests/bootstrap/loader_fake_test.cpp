@@ -117,6 +117,8 @@ TEST(LoaderFake, FailedStartIsToldOnce) {
     unsigned char debugMode;
     std::string told;
   } steps[] = {
+      // Before the JVM has said anything the log holds none of its words.
+      {"refused silently", "refuse-silently", 1, refused + "It gave no report of its own.\n"},
       {"refused", "refuse", 1, refused + "Its own report is in the log:\n" + home.LogFile() + "\n"},
       {"refused again", "refuse", 1, ""},
       {"threw", "throw", 1, box + "The Java VM failed with an exception while it started.\n"},

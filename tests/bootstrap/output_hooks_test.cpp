@@ -16,6 +16,7 @@
 #include "platform/kxshr.h"
 #include "process/module_state.h"
 #include "tests/module/module_test_support.h"
+#include "tests/support/private_mount.h"
 
 namespace {
 
@@ -66,13 +67,61 @@ TEST_F(OutputHookTest, RestartedLogIsTruncated) {
   EXPECT_EQ(Log(), std::string(kBanner) + "new\n");
 }
 
-TEST_F(OutputHookTest, LogThatCannotOpenLosesTheMessage) {
+// A log that cannot be opened or written: said once on standard error, with
+// the path and the reason, and every message, whole, goes there instead.
+struct UnwritableLog {
+  const char* name;
+  bool read_only;  // else: the file system is full
+  const char* reason;
+};
+
+class UnwritableLogTest : public OutputHookTest,
+                          public ::testing::WithParamInterface<UnwritableLog> {};
+
+TEST_P(UnwritableLogTest, OutputGoesToStandardErrorAndIsSaidOnce) {
+  const std::string directory = home_.path() + "/data";
+  KX_MOUNT_TMPFS_OR_SKIP(directory, 64 * 1024, GetParam().read_only);
+  std::string why;
+  if (!GetParam().read_only) {
+    ASSERT_TRUE(kx_test::FillFileSystem(directory, &why)) << why;
+  }
+  const std::string long_line(8000, 'j');
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Print("first %d\n", 1), 8);
+  EXPECT_EQ(Print("%s\n", long_line.c_str()), 8001);
+  EXPECT_EQ(Print("third\n"), 6);
+  const std::string told = testing::internal::GetCapturedStderr();
+  const std::string notice = "kxjvm170: the JVM's log " + home_.LogFile() + " cannot be written (" +
+                             GetParam().reason + "); its output goes to standard error from here on.\n";
+  EXPECT_EQ(told, notice + "first 1\n" + long_line + "\nthird\n");
+  EXPECT_EQ(LogStarted.load(), 0) << "the log holds none of it";
+  EXPECT_EQ(LogFailed.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, UnwritableLogTest,
+    ::testing::Values(UnwritableLog{"ReadOnly", true, "Read-only file system"},
+                      UnwritableLog{"Full", false, "No space left on device"}),
+    [](const ::testing::TestParamInfo<UnwritableLog>& log) { return std::string(log.param.name); });
+
+TEST_F(OutputHookTest, MissingDirectoryIsSaidAndANewLogNameTriesAgain) {
+  IKX_String* original = nullptr;
+  ConfigInfo().GetLogFileName(&original);
   IKX_String* name = nullptr;
   ASSERT_GE(CreateString(u"/nonexistent-kx-dir/sub/vm.out", &name), 0);
   ConfigInfo().SetLogFileName(name);
-  EXPECT_EQ(Print("lost\n"), -1);
-  EXPECT_EQ(Print("lost too\n"), -1);
-  EXPECT_EQ(LogStarted.load(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Print("kept\n"), 5);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told,
+            "kxjvm170: the JVM's log /nonexistent-kx-dir/sub/vm.out cannot be written (No such "
+            "file or directory); its output goes to standard error from here on.\nkept\n");
+
+  // What the bridge's SetLogFileName does: the new log is tried.
+  ConfigInfo().SetLogFileName(original);
+  LogFailed = 0;
+  EXPECT_EQ(Print("logged\n"), 7);
+  EXPECT_EQ(Log(), std::string(kBanner) + "logged\n");
 }
 
 // Messages of many JVM threads at once: every line arrives whole.

@@ -3,15 +3,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "tests/support/private_mount.h"
 
 namespace kx_test {
 namespace {
@@ -24,32 +24,6 @@ constexpr char kOriginalName[] = ".kx-original";
 bool Fail(const std::string& what, std::string* why) {
   *why = what + ": " + std::strerror(errno);
   return false;
-}
-
-bool WriteProcFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path);
-  file << text;
-  file.close();
-  return static_cast<bool>(file);
-}
-
-// root in the initial namespace needs only a mount namespace; anyone else
-// becomes root of a user namespace of their own first.
-bool EnterNamespace(std::string* why) {
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-  if (unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWNS | CLONE_NEWUSER) != 0) {
-    return Fail("unshare", why);
-  }
-  if (uid != 0 && (!WriteProcFile("/proc/self/setgroups", "deny") ||
-                   !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-                   !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))) {
-    return Fail("user namespace maps", why);
-  }
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return Fail("private mounts", why);
-  }
-  return true;
 }
 
 std::vector<std::string> Entries(const std::string& directory) {
@@ -71,7 +45,7 @@ bool SetSystemDefaultJava(const std::string* target, std::string* why) {
   if (target == nullptr && lstat(kSystemJavaHome, &status) != 0) return true;
   if (stat(kJvmDirectory, &status) != 0) return Fail(kJvmDirectory, why);
   std::vector<std::string> names = Entries(kJvmDirectory);
-  if (!EnterNamespace(why)) return false;
+  if (!EnterPrivateMounts(why)) return false;
   // Opened inside the namespace: a bind mount takes its source from there.
   int original = open(kJvmDirectory, O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (original < 0) return Fail(kJvmDirectory, why);
