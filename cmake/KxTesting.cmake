@@ -7,6 +7,14 @@ include(KxTestEnvironment)
 set(KX_TEST_ROOT "${CMAKE_BINARY_DIR}/test-home")
 file(MAKE_DIRECTORY "${KX_TEST_ROOT}/config" "${KX_TEST_ROOT}/data" "${KX_TEST_ROOT}/xdg-config")
 
+# The feature release of the test JDK ("17", "25"), from its release file:
+# what the tests expect java.version to begin with.
+file(STRINGS "${KX_JAVA_HOME}/release" kx_java_version_line REGEX "^JAVA_VERSION=")
+string(REGEX REPLACE "^JAVA_VERSION=\"([0-9]+).*" "\\1" KX_TEST_JAVA_FEATURE "${kx_java_version_line}")
+if(NOT KX_TEST_JAVA_FEATURE MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "No JAVA_VERSION in ${KX_JAVA_HOME}/release")
+endif()
+
 # The environment every test process starts with: nothing of the user's own
 # configuration is read or written. Tests that need more set it themselves.
 set(KX_TEST_ENV
@@ -14,6 +22,7 @@ set(KX_TEST_ENV
   "XDG_DATA_HOME=${KX_TEST_ROOT}/data"
   "XDG_CONFIG_HOME=${KX_TEST_ROOT}/xdg-config"
   "KX_TEST_JAVA_HOME=${KX_JAVA_HOME}"
+  "KX_TEST_JAVA_FEATURE=${KX_TEST_JAVA_FEATURE}"
   "KX_TEST_OUT_DIR=${KX_OUTPUT_DIR}"
   "KX_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 

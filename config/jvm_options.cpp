@@ -4,6 +4,7 @@
 
 #include "config/config_internal.h"
 #include "config/jvm_config_info.h"
+#include "config/registry_version.h"
 #include "config/profile.h"
 #include "os/library.h"
 #include "os/wide.h"
@@ -235,6 +236,8 @@ bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* coun
                                            const char16_t* host_class_path) {
   *options = nullptr;
   *count = 0;
+  // The class path, the properties and the option list of one version.
+  kx_cfg::RegistryVersionScope one_version;
   CKX_StringRef boot;
   CKX_StringRef class_path;
   BuildBootClassPathOption(boot.ReleaseForOutput());

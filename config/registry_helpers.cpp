@@ -5,6 +5,7 @@
 #include "config/config_internal.h"
 #include "config/default_registry.h"
 #include "config/jvm_config_info.h"
+#include "config/registry_version.h"
 #include "os/library.h"
 #include "os/wide.h"
 
@@ -38,16 +39,76 @@ int32_t CountOf(const CKX_StringRef& value) {
   return text == nullptr ? 0 : _wtoi(text);
 }
 
+namespace {
+
+// The thread's registry version (see config/registry_version.h): plain data,
+// so that it needs no construction and no destruction at thread end.
+struct HeldRoot {
+  uintptr_t root;
+  uint32_t access;
+  IKX_RegKey* key;  // null when the root did not open
+};
+struct RegistryVersion {
+  int depth;
+  int count;
+  HeldRoot roots[4];  // two hives, each with at most two kinds of access
+};
+thread_local RegistryVersion t_version = {};
+
+// Only 0 opens a key; a key handed out with any other status is not kept.
+HRESULT KeptKey(HRESULT hr, IKX_RegKey** out) {
+  if (hr == 0 && *out != nullptr) return hr;
+  if (SUCCEEDED(hr) && *out != nullptr) (*out)->Release();
+  *out = nullptr;
+  return FAILED(hr) ? hr : E_FAIL;
+}
+
+HRESULT OpenFromRoot(uintptr_t root, const CKX_StringRef& path, uint32_t access,
+                     IKX_RegKey** out) {
+  *out = nullptr;
+  return KeptKey(OpenRegistryKey(root, path.Get(), access, out), out);
+}
+
+// The held root of the scope for root and access, opened on first use; null
+// outside a scope, or when it cannot be held.
+IKX_RegKey* HeldRootKey(uintptr_t root, uint32_t access) {
+  RegistryVersion& version = t_version;
+  if (version.depth == 0) return nullptr;
+  for (int i = 0; i < version.count; ++i) {
+    if (version.roots[i].root == root && version.roots[i].access == access) {
+      return version.roots[i].key;
+    }
+  }
+  constexpr int kCapacity = sizeof(version.roots) / sizeof(version.roots[0]);
+  if (version.count == kCapacity) return nullptr;
+  CKX_StringRef whole(u"");
+  IKX_RegKey* key = nullptr;
+  if (whole.Get() == nullptr || FAILED(OpenFromRoot(root, whole, access, &key))) key = nullptr;
+  version.roots[version.count++] = {root, access, key};
+  return key;
+}
+
+}  // namespace
+
+RegistryVersionScope::RegistryVersionScope() { ++t_version.depth; }
+
+RegistryVersionScope::~RegistryVersionScope() {
+  RegistryVersion& version = t_version;
+  if (--version.depth > 0) return;
+  for (int i = 0; i < version.count; ++i) {
+    if (version.roots[i].key != nullptr) version.roots[i].key->Release();
+  }
+  version.count = 0;
+}
+
 HRESULT OpenRootKeyStatus(uintptr_t root, const char16_t* path, uint32_t access, IKX_RegKey** out) {
   *out = nullptr;
   CKX_StringRef path_string(path);
   if (path_string.Get() == nullptr) return E_OUTOFMEMORY;
-  HRESULT hr = OpenRegistryKey(root, path_string.Get(), access, out);
-  if (hr == 0 && *out != nullptr) return hr;
-  // Only 0 opens the key; a key handed out with any other status is not kept.
-  if (SUCCEEDED(hr) && *out != nullptr) (*out)->Release();
-  *out = nullptr;
-  return FAILED(hr) ? hr : E_FAIL;
+  if (IKX_RegKey* held = HeldRootKey(root, access)) {
+    return KeptKey(held->OpenSubKey(path_string.Get(), access, out), out);
+  }
+  return OpenFromRoot(root, path_string, access, out);
 }
 
 HRESULT OpenSubKeyPath(IKX_RegKey* parent, const char16_t* path, IKX_RegKey** out) {

@@ -4,6 +4,7 @@
 #include "bridge/bridge_factory.h"
 #include "config/jvm_config_info.h"
 #include "config/profile.h"
+#include "config/registry_version.h"
 #include "kxjvm170/ikx_javavm.h"
 #include "os/export.h"
 #include "os/sync.h"
@@ -32,6 +33,8 @@ void StoreOutputHooks(CKX_JVMConfigInfo& config) {
 extern "C" KX_API_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_t* class_path) {
   if (out == nullptr) return E_INVALIDARG;
   CKX_JVMConfigInfo& config = ConfigInfo();
+  // Whatever this call reads of the registry comes from one version of it.
+  kx_cfg::RegistryVersionScope one_version;
   if (!config.LoadHostInfo()) return E_FAIL;
   StoreOutputHooks(config);
   bool created_by_this_call = false;

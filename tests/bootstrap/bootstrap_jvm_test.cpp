@@ -179,4 +179,28 @@ TEST(BootstrapJvm, DevelopmentHostWithoutItsKeyTriesAgain) {
   EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
 }
 
+// The built-in defaults pass -Djava.compiler=NONE on every JDK. Up to JDK 20
+// the JVM honours it and runs interpreted, quietly; from JDK 21 on the
+// property is obsolete: the JVM warns about it and keeps its JIT.
+TEST(BootstrapJvm, JavaCompilerPropertyAsEachJdkTakesIt) {
+  TestHome home;
+  IKX_JavaVM* vm = nullptr;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(KX_CreateJavaVM(&vm, nullptr), S_OK);
+  const std::string told = testing::internal::GetCapturedStderr();
+  JNIEnv* env = RegisteredEnv();
+  const std::string mode = kx_module_test::SystemProperty(env, "java.vm.info");
+  EXPECT_TRUE(Contains(kx_module_test::JvmInputArguments(env), "-Djava.compiler=NONE"));
+  const int feature = std::stoi(kx_test::RequiredEnv("KX_TEST_JAVA_FEATURE"));
+  const std::string warning = "The java.compiler system property is obsolete";
+  if (feature < 21) {
+    EXPECT_NE(mode.find("interpreted mode"), std::string::npos) << mode;
+    EXPECT_EQ(told.find(warning), std::string::npos) << told;
+  } else {
+    EXPECT_EQ(mode.find("interpreted mode"), std::string::npos) << mode;
+    EXPECT_NE(told.find(warning), std::string::npos) << told;
+  }
+  vm->Release();
+}
+
 }  // namespace

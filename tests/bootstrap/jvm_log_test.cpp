@@ -24,24 +24,24 @@ size_t Count(const std::string& text, const std::string& part) {
 
 // Natives that the JVM links only when first called; -verbose:jni reports
 // each link by name.
-constexpr const char* kSinLine = "java.lang.StrictMath.sin";
-constexpr const char* kCosLine = "java.lang.StrictMath.cos";
-void LinkSin(JNIEnv* env) {
-  kx_module_test::LinkNativeMethod(env, "java/lang/StrictMath", "sin", "(D)D");
+const char* const kFirstLine = kx_module_test::kFirstLazyNative.logged;
+const char* const kSecondLine = kx_module_test::kSecondLazyNative.logged;
+void LinkFirst(JNIEnv* env) {
+  kx_module_test::LinkNativeMethod(env, kx_module_test::kFirstLazyNative);
 }
-void LinkCos(JNIEnv* env) {
-  kx_module_test::LinkNativeMethod(env, "java/lang/StrictMath", "cos", "(D)D");
+void LinkSecond(JNIEnv* env) {
+  kx_module_test::LinkNativeMethod(env, kx_module_test::kSecondLazyNative);
 }
 
 TEST(JvmLog, BeginsWithTheBannerAndHoldsTheJvmOutput) {
   TestHome home;
   IKX_JavaVM* vm = nullptr;
   ASSERT_EQ(KX_CreateJavaVM(&vm, nullptr), S_OK);
-  LinkSin(kx_bootstrap_test::RegisteredEnv());
+  LinkFirst(kx_bootstrap_test::RegisteredEnv());
   std::string log = kx_test::ReadFile(home.LogFile());
   EXPECT_EQ(log.rfind(kBanner, 0), 0u) << log.substr(0, 200);
   EXPECT_EQ(Count(log, "*** Starting JVM Logging ***"), 1u);
-  EXPECT_NE(log.find(kSinLine), std::string::npos)
+  EXPECT_NE(log.find(kFirstLine), std::string::npos)
       << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   vm->Release();
 }
@@ -53,14 +53,14 @@ TEST(JvmLog, DebugModeStopsAndResumesTheLog) {
   JNIEnv* env = kx_bootstrap_test::RegisteredEnv();
   KX_SetJavaVMDebugMode(0);
   std::string before = kx_test::ReadFile(home.LogFile());
-  LinkCos(env);
+  LinkSecond(env);
   EXPECT_EQ(kx_test::ReadFile(home.LogFile()), before);
   KX_SetJavaVMDebugMode(2);
-  LinkSin(env);
+  LinkFirst(env);
   std::string after = kx_test::ReadFile(home.LogFile());
   EXPECT_EQ(after.rfind(before, 0), 0u) << "appended to the same log";
-  EXPECT_NE(after.find(kSinLine), std::string::npos);
-  EXPECT_EQ(after.find(kCosLine), std::string::npos);
+  EXPECT_NE(after.find(kFirstLine), std::string::npos);
+  EXPECT_EQ(after.find(kSecondLine), std::string::npos);
   vm->Release();
 }
 
@@ -71,10 +71,10 @@ TEST(JvmLog, DebugModeOffFromTheStart) {
   ASSERT_EQ(KX_CreateJavaVM(&vm, nullptr), S_OK);
   EXPECT_FALSE(std::ifstream(home.LogFile()).good());
   KX_SetJavaVMDebugMode(1);
-  LinkSin(kx_bootstrap_test::RegisteredEnv());
+  LinkFirst(kx_bootstrap_test::RegisteredEnv());
   std::string log = kx_test::ReadFile(home.LogFile());
   EXPECT_EQ(log.rfind(kBanner, 0), 0u);
-  EXPECT_NE(log.find(kSinLine), std::string::npos);
+  EXPECT_NE(log.find(kFirstLine), std::string::npos);
   vm->Release();
 }
 

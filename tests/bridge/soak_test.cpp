@@ -1,6 +1,7 @@
 // One host thread, a million failing and a million successful calls: the
 // JVM's heap and the process's resident memory end where they were after the
-// first ten thousand. Local references that the module leaves behind on a
+// first hundred thousand (by then the JIT, which JDKs from 21 on run under
+// the built-in defaults too, has compiled what the loop uses). Local references that the module leaves behind on a
 // native thread would keep objects alive and fill the local reference table.
 #include <unistd.h>
 
@@ -54,10 +55,10 @@ TEST_F(SoakTest, MillionCallsKeepMemoryFlat) {
   // the JVM's error stream (silenced).
   ASSERT_EQ(vm->SetLogging(0), S_OK);
   ASSERT_EQ(vm->CallStaticVoidMethod(fixture, "silenceErrors", "()V"), S_OK);
-  Round(10000);
+  Round(100000);
   const int64_t heap = UsedHeap();
   const int64_t resident = ResidentBytes();
-  Round(990000);
+  Round(900000);
   const int64_t heap_growth = UsedHeap() - heap;
   const int64_t resident_growth = ResidentBytes() - resident;
   std::printf("heap growth %lld bytes, resident growth %lld bytes\n",

@@ -2,7 +2,14 @@
 // built-in defaults, and how registry keys replace or break each part.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <new>
+#include <thread>
 
 #include "config/jvm_config_info.h"
 #include "process/module_state.h"
@@ -282,6 +289,47 @@ TEST_F(JvmOptionsTest, FailingAllocationsLeaveNothingBehind) {
     ASSERT_EQ(left, 0) << "allocation " << nth;
   }
   EXPECT_GT(succeeded, 0) << "the builds never got past the allocations tried";
+}
+
+// system.reg replaced (by rename, as editors and deployment tools do) again
+// and again while options are built: every build takes its option list and
+// its properties from one version of the file.
+TEST_F(JvmOptionsTest, OneBuildSeesOneVersionOfTheRegistry) {
+  const std::string system = config_.path() + "/system.reg";
+  for (const char* version : {"a", "b"}) {
+    config_.WriteRegistry({
+        {kRuntime + R"(\KXJVMconfig)", {{"Count", "1"}, {"0", std::string("-Dkx.list=") + version}}},
+        {kRuntime + R"(\KXJVMprops)", {{"kx.props", version}}},
+    });
+    ASSERT_EQ(std::rename(system.c_str(), (system + "." + version).c_str()), 0);
+  }
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    const std::string next = system + ".next";
+    for (int turn = 0; !done.load(); ++turn) {
+      const std::string version = system + (turn % 2 == 0 ? ".a" : ".b");
+      if (link(version.c_str(), next.c_str()) != 0 || std::rename(next.c_str(), system.c_str()) != 0) {
+        ADD_FAILURE() << "cannot replace " << system;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  int mixed = 0;
+  int built_count = 0;
+  for (int i = 0; i < 2000; ++i) {
+    bool built = false;
+    std::vector<std::string> texts = Texts(BuildOptions(&built), 0);
+    if (!built) continue;  // a build that met the file between versions
+    ++built_count;
+    const bool list_a = std::find(texts.begin(), texts.end(), "-Dkx.list=a") != texts.end();
+    const bool props_a = std::find(texts.begin(), texts.end(), "-Dkx.props=a") != texts.end();
+    if (list_a != props_a) ++mixed;
+  }
+  done.store(true);
+  swapper.join();
+  EXPECT_GT(built_count, 1500);
+  EXPECT_EQ(mixed, 0) << "of " << built_count << " builds";
 }
 
 }  // namespace

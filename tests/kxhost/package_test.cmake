@@ -1,6 +1,7 @@
 # Run by CTest: install the build into a fresh prefix, build the example host
 # against the installed package, and run what was installed.
-#   -DKX_BUILD_DIR, -DKX_SOURCE_DIR, -DKX_WORK_DIR, -DKX_CXX_FLAGS
+#   -DKX_BUILD_DIR, -DKX_SOURCE_DIR, -DKX_WORK_DIR, -DKX_CXX_FLAGS, -DKX_JAVA_FEATURE
+#   (the test JDK's feature release, which java.version begins with)
 cmake_minimum_required(VERSION 3.25)
 
 function(run_step what)
@@ -36,9 +37,9 @@ run_step("configure the example" ${CMAKE_COMMAND} -S "${KX_SOURCE_DIR}/examples"
   "-DCMAKE_CXX_FLAGS=${KX_CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${KX_CXX_FLAGS}")
 run_step("build the example" ${CMAKE_COMMAND} --build "${KX_WORK_DIR}/example")
 run_step("run the example" "${KX_WORK_DIR}/example/example_host")
-expect_output("example host" "java.version = 17")
+expect_output("example host" "java.version = ${KX_JAVA_FEATURE}")
 run_step("run the example in the C++ face" "${KX_WORK_DIR}/example/example_face")
-expect_output("face example" "java.version = 17")
+expect_output("face example" "java.version = ${KX_JAVA_FEATURE}")
 expect_output("face example" "\na7\n")
 expect_output("face example"
   "Java exception: java.lang.NumberFormatException: For input string: \"x\" (code -1001)")

@@ -177,8 +177,9 @@ TEST(Exports, ModuleOutlivesTheHostsHandle) {
   ASSERT_EQ(count, 1);
   JNIEnv* env = nullptr;
   ASSERT_EQ(java_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2), JNI_OK);
-  kx_module_test::LinkNativeMethod(env, "java/lang/StrictMath", "sin", "(D)D");
-  EXPECT_NE(kx_test::ReadFile(home.LogFile()).find("java.lang.StrictMath.sin"), std::string::npos);
+  kx_module_test::LinkNativeMethod(env, kx_module_test::kFirstLazyNative);
+  EXPECT_NE(kx_test::ReadFile(home.LogFile()).find(kx_module_test::kFirstLazyNative.logged),
+            std::string::npos);
 
   Module again;  // the same module, with its state
   IKX_JavaVM* vm = nullptr;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -237,7 +238,13 @@ void LinkNativeMethod(JNIEnv* env, const char* class_name, const char* method,
   if (type == nullptr) return;
   jmethodID id = env->GetStaticMethodID(type, method, signature);
   ExpectNoException(env, method);
-  if (id != nullptr) env->CallStaticDoubleMethod(type, id, 0.5);
+  // Every argument zero (or null); an object result is dropped.
+  const jvalue arguments[8] = {};
+  const char result = std::strchr(signature, ')')[1];
+  if (id != nullptr && result == 'I') env->CallStaticIntMethodA(type, id, arguments);
+  if (id != nullptr && result == 'L') {
+    env->DeleteLocalRef(env->CallStaticObjectMethodA(type, id, arguments));
+  }
   ExpectNoException(env, method);
   env->DeleteLocalRef(type);
 }

@@ -80,10 +80,25 @@ std::string CopyProgram(const std::string& program, const std::string& directory
 int LiveJavaThreads(JNIEnv* env);
 std::string SystemProperty(JNIEnv* env, const char* name);
 std::vector<std::string> JvmInputArguments(JNIEnv* env);
-// Calls a static native method "(D)D" of a JDK class that has not been
-// linked yet, which makes a JVM started with -verbose:jni print one line
-// naming it.
+// Calls a static native method of a JDK class that has not been linked yet,
+// with every argument zero, which makes a JVM started with -verbose:jni
+// print one line naming it. Results of types int and object only. Such
+// natives on every JDK of the tests: kFirstLazyNative, kSecondLazyNative.
 void LinkNativeMethod(JNIEnv* env, const char* class_name, const char* method,
                       const char* signature);
+struct LazyNative {
+  const char* className;
+  const char* method;
+  const char* signature;
+  const char* logged;  // how the JVM's link line names it
+};
+constexpr LazyNative kFirstLazyNative = {"java/util/zip/Adler32", "update", "(II)I",
+                                         "java.util.zip.Adler32.update"};
+constexpr LazyNative kSecondLazyNative = {"java/util/TimeZone", "getSystemGMTOffsetID",
+                                          "()Ljava/lang/String;",
+                                          "java.util.TimeZone.getSystemGMTOffsetID"};
+inline void LinkNativeMethod(JNIEnv* env, const LazyNative& native) {
+  LinkNativeMethod(env, native.className, native.method, native.signature);
+}
 
 }  // namespace kx_module_test
