@@ -46,6 +46,11 @@ CKX_JNIInitializer::~CKX_JNIInitializer() { Terminate(); }
 
 JNIEnv* CKX_JNIInitializer::GetAttachedEnv() { return Env; }
 
+void CKX_JNIInitializer::ForgetAttachment() {
+  Vm = nullptr;
+  Env = nullptr;
+}
+
 void CKX_JNIInitializer::Fail(const char16_t* text, KX_ErrorInfo** error) {
   Vm = nullptr;
   Env = nullptr;
@@ -119,10 +124,12 @@ HRESULT CKX_JNIInitializer::Create(KX_ErrorInfo** error) {
 // global destructors and exit handlers run after it on POSIX), so every
 // attachment stays until the process ends. Once the JVM has exited,
 // DetachCurrentThread would never return; once it has been destroyed, there
-// is nothing left to detach from.
+// is nothing left to detach from. Nor in a forked child, where the JVM's
+// threads, which a detach waits for, are missing.
 bool CKX_JNIInitializer::ShouldDetach() const {
   if (!AttachedHere || ThreadId != GetCurrentThreadId()) return false;
   if (ProcessDetached.load(std::memory_order_acquire) != 0 || JvmExiting()) return false;
+  if (InForkedChild.load(std::memory_order_acquire) != 0) return false;
   if (!JvmStillRuns(Vm)) return false;
   return SuppressJvmDetach() == 0 && !ConfigInfo().JavaHost;
 }

@@ -17,6 +17,7 @@ class CKX_JNIInitializer : public CKX_JavaInitializer {
   // Runs Terminate on the destroying thread.
   ~CKX_JNIInitializer() override;
   JNIEnv* GetAttachedEnv() override;
+  void ForgetAttachment() override;
   // Attaches the calling thread (threadId is its id), creating the JVM when
   // none runs. S_OK, E_FAIL with a new record in *error (code 0), or
   // E_INVALIDARG when error is null.

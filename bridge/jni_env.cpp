@@ -5,6 +5,7 @@
 #include "bridge/jni_vm_manager.h"
 #include "bridge/member_cache.h"
 #include "bridge/thread_env_cache.h"
+#include "bridge/thread_watch.h"
 #include "os/sync.h"
 #include "process/module_registry.h"
 #include "process/module_state.h"
@@ -22,9 +23,17 @@ JNIEnv* CKX_JNIVMManager::GetThreadEnv() {
   CKX_ModuleRegistry* registry = ModuleRegistry;
   if (JNIEnv* cached = CachedThreadEnv(registry)) return cached;
   if (registry == nullptr) return nullptr;
+  if (InForkedChild.load(std::memory_order_acquire) != 0) {
+    SetLastError(kForkedChildText, 0);
+    return nullptr;
+  }
 
   const DWORD thread_id = GetCurrentThreadId();
+  // A thread that its host detached has a stale record: it goes, and the
+  // thread is attached again below.
+  if (TakeDetachedByJvm()) registry->ForgetCurrentThreadAttachment();
   if (JNIEnv* env = registry->FindThreadInitializer(thread_id)) {
+    WatchHostDetaches(env);
     RememberThreadEnv(registry, env);
     return env;
   }
@@ -38,6 +47,7 @@ JNIEnv* CKX_JNIVMManager::GetThreadEnv() {
     SetLastError(kInitializationError, 0);
     return nullptr;
   }
+  WatchHostDetaches(env);
   // Only what the registry holds may be cached (see bridge/thread_env_cache.h).
   if (registered) RememberThreadEnv(registry, env);
   return env;
@@ -104,7 +114,12 @@ void CKX_JNIVMManager::DropEarlierError(JNIEnv* env) {
 }
 
 HRESULT CKX_JNIVMManager::FailInternal() {
-  SetLastError(kInternalException, KX_ERROR_CODE_JAVA);
+  // In a forked child the reason stays the one that says why.
+  if (InForkedChild.load(std::memory_order_acquire) != 0) {
+    SetLastError(kForkedChildText, 0);
+  } else {
+    SetLastError(kInternalException, KX_ERROR_CODE_JAVA);
+  }
   return E_FAIL;
 }
 

@@ -18,6 +18,7 @@
 #include "bridge/thread_env_cache.h"
 #include "os/dll_entry.h"
 #include "os/sync.h"
+#include "process/module_state.h"
 
 namespace {
 
@@ -235,8 +236,14 @@ void FreeCache(KX_MemberCache* cache, JNIEnv* env) {
 
 // The calling thread's environment, when the JVM has neither begun to exit
 // nor been destroyed and the thread is attached to it.
+// Null also where no JNI call may be made: the JVM has exited or is gone, or
+// this is a forked child, which lacks the JVM's threads.
+bool JvmCallable(JavaVM* vm) {
+  return !JvmExiting() && InForkedChild.load(std::memory_order_acquire) == 0 && JvmStillRuns(vm);
+}
+
 JNIEnv* AttachedEnv(JavaVM* vm) {
-  if (JvmExiting() || !JvmStillRuns(vm)) return nullptr;
+  if (!JvmCallable(vm)) return nullptr;
   JNIEnv* env = nullptr;
   if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_2) != JNI_OK) return nullptr;
   return env;
@@ -482,7 +489,7 @@ void ReleaseThreadMemberCache() {
   while (released != nullptr) {
     KX_MemberCache* next = released->next;
     JNIEnv* env = AttachedEnv(released->vm);
-    if (env != nullptr || JvmExiting() || !JvmStillRuns(released->vm)) {
+    if (env != nullptr || !JvmCallable(released->vm)) {
       FreeCache(released, env);
     } else {
       // Detached already: another thread deletes the weak references.

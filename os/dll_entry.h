@@ -20,3 +20,8 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 // Asks for DLL_THREAD_DETACH on the calling thread when it ends. Cheap to call
 // again; safe to call from any thread.
 void OsArmThreadDetach();
+
+// POSIX: child runs in the child process of every later fork (on its one
+// thread, before fork returns there), for as long as the library is loaded.
+// Windows has no fork: child never runs.
+void OsWatchForkChild(void (*child)());

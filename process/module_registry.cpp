@@ -54,6 +54,14 @@ void FreeClassPath(ThreadClassPath* record) {
   delete record;
 }
 
+// The thread's first initializer, taken off the list (under the lock), or null.
+CKX_JavaInitializer* UnlinkFirstInitializer(PointerList* list, DWORD thread_id) {
+  PointerNode* node = FindFirstNode(list, [thread_id](void* item) {
+    return static_cast<CKX_JavaInitializer*>(item)->ThreadId == thread_id;
+  });
+  return node ? static_cast<CKX_JavaInitializer*>(UnlinkNode(list, node)) : nullptr;
+}
+
 // A thread that leaves a record asks to hear of its end.
 void ArmIfCallingThread(DWORD thread_id) {
   if (thread_id == GetCurrentThreadId()) OsArmThreadDetach();
@@ -166,11 +174,8 @@ void CKX_ModuleRegistry::ReleaseCurrentThread() {
   {
     ScopedLock guard(&impl_->Lock);
     if (impl_->Initializers == nullptr) return;
-    PointerNode* node = FindFirstNode(impl_->Initializers, [thread_id](void* item) {
-      return static_cast<CKX_JavaInitializer*>(item)->ThreadId == thread_id;
-    });
-    if (node) initializer = static_cast<CKX_JavaInitializer*>(UnlinkNode(impl_->Initializers, node));
-    node = FindFirstNode(impl_->ClassPaths, [thread_id](void* item) {
+    initializer = UnlinkFirstInitializer(impl_->Initializers, thread_id);
+    PointerNode* node = FindFirstNode(impl_->ClassPaths, [thread_id](void* item) {
       return static_cast<ThreadClassPath*>(item)->ThreadId == thread_id;
     });
     if (node) record = static_cast<ThreadClassPath*>(UnlinkNode(impl_->ClassPaths, node));
@@ -179,6 +184,19 @@ void CKX_ModuleRegistry::ReleaseCurrentThread() {
   // without the registry lock.
   delete initializer;
   if (record != nullptr) FreeClassPath(record);
+}
+
+void CKX_ModuleRegistry::ForgetCurrentThreadAttachment() {
+  DWORD thread_id = GetCurrentThreadId();
+  CKX_JavaInitializer* initializer = nullptr;
+  {
+    ScopedLock guard(&impl_->Lock);
+    if (impl_->Initializers == nullptr) return;
+    initializer = UnlinkFirstInitializer(impl_->Initializers, thread_id);
+  }
+  if (initializer == nullptr) return;
+  initializer->ForgetAttachment();
+  delete initializer;
 }
 
 CKX_ModuleRegistry* CKX_ModuleRegistry::Create() {

@@ -35,6 +35,10 @@ class CKX_ModuleRegistry {
   // Thread detach: drops the calling thread's first initializer and first
   // class-path record.
   void ReleaseCurrentThread();
+  // The JVM detached the calling thread by other means: drops its first
+  // initializer without a JVM call (ForgetAttachment), so that the thread
+  // can be attached again.
+  void ForgetCurrentThreadAttachment();
 
   // Made at process attach (null when memory is short).
   static CKX_ModuleRegistry* Create();

@@ -49,6 +49,8 @@ std::atomic<KX_GetCreatedJavaVMsFn> JniGetCreatedJavaVMs{nullptr};
 std::atomic<KX_GetDefaultJavaVMInitArgsFn> JniGetDefaultJavaVMInitArgs{nullptr};
 std::atomic<KX_CreateJavaVMFn> JniCreateJavaVM{nullptr};
 
+std::atomic<int32_t> InForkedChild{0};
+
 std::atomic<int32_t> LoggingEnabled{1};
 std::atomic<uint8_t> LogStarted{0};
 std::atomic<uint8_t> LogFailed{0};

@@ -45,6 +45,10 @@ extern std::atomic<KX_GetCreatedJavaVMsFn> JniGetCreatedJavaVMs;
 extern std::atomic<KX_GetDefaultJavaVMInitArgsFn> JniGetDefaultJavaVMInitArgs;
 extern std::atomic<KX_CreateJavaVMFn> JniCreateJavaVM;
 
+// 1 in the child of a fork of this process: the JVM's own threads are not
+// there, so nothing may call into the JVM (it would wait for them for good).
+extern std::atomic<int32_t> InForkedChild;  // initially 0
+
 extern std::atomic<int32_t> LoggingEnabled;  // initially 1
 extern std::atomic<uint8_t> LogStarted;      // initially 0
 // 1 once the log could not be opened or written: the JVM's output goes to

@@ -12,6 +12,9 @@ class CKX_JavaInitializer {
  public:
   virtual ~CKX_JavaInitializer() = default;
   virtual JNIEnv* GetAttachedEnv() = 0;
+  // The JVM detached the thread by other means (its host did): the
+  // attachment is gone, and nothing is to be detached at the thread's end.
+  virtual void ForgetAttachment() = 0;
 
   DWORD ThreadId = 0;  // the thread served; 0 until Initialize
 };

@@ -60,3 +60,5 @@ void OsArmThreadDetach() {
   if (!g_key_created || g_detached) return;
   if (pthread_getspecific(g_key) == nullptr) pthread_setspecific(g_key, reinterpret_cast<void*>(1));
 }
+
+void OsWatchForkChild(void (*child)()) { pthread_atfork(nullptr, nullptr, child); }

@@ -14,3 +14,5 @@ __attribute__((used)) void KxOsDllEntryAnchor() {}
 }
 
 void OsArmThreadDetach() {}
+
+void OsWatchForkChild(void (* /*child*/)()) {}

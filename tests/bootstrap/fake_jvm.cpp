@@ -74,7 +74,9 @@ jint JNICALL DetachCurrentThread(JavaVM*) {
   return JNI_OK;
 }
 
-jint JNICALL GetEnv(JavaVM*, void** env, jint) {
+// JNI environments only, as a JVM without a JVMTI of its own answers.
+jint JNICALL GetEnv(JavaVM*, void** env, jint version) {
+  if ((version & 0x30000000) != 0) return JNI_EVERSION;
   if (!t_attached) return JNI_EDETACHED;
   *env = &g_env;
   return JNI_OK;
