@@ -380,10 +380,10 @@ const MemberEntry* Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, cons
   return &entry;
 }
 
-// The miss: frees a retired cache, looks the id up and remembers it.
-// The rest of a lookup that the first candidate did not serve: the other
-// entries with the key, or the JVM's lookup. The key is made again here, so
-// that the hit path keeps it in registers.
+// The rest of a lookup that neither the hint nor the first entry with the
+// key served: frees a retired cache, tries the other entries with the key,
+// and otherwise looks the id up in the JVM and remembers it. The key is made
+// again here, so that the hit paths keep theirs in registers.
 __attribute__((noinline)) void* Miss(KX_ThreadEnvCache& slot, JNIEnv* env, MemberKind kind,
                                      jclass cls, const char* name, const char* signature) {
   const MemberKey key = MakeKey(kind, name, signature);
