@@ -400,7 +400,13 @@ __attribute__((noinline)) void* Miss(KX_ThreadEnvCache& slot, JNIEnv* env, Membe
   void* id = LookUp(env, cls, key);
   if (id == nullptr) return nullptr;
   if (g_haveOrphans.load(std::memory_order_relaxed)) DeleteOrphans(env);
-  if (cache == nullptr) cache = NewCache(slot, env);
+  if (cache == nullptr) {
+    if (!slot.lookedUpOnce) {
+      slot.lookedUpOnce = true;
+      return id;
+    }
+    cache = NewCache(slot, env);
+  }
   if (cache == nullptr) return id;
   const MemberEntry* entry = Remember(cache, env, cls, key, id);
   return entry != nullptr ? Hinted(cache, key, entry) : id;

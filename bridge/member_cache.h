@@ -11,13 +11,17 @@
 // up afresh. Only ids that were found are kept; a missing member is looked up
 // (and fails with the JVM's exception pending) on every call.
 //
-// Each thread has its own cache, made on its first miss, with a fixed number
-// of entries (sets of a few ways; a full set replaces its ways in turn) and
-// of hints from the addresses of name and signature to the member found for
+// Each thread has its own cache, made when it looks up its second member,
+// with a fixed number of entries (sets of a few ways; a full set replaces its
+// ways in turn) and of hints from the addresses of name and signature to the member found for
 // them last, so that a call with its texts at the same addresses skips
-// measuring and hashing them: it compares them with the hint's copy of their
-// first bytes and confirms the hint's class. A hint goes when its entry is
-// given to another member. A hit takes no lock and writes only its thread's
+// measuring and hashing them: it compares them with the entry's copy (strcmp)
+// and confirms the hint's class. A hint goes when its entry is
+// given to another member. A thread's first member found is not remembered:
+// a host thread that makes one call and ends (a common pattern) then makes no
+// cache and no weak reference, whose making, deleting and the JVM's clean-up
+// of their storage cost it more than the one lookup; a thread that goes on
+// pays one lookup more, once. A hit takes no lock and writes only its thread's
 // own cache. The process-wide list of caches, under a lock, is touched only
 // when a cache is made or freed.
 //

@@ -25,8 +25,12 @@ struct KX_ThreadEnvCache {
   // thread's detach, which finds it without this slot.
   KX_MemberCache* members;
   bool ending;  // the thread's exit hooks have begun: use the registry only
+  // The thread has looked a member up once (the first is not remembered:
+  // see bridge/member_cache.h).
+  bool lookedUpOnce;
 };
-inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, false};
+inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, false,
+                                                            false};
 
 // The slot's address, read once: in a shared library each read of a
 // thread-local variable is a call, which the compiler would repeat after any

@@ -101,10 +101,11 @@ TEST_F(LifetimeTest, ReleaseInstanceWithoutAcquireDeletesAtOnce) {
 
 TEST_F(LifetimeTest, DeletingFreesTheLastErrorRecord) {
   // Reading an exception's text fills the thread's member-id cache, which
-  // belongs to the thread, not to a bridge object: filled before counting.
+  // belongs to the thread, not to a bridge object: filled before counting
+  // (twice: a thread's first member is not remembered).
   IKX_JavaVM* warm = CreateBridge(u"");
   jclass cls = nullptr;
-  ASSERT_EQ(warm->FindClass(&cls, "kxtest/Missing"), E_FAIL);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(warm->FindClass(&cls, "kxtest/Missing"), E_FAIL);
   warm->Release();
 
   int64_t before = 0;

@@ -440,9 +440,32 @@ TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
   EXPECT_EQ(LiveBlocks(), blocks);
 }
 
+// A thread's first member is looked up and not remembered: a thread that
+// makes one call and ends makes no cache; from its second lookup on it has one.
+TEST_F(MemberCacheTest, AThreadsFirstMemberIsNotRemembered) {
+  const int64_t caches = LiveMemberCachesForTest();
+  std::thread([&] {
+    IKX_JavaVM* own = CreateBridge(u"");
+    jclass cls = nullptr;
+    ASSERT_EQ(own->FindClass(&cls, "kxtest/Fixture"), S_OK);
+    int32_t out = 0;
+    auto read = [&] { EXPECT_EQ(own->GetStaticIntField(&out, cls, "staticInt"), S_OK); };
+    EXPECT_EQ(LookupsOf(read), 1);
+    EXPECT_EQ(LiveMemberCachesForTest(), caches) << "one call, no cache";
+    EXPECT_EQ(LookupsOf(read), 1);
+    EXPECT_EQ(LiveMemberCachesForTest(), caches + 1);
+    EXPECT_EQ(LookupsOf(read), 0);
+    EXPECT_EQ(out, 42);
+    own->DeleteLocalRef(cls);
+    own->Release();
+  }).join();
+  EXPECT_EQ(LiveMemberCachesForTest(), caches);
+}
+
 // A thread that the host detached from the JVM before it ended cannot delete
 // its weak references: the next thread that misses does, and frees the cache.
 TEST_F(MemberCacheTest, ACacheOfADetachedThreadIsFreedByTheNextMiss) {
+  EXPECT_EQ(IntCall(fixture, object, "getTwo", "()I"), 2);  // this thread's cache is there
   const int64_t caches = LiveMemberCachesForTest();
   std::thread([&] {
     ThreadBridge own;
@@ -456,7 +479,7 @@ TEST_F(MemberCacheTest, ACacheOfADetachedThreadIsFreedByTheNextMiss) {
     ASSERT_EQ(java_vm->DetachCurrentThread(), JNI_OK);
   }).join();
   EXPECT_EQ(LiveMemberCachesForTest(), caches + 1) << "waits for a thread that can delete";
-  EXPECT_EQ(IntCall(fixture, object, "getTwo", "()I"), 2);
+  EXPECT_EQ(IntCall(fixture, object, "kxOverload", "()I"), 10);
   EXPECT_EQ(LiveMemberCachesForTest(), caches);
 }
 
