@@ -234,14 +234,14 @@ void FreeCache(KX_MemberCache* cache, JNIEnv* env) {
   g_liveCaches.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// The calling thread's environment, when the JVM has neither begun to exit
-// nor been destroyed and the thread is attached to it.
-// Null also where no JNI call may be made: the JVM has exited or is gone, or
-// this is a forked child, which lacks the JVM's threads.
+// Whether a JNI call may be made: the JVM has neither begun to exit nor been
+// destroyed, and this is not a forked child (which lacks the JVM's threads).
 bool JvmCallable(JavaVM* vm) {
   return !JvmExiting() && InForkedChild.load(std::memory_order_acquire) == 0 && JvmStillRuns(vm);
 }
 
+// The calling thread's environment, when a JNI call may be made and the
+// thread is attached.
 JNIEnv* AttachedEnv(JavaVM* vm) {
   if (!JvmCallable(vm)) return nullptr;
   JNIEnv* env = nullptr;

@@ -13,17 +13,17 @@
 //
 // Each thread has its own cache, made when it looks up its second member,
 // with a fixed number of entries (sets of a few ways; a full set replaces its
-// ways in turn) and of hints from the addresses of name and signature to the member found for
-// them last, so that a call with its texts at the same addresses skips
-// measuring and hashing them: it compares them with the entry's copy (strcmp)
-// and confirms the hint's class. A hint goes when its entry is
-// given to another member. A thread's first member found is not remembered:
-// a host thread that makes one call and ends (a common pattern) then makes no
-// cache and no weak reference, whose making, deleting and the JVM's clean-up
-// of their storage cost it more than the one lookup; a thread that goes on
-// pays one lookup more, once. A hit takes no lock and writes only its thread's
-// own cache. The process-wide list of caches, under a lock, is touched only
-// when a cache is made or freed.
+// ways in turn) and of hints from the addresses of name and signature to the
+// member found for them last, so that a call with its texts at the same
+// addresses skips measuring and hashing them: it compares them with the
+// entry's copy (strcmp) and confirms the hint's class. A hint goes when its
+// entry is given to another member. A thread's first member found is not
+// remembered: a host thread that makes one call and ends (a common pattern)
+// then makes no cache and no weak reference, whose making, deleting and the
+// JVM's clean-up of their storage cost it more than the one lookup; a thread
+// that goes on pays one lookup more, once. A hit takes no lock and writes
+// only its thread's own cache. The process-wide list of caches, under a
+// lock, is touched only when a cache is made or freed.
 //
 // Life of a thread's cache:
 // - ReleaseThreadMemberCache, at the thread's detach and before the thread is
