@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "config_text/config_file.h"
+#include "config_text/name_case.h"
 #include "fuzz/fuzz_support.h"
-#include "kxshr/config_text/config_file.h"
-#include "kxshr/config_text/name_case.h"
 #include "kxshr/hive.h"
 #include "kxshr/reg_parser.h"
 #include "kxshr/registry_key.h"

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "kxshr/config_text/name_case.h"
+#include "config_text/name_case.h"
 
 namespace kx_shr {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "kxshr/config_text/name_case.h"
+#include "config_text/name_case.h"
 
 namespace kx_shr {
 namespace {

@@ -1,10 +1,10 @@
-#include "kxshr/config_text/ini_file.h"
+#include "config_text/ini_file.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
-#include "kxshr/config_text/name_case.h"
+#include "config_text/name_case.h"
 
 namespace kx_config_text {
 

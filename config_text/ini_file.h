@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kxshr/config_text/config_file.h"
+#include "config_text/config_file.h"
 
 namespace kx_config_text {
 
