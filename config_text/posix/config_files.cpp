@@ -86,9 +86,9 @@ std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& di
     diagnostics.ReportFile("not a regular file; ignored");
     return {};
   }
-  return ReadLimitedBytes(
-      [&](char* buffer, size_t size, int* error) { return ReadSome(fd.get(), buffer, size, error); },
-      info.st_size, diagnostics);
+  return ReadLimitedBytes([&](char* buffer, size_t size,
+                              int* error) { return ReadSome(fd.get(), buffer, size, error); },
+                          info.st_size, diagnostics);
 }
 
 }  // namespace kx_config_text

@@ -37,11 +37,13 @@ class ScopedHandle {
 HANDLE OpenForReading(const std::string& path) {
   if (path.empty()) return INVALID_HANDLE_VALUE;
   return CreateFileW(WidePath(path).data(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 ptrdiff_t ReadSome(HANDLE file, char* buffer, size_t size, int* error) {
   DWORD n = 0;
@@ -71,8 +73,8 @@ FileStamp StampOf(const std::string& path) {
   ScopedHandle file(OpenForReading(path));
   BY_HANDLE_FILE_INFORMATION info;
   if (!file.valid()) {
-    stamp.error = path.empty() ? static_cast<int>(ERROR_FILE_NOT_FOUND)
-                               : static_cast<int>(GetLastError());
+    stamp.error =
+        path.empty() ? static_cast<int>(ERROR_FILE_NOT_FOUND) : static_cast<int>(GetLastError());
     return stamp;
   }
   if (!GetFileInformationByHandle(file.get(), &info)) {
@@ -81,8 +83,8 @@ FileStamp StampOf(const std::string& path) {
   }
   stamp.device = info.dwVolumeSerialNumber;
   stamp.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
-                                    info.nFileSizeLow);
+  stamp.size =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   // 100-nanosecond intervals.
   uint64_t written = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                      info.ftLastWriteTime.dwLowDateTime;
@@ -104,9 +106,9 @@ std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& di
     diagnostics.ReportFile("not a regular file; ignored");
     return {};
   }
-  return ReadLimitedBytes(
-      [&](char* buffer, size_t size, int* error) { return ReadSome(file.get(), buffer, size, error); },
-      0, diagnostics);
+  return ReadLimitedBytes([&](char* buffer, size_t size,
+                              int* error) { return ReadSome(file.get(), buffer, size, error); },
+                          0, diagnostics);
 }
 
 }  // namespace kx_config_text
