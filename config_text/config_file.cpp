@@ -94,8 +94,8 @@ bool Usable(const ConfigLine& line, const ConfigDiagnostics& diagnostics) {
 
 bool FileStamp::operator==(const FileStamp& other) const {
   return error == other.error && device == other.device && inode == other.inode &&
-         size == other.size && modifiedSeconds == other.modifiedSeconds &&
-         modifiedNanoseconds == other.modifiedNanoseconds;
+         size == other.size && modified_seconds == other.modified_seconds &&
+         modified_nanoseconds == other.modified_nanoseconds;
 }
 
 ConfigLineReader::ConfigLineReader(const std::string& bytes, const ConfigDiagnostics& diagnostics)
@@ -152,8 +152,8 @@ bool ConfigLineReader::NextUtf8(ConfigLine* line) {
 bool ConfigLineReader::NextUtf16(ConfigLine* line) {
   size_t end = bytes_.size() - bytes_.size() % 2;
   if (position_ >= end) {
-    if (bytes_.size() % 2 == 0 || oddByteReported_) return false;
-    oddByteReported_ = true;
+    if (bytes_.size() % 2 == 0 || odd_byte_reported_) return false;
+    odd_byte_reported_ = true;
     StoreFault(number_, "incomplete UTF-16 character at end of file; ignored", line);
     return true;
   }

@@ -37,8 +37,8 @@ struct FileStamp {
   uint64_t device = 0;
   uint64_t inode = 0;  // the file's id on its device
   int64_t size = 0;
-  int64_t modifiedSeconds = 0;
-  int64_t modifiedNanoseconds = 0;
+  int64_t modified_seconds = 0;
+  int64_t modified_nanoseconds = 0;
 
   bool operator==(const FileStamp& other) const;
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
@@ -83,7 +83,7 @@ class ConfigLineReader {
   Encoding encoding_ = Encoding::kNone;
   size_t position_ = 0;  // in bytes
   int number_ = 0;       // of the line read last (UTF-8) or being read (UTF-16)
-  bool oddByteReported_ = false;
+  bool odd_byte_reported_ = false;
 };
 
 }  // namespace kx_config_text

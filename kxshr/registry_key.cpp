@@ -43,7 +43,7 @@ class RegistryKey final : public KeyObject<RegistryKey> {
     return Guarded([&] {
       RegValueView value;
       if (!hive_->FindValue(key_, TextOf(name), &value)) return kNotFound;
-      if (!value.isString) return kNotAString;
+      if (!value.is_string) return kNotAString;
       return NewString(value.data, data);
     });
   }

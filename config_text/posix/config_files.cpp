@@ -65,8 +65,8 @@ FileStamp StampOf(const std::string& path) {
   stamp.device = info.st_dev;
   stamp.inode = info.st_ino;
   stamp.size = info.st_size;
-  stamp.modifiedSeconds = info.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  stamp.modified_seconds = info.st_mtim.tv_sec;
+  stamp.modified_nanoseconds = info.st_mtim.tv_nsec;
   return stamp;
 }
 

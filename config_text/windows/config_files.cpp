@@ -88,8 +88,8 @@ FileStamp StampOf(const std::string& path) {
   // 100-nanosecond intervals.
   uint64_t written = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                      info.ftLastWriteTime.dwLowDateTime;
-  stamp.modifiedSeconds = static_cast<int64_t>(written / 10000000u);
-  stamp.modifiedNanoseconds = static_cast<int64_t>(written % 10000000u) * 100;
+  stamp.modified_seconds = static_cast<int64_t>(written / 10000000u);
+  stamp.modified_nanoseconds = static_cast<int64_t>(written % 10000000u) * 100;
   return stamp;
 }
 

@@ -36,14 +36,14 @@ bool NextAllocationFails() {
 
 class StringRefTest : public ::testing::Test {
  protected:
-  void SetUp() override { liveAtStart_ = LiveBlocks(); }
+  void SetUp() override { live_at_start_ = LiveBlocks(); }
   void TearDown() override {
     FailAllocation(0);
-    EXPECT_EQ(LiveBlocks(), liveAtStart_) << "a string or block was leaked";
+    EXPECT_EQ(LiveBlocks(), live_at_start_) << "a string or block was leaked";
   }
 
  private:
-  int64_t liveAtStart_ = 0;
+  int64_t live_at_start_ = 0;
 };
 
 TEST_F(StringRefTest, TextAndLengthOfEmptyAndFilledHolders) {

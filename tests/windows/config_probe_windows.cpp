@@ -6,6 +6,7 @@
 
 #include "config/jvm_config_info.h"
 #include "os/dll_entry.h"
+#include "os/library.h"
 #include "os/windows/message_box_hook.h"
 #include "tests/config/config_probe.h"
 #include "tests/support/probe_output.h"
