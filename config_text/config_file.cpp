@@ -74,7 +74,8 @@ std::string ReadLimitedBytes(const ChunkReader& read_some, int64_t size_hint,
   std::vector<char> chunk(65536);
   while (bytes.size() <= kMaxConfigFileSize) {
     int error = 0;
-    ptrdiff_t n = read_some(chunk.data(), chunk.size(), &error);
+    const size_t room = std::min(chunk.size(), kMaxConfigFileSize + 1 - bytes.size());
+    ptrdiff_t n = read_some(chunk.data(), room, &error);
     if (n < 0) {
       diagnostics.ReportFileError("cannot read", error);
       return {};

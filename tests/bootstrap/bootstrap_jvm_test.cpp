@@ -172,7 +172,7 @@ TEST(BootstrapJvm, HostsKnownByTheirName) {
     kx_module_test::ProcessResult result = kx_module_test::RunWithDeadline(
         {probe, std::string("--gtest_filter=") + c.filter},
         {{"LD_LIBRARY_PATH", kx_test::RequiredEnv("KX_TEST_OUT_DIR")}}, 90s);
-    EXPECT_FALSE(result.timedOut);
+    EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
   }

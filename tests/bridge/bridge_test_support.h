@@ -34,7 +34,7 @@ constexpr char16_t kJreBinLocation[] = u"/opt/kx-test-jdk/jre/bin";
 // The JVM log file of that home.
 std::string LogFile();
 
-// A new bridge from the export with classPath; fails the test on error.
+// A new bridge from the export with class_path; fails the test on error.
 IKX_JavaVM* CreateBridge(const std::u16string& class_path);
 
 // The string's text; releases the string.

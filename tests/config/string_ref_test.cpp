@@ -169,8 +169,8 @@ TEST_F(StringRefTest, NullTextMakesNoCopyAndNoString) {
 TEST_F(StringRefTest, FailedCreationLeavesTheHolderEmpty) {
   struct Case {
     const char* name;
-    int failingAllocation;
-    bool throughCopy;
+    int failing_allocation;
+    bool through_copy;
   } cases[] = {
       {"direct string", 1, false},
       {"private copy", 1, true},
@@ -180,8 +180,8 @@ TEST_F(StringRefTest, FailedCreationLeavesTheHolderEmpty) {
     SCOPED_TRACE(c.name);
     int64_t live = LiveBlocks();
     CKX_StringRef holder(u"old");
-    FailAllocation(c.failingAllocation);
-    if (c.throughCopy) {
+    FailAllocation(c.failing_allocation);
+    if (c.through_copy) {
       holder.AssignCopy(u"text");
     } else {
       holder.Assign(u"text");

@@ -60,7 +60,7 @@ constexpr const char* kRuntimeOptionsKey =
 
 struct ProcessResult {
   int status = -1;  // exit status, 128 + signal, or -1
-  bool timedOut = false;
+  bool timed_out = false;
   std::chrono::milliseconds elapsed{0};
   std::string output;  // standard output and error
 };
