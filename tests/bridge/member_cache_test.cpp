@@ -409,10 +409,7 @@ TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
       IKX_JavaVM* own = CreateBridge(u"");
       jclass cls = nullptr;
       jobject instance = nullptr;
-      if (own->FindClass(&cls, "kxtest/Fixture") != S_OK ||
-          own->NewObject(&instance, cls, "(I)", t) != S_OK) {
-        failures++;
-      }
+      if (!NewFixture(own, t, &cls, &instance)) failures++;
       const int64_t before = MemberLookupsForTest();
       for (int i = 0; i < kRounds; ++i) {
         int32_t out = 0;
