@@ -94,35 +94,17 @@ constexpr unsigned kEveryPlace =
 
 // One machine: its runtimes, its JAVA_HOME, registry, PATH and settings, and
 // the probe host (a deployed application) whose folder stands for the
-// module's. The system's default runtime is the one link of the namespace.
+// module's. The system's default runtime is the folder that the namespace's
+// default-java link names: there or not, machine by machine.
 class Machine {
  public:
   Machine(unsigned places, const char* setting, const std::string& system_home)
       : places_(places), app_(dir_ / "app") {
-    kx_test::SetEnv("JAVA_HOME", nullptr);
-    if (Has(kJavaHome))
-      kx_test::SetEnv("JAVA_HOME", MakeJavaHome(dir_ / "home", {"lib/server"}).c_str());
-    if (Has(kEmptyJavaHome)) kx_test::SetEnv("JAVA_HOME", MakeJavaHome(dir_ / "home", {}).c_str());
-    std::filesystem::remove_all(system_home);
-    if (Has(kSystemDefault)) MakeJavaHome(system_home, {"lib/server"});
-    MakeLauncher(MakeJavaHome(dir_ / "path-jdk", {"lib/server"}) + "/bin/java");
-    if (Has(kBesideModule)) {
-      Touch(app_ + "/jre/lib/server/libjvm.so");
-      Touch(app_ + "/jre/lib/classic/libjvm.so");
-    }
-    std::vector<config_test::RegKey> keys;
-    if (Has(kJavaSoftKey)) {
-      keys.push_back({kJavaSoft, {{"CurrentVersion", "17"}}});
-      keys.push_back({kJavaSoft + R"(\17)",
-                      {{"JavaHome", MakeJavaHome(dir_ / "registered", {"lib/server"})}}});
-    }
-    if (Has(kProductRegistry)) {
-      keys.push_back(
-          {kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}});
-    }
-    dir_.WriteRegistry(keys);
-    if (setting != nullptr)
+    PlaceRuntimes(system_home);
+    WriteRegistry();
+    if (setting != nullptr) {
       dir_.WriteSettings(std::string("[KX]\nKXJRENOTUSECURRENT=") + setting + "\n");
+    }
   }
 
   std::string OldPath() const {
@@ -150,6 +132,35 @@ class Machine {
 
  private:
   bool Has(Place place) const { return (places_ & place) != 0; }
+
+  void PlaceRuntimes(const std::string& system_home) {
+    kx_test::SetEnv("JAVA_HOME", nullptr);
+    if (Has(kJavaHome)) {
+      kx_test::SetEnv("JAVA_HOME", MakeJavaHome(dir_ / "home", {"lib/server"}).c_str());
+    }
+    if (Has(kEmptyJavaHome)) kx_test::SetEnv("JAVA_HOME", MakeJavaHome(dir_ / "home", {}).c_str());
+    std::filesystem::remove_all(system_home);
+    if (Has(kSystemDefault)) MakeJavaHome(system_home, {"lib/server"});
+    MakeLauncher(MakeJavaHome(dir_ / "path-jdk", {"lib/server"}) + "/bin/java");
+    if (Has(kBesideModule)) {
+      Touch(app_ + "/jre/lib/server/libjvm.so");
+      Touch(app_ + "/jre/lib/classic/libjvm.so");
+    }
+  }
+
+  void WriteRegistry() {
+    std::vector<config_test::RegKey> keys;
+    if (Has(kJavaSoftKey)) {
+      keys.push_back({kJavaSoft, {{"CurrentVersion", "17"}}});
+      keys.push_back({kJavaSoft + R"(\17)",
+                      {{"JavaHome", MakeJavaHome(dir_ / "registered", {"lib/server"})}}});
+    }
+    if (Has(kProductRegistry)) {
+      keys.push_back(
+          {kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}});
+    }
+    dir_.WriteRegistry(keys);
+  }
 
   ConfigDir dir_;
   unsigned places_;
