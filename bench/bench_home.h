@@ -10,7 +10,7 @@
 
 namespace kx_bench {
 
-using CreateJavaVMFn = HRESULT (*)(IKX_JavaVM** out, const char16_t* classPath);
+using CreateJavaVMFn = HRESULT (*)(IKX_JavaVM** out, const char16_t* class_path);
 
 // What the JVM is started with.
 enum class JvmSettings {

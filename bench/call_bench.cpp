@@ -214,9 +214,9 @@ void Measure(benchmark::State& state) {
 }
 
 template <typename Side, int64_t (*Operation)(Side&)>
-void Register(const char* name, int maxThreads) {
+void Register(const char* name, int max_threads) {
   benchmark::RegisterBenchmark(name, Measure<Side, Operation>)
-      ->ThreadRange(1, maxThreads)
+      ->ThreadRange(1, max_threads)
       ->UseRealTime();
 }
 
@@ -240,10 +240,10 @@ void RegisterAll() {
 // "interpreted mode, sharing").
 std::string VmInfo(JNIEnv* env) {
   jclass system = env->FindClass("java/lang/System");
-  jmethodID getProperty =
+  jmethodID get_property =
       env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
   jstring key = env->NewStringUTF("java.vm.info");
-  auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, getProperty, key));
+  auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, get_property, key));
   std::string info = "?";
   if (value != nullptr) {
     const char* chars = env->GetStringUTFChars(value, nullptr);

@@ -50,15 +50,15 @@ std::string Utf8(const char16_t* text) {
 
 // Child: the module creates the JVM. With a file name, also writes the
 // JVM's input arguments there.
-int BridgeChild(const char* argumentsFile) {
+int BridgeChild(const char* arguments_file) {
   kx_bench::PrepareHome();
   kx_bench::CreateJavaVMFn create = kx_bench::LoadModule();
   IKX_JavaVM* vm = nullptr;
-  const std::u16string classPath = kx_bench::JarClassPath();
+  const std::u16string class_path = kx_bench::JarClassPath();
   const Clock::time_point start = Clock::now();
-  if (FAILED(create(&vm, classPath.c_str()))) return 1;
+  if (FAILED(create(&vm, class_path.c_str()))) return 1;
   Report(Clock::now() - start);
-  if (argumentsFile != nullptr) {
+  if (arguments_file != nullptr) {
     jclass cls = nullptr;
     jobject text = nullptr;
     IKX_String* arguments = nullptr;
@@ -69,17 +69,17 @@ int BridgeChild(const char* argumentsFile) {
         arguments->GetText(&chars) != S_OK) {
       return 1;
     }
-    std::ofstream(argumentsFile) << Utf8(chars) << "\n";
+    std::ofstream(arguments_file) << Utf8(chars) << "\n";
     arguments->Release();
   }
   return 0;
 }
 
 // Child: raw JNI with the options the module used.
-int RawChild(const char* argumentsFile) {
+int RawChild(const char* arguments_file) {
   kx_bench::PrepareHome();
   std::vector<std::string> lines;
-  std::ifstream in(argumentsFile);
+  std::ifstream in(arguments_file);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty()) lines.push_back(line);
   }
@@ -93,10 +93,10 @@ int RawChild(const char* argumentsFile) {
   const Clock::time_point start = Clock::now();
   void* jvm = dlopen(KX_BENCH_JAVA_HOME "/lib/server/libjvm.so", RTLD_NOW);
   using CreateFn = jint (*)(JavaVM**, void**, void*);
-  auto createVm = jvm ? reinterpret_cast<CreateFn>(dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;
+  auto create_vm = jvm ? reinterpret_cast<CreateFn>(dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  if (createVm == nullptr || createVm(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+  if (create_vm == nullptr || create_vm(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
     return 1;
   }
   Report(Clock::now() - start);

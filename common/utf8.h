@@ -5,9 +5,9 @@
 // byte, an overlong form, a surrogate or a value above U+10FFFF in UTF-8, an
 // unpaired surrogate in UTF-16) becomes U+FFFD, and decoding goes on after
 // the maximal invalid prefix (the Unicode "maximal subpart" rule), so a text
-// is never refused and never read past its end. The configuration file reader
-// of the shared library keeps a strict decoder of its own: there a malformed
-// line is reported and skipped, not repaired.
+// is never refused and never read past its end. The configuration-file
+// reader (config_text/) decodes strictly instead, with the C++ face's
+// decoder: there a malformed line is reported and skipped, not repaired.
 #pragma once
 
 #include <cstddef>

@@ -99,7 +99,7 @@ class CKX_JVMConfigInfo {
   // The status of opening the product key (E_OUTOFMEMORY apart from a
   // missing key); the key is open only for 0.
   HRESULT OpenProductKeyStatus(uintptr_t root, uint32_t access, IKX_RegKey** out);
-  // *outOfMemory (when given) tells a value that could not be read from one
+  // *out_of_memory (when given) tells a value that could not be read from one
   // that is missing.
   bool GetLocation(const char16_t* value_name, IKX_String** cache, IKX_String** out,
                    bool* out_of_memory = nullptr);

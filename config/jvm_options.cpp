@@ -158,7 +158,8 @@ char16_t* MakeProperty(IKX_RegKey* key, int32_t index) {
   return text;
 }
 
-// hostClassPath + ":" + classPath, or classPath alone for an empty host part.
+// host_class_path + ":" + class_path, or class_path alone for an empty host
+// part.
 void JoinHostClassPath(const char16_t* host_class_path, const CKX_StringRef& class_path,
                        TextBuilder* joined) {
   if (host_class_path != nullptr && host_class_path[0] != 0) {

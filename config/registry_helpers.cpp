@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "config/config_internal.h"
-#include "config/default_registry.h"
+#include "config/default_table.h"
 #include "config/jvm_config_info.h"
 #include "config/registry_version.h"
 #include "os/library.h"

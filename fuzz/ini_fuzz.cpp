@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config_text/config_file.h"
+#include "config_text/ini_file.h"
 #include "fuzz/fuzz_support.h"
-#include "kxshr/config_text/config_file.h"
-#include "kxshr/config_text/ini_file.h"
 
 namespace {
 

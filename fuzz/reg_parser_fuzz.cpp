@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "config_text/config_file.h"
+#include "config_text/name_case.h"
 #include "fuzz/fuzz_support.h"
-#include "kxshr/config_text/config_file.h"
-#include "kxshr/config_text/name_case.h"
 #include "kxshr/hive.h"
 #include "kxshr/reg_parser.h"
 #include "kxshr/registry_key.h"
@@ -36,7 +36,7 @@ using kx_shr::RegValueView;
 constexpr size_t kMaxPaths = 64;
 constexpr size_t kMaxValues = 256;
 
-bool Same(RegKeyRef a, RegKeyRef b) { return a.index == b.index && a.pathLength == b.pathLength; }
+bool Same(RegKeyRef a, RegKeyRef b) { return a.index == b.index && a.path_length == b.path_length; }
 
 // The key paths below the root that the file's [sections] name, and the
 // paths above them; at most kMaxPaths.
@@ -66,12 +66,12 @@ void CheckValues(const RegHive& hive, RegKeyRef key) {
   std::set<std::u16string> names;
   RegValueView value;
   for (size_t i = 0; i < kMaxValues && hive.StringValueAt(key, i, &value); ++i) {
-    KX_FUZZ_CHECK(value.isString);
+    KX_FUZZ_CHECK(value.is_string);
     KX_FUZZ_CHECK(names.insert(kx_config_text::FoldedName(value.name)).second);
     for (const std::u16string& name : {std::u16string(value.name), SwapCase(value.name)}) {
       RegValueView found;
       KX_FUZZ_CHECK(hive.FindValue(key, name, &found));
-      KX_FUZZ_CHECK(found.isString && found.data == value.data && found.name == value.name);
+      KX_FUZZ_CHECK(found.is_string && found.data == value.data && found.name == value.name);
     }
   }
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "kxshr/config_text/config_paths.h"
-#include "kxshr/config_text/diagnostics.h"
-#include "kxshr/config_text/ini_file.h"
+#include "config_text/config_paths.h"
+#include "config_text/diagnostics.h"
+#include "config_text/ini_file.h"
 #include "os/export.h"
 #include "platform/kxrth.h"
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "kxshr/config_text/config_file.h"
+#include "config_text/config_file.h"
 #include "kxshr/file_watch.h"
 
 namespace kx_shr {

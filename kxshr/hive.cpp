@@ -4,7 +4,7 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "kxshr/config_text/name_case.h"
+#include "config_text/name_case.h"
 
 namespace kx_shr {
 namespace {
@@ -64,34 +64,34 @@ void Release(std::vector<T>* vector) {
 RegHive::RegHive() : keys_{Key{0, 0, 0, 0, 0, 0}} {}
 
 std::u16string_view RegHive::PathOf(const Key& key) const {
-  return View(text_).substr(key.path, key.pathLength);
+  return View(text_).substr(key.path, key.path_length);
 }
 
 std::u16string_view RegHive::NameOf(const Value& value) const {
-  return View(text_).substr(value.text, value.nameLength);
+  return View(text_).substr(value.text, value.name_length);
 }
 
 RegValueView RegHive::ViewOf(const Value& value) const {
   RegValueView view;
   view.name = NameOf(value);
-  view.isString = (value.dataLength & kStringFlag) != 0;
-  view.data = View(text_).substr(value.text + value.nameLength, value.dataLength & ~kStringFlag);
+  view.is_string = (value.data_length & kStringFlag) != 0;
+  view.data = View(text_).substr(value.text + value.name_length, value.data_length & ~kStringFlag);
   return view;
 }
 
 const RegHive::Key* RegHive::Named(RegKeyRef key) const {
   const Key& record = keys_[key.index];
-  return record.pathLength == key.pathLength ? &record : nullptr;
+  return record.path_length == key.path_length ? &record : nullptr;
 }
 
 bool RegHive::FindPath(RegKeyRef from, std::u16string_view path, RegKeyRef* out) const {
-  std::u16string target(PathOf(keys_[from.index]).substr(0, from.pathLength));
+  std::u16string target(PathOf(keys_[from.index]).substr(0, from.path_length));
   ForEachPathPiece(path, [&target](View piece) {
     if (!target.empty()) target.push_back(u'\\');
     for (char16_t unit : piece) target.push_back(FoldCase(unit));
     return true;
   });
-  if (target.size() == from.pathLength) {
+  if (target.size() == from.path_length) {
     *out = from;
     return true;
   }
@@ -104,15 +104,15 @@ bool RegHive::FindPath(RegKeyRef from, std::u16string_view path, RegKeyRef* out)
   // A longer path that begins with the target names a key below it.
   if (path_found.size() > target.size() && path_found[target.size()] != u'\\') return false;
   out->index = static_cast<uint32_t>(found - keys_.begin());
-  out->pathLength = static_cast<uint32_t>(target.size());
+  out->path_length = static_cast<uint32_t>(target.size());
   return true;
 }
 
 bool RegHive::FindValue(RegKeyRef key, std::u16string_view name, RegValueView* out) const {
   const Key* record = Named(key);
   if (record == nullptr) return false;
-  auto first = byName_.begin() + record->firstValue;
-  auto last = first + record->valueCount;
+  auto first = by_name_.begin() + record->first_value;
+  auto last = first + record->value_count;
   auto found = std::lower_bound(first, last, name, [this](uint32_t position, View n) {
     return FoldedLess(NameOf(values_[position]), n);
   });
@@ -123,14 +123,14 @@ bool RegHive::FindValue(RegKeyRef key, std::u16string_view name, RegValueView* o
 
 bool RegHive::StringValueAt(RegKeyRef key, size_t index, RegValueView* out) const {
   const Key* record = Named(key);
-  if (record == nullptr || index >= record->stringCount) return false;
-  *out = ViewOf(values_[strings_[record->firstString + index]]);
+  if (record == nullptr || index >= record->string_count) return false;
+  *out = ViewOf(values_[strings_[record->first_string + index]]);
   return true;
 }
 
 RegHiveBuilder::RegHiveBuilder()
-    : keys_{Key{0, 0}}, keySlots_(kFirstSlots), valueSlots_(kFirstSlots) {
-  keySlots_[KeySlot(View(), FoldedHash(View(), 0))] = 1;
+    : keys_{Key{0, 0}}, key_slots_(kFirstSlots), value_slots_(kFirstSlots) {
+  key_slots_[KeySlot(View(), FoldedHash(View(), 0))] = 1;
 }
 
 uint32_t RegHiveBuilder::Append(std::u16string_view text) {
@@ -143,12 +143,12 @@ uint32_t RegHiveBuilder::Append(std::u16string_view text) {
 }
 
 size_t RegHiveBuilder::KeySlot(std::u16string_view folded_path, uint64_t hash) const {
-  size_t mask = keySlots_.size() - 1;
+  size_t mask = key_slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    uint32_t entry = keySlots_[slot];
+    uint32_t entry = key_slots_[slot];
     if (entry == 0) return slot;
     const Key& key = keys_[entry - 1];
-    if (View(text_).substr(key.path, key.pathLength) == folded_path) return slot;
+    if (View(text_).substr(key.path, key.path_length) == folded_path) return slot;
   }
 }
 
@@ -157,12 +157,12 @@ uint64_t RegHiveBuilder::ValueHash(uint32_t key, std::u16string_view name) const
 }
 
 size_t RegHiveBuilder::ValueSlot(uint32_t key, std::u16string_view name, uint64_t hash) const {
-  size_t mask = valueSlots_.size() - 1;
+  size_t mask = value_slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    uint32_t entry = valueSlots_[slot];
+    uint32_t entry = value_slots_[slot];
     if (entry == 0) return slot;
     const Value& value = values_[entry - 1];
-    if (value.key == key && SameName(View(text_).substr(value.text, value.nameLength), name)) {
+    if (value.key == key && SameName(View(text_).substr(value.text, value.name_length), name)) {
       return slot;
     }
   }
@@ -175,19 +175,19 @@ void RegHiveBuilder::Grow(std::vector<uint32_t>* slots) {
 }
 
 void RegHiveBuilder::RehashKeys() {
-  Grow(&keySlots_);
+  Grow(&key_slots_);
   for (size_t i = 0; i < keys_.size(); ++i) {
-    View path = View(text_).substr(keys_[i].path, keys_[i].pathLength);
-    keySlots_[KeySlot(path, FoldedHash(path, 0))] = static_cast<uint32_t>(i + 1);
+    View path = View(text_).substr(keys_[i].path, keys_[i].path_length);
+    key_slots_[KeySlot(path, FoldedHash(path, 0))] = static_cast<uint32_t>(i + 1);
   }
 }
 
 void RegHiveBuilder::RehashValues() {
-  Grow(&valueSlots_);
+  Grow(&value_slots_);
   for (size_t i = 0; i < values_.size(); ++i) {
     const Value& value = values_[i];
-    View name = View(text_).substr(value.text, value.nameLength);
-    valueSlots_[ValueSlot(value.key, name, ValueHash(value.key, name))] =
+    View name = View(text_).substr(value.text, value.name_length);
+    value_slots_[ValueSlot(value.key, name, ValueHash(value.key, name))] =
         static_cast<uint32_t>(i + 1);
   }
 }
@@ -195,12 +195,12 @@ void RegHiveBuilder::RehashValues() {
 uint32_t RegHiveBuilder::FindOrAddKey(std::u16string_view folded_path) {
   uint64_t hash = FoldedHash(folded_path, 0);
   size_t slot = KeySlot(folded_path, hash);
-  if (keySlots_[slot] != 0) return keySlots_[slot] - 1;
+  if (key_slots_[slot] != 0) return key_slots_[slot] - 1;
   CheckRecords(keys_.size());
   auto index = static_cast<uint32_t>(keys_.size());
   keys_.push_back(Key{Append(folded_path), static_cast<uint32_t>(folded_path.size())});
-  keySlots_[slot] = index + 1;
-  if (keys_.size() * 2 > keySlots_.size()) RehashKeys();
+  key_slots_[slot] = index + 1;
+  if (keys_.size() * 2 > key_slots_.size()) RehashKeys();
   return index;
 }
 
@@ -222,27 +222,27 @@ void RegHiveBuilder::SetValue(std::u16string_view name, bool is_string, std::u16
   Append(data);
   Value value{current_, text, static_cast<uint32_t>(name.size()),
               static_cast<uint32_t>(data.size()) | (is_string ? RegHive::kStringFlag : 0)};
-  if (valueSlots_[slot] != 0) {
-    Value& old = values_[valueSlots_[slot] - 1];
-    unusedText_ += old.nameLength + (old.dataLength & ~RegHive::kStringFlag);
+  if (value_slots_[slot] != 0) {
+    Value& old = values_[value_slots_[slot] - 1];
+    unused_text_ += old.name_length + (old.data_length & ~RegHive::kStringFlag);
     old = value;
     return;
   }
   CheckRecords(values_.size());
   values_.push_back(value);
-  valueSlots_[slot] = static_cast<uint32_t>(values_.size());
-  if (values_.size() * 2 > valueSlots_.size()) RehashValues();
+  value_slots_[slot] = static_cast<uint32_t>(values_.size());
+  if (values_.size() * 2 > value_slots_.size()) RehashValues();
 }
 
 std::shared_ptr<const RegHive> RegHiveBuilder::Finish() {
-  Release(&keySlots_);
-  Release(&valueSlots_);
+  Release(&key_slots_);
+  Release(&value_slots_);
   auto hive = std::make_shared<RegHive>();
   const size_t key_count = keys_.size();
   std::vector<uint32_t> order(key_count);
   std::iota(order.begin(), order.end(), 0u);
   auto path_of = [this](uint32_t key) {
-    return View(text_).substr(keys_[key].path, keys_[key].pathLength);
+    return View(text_).substr(keys_[key].path, keys_[key].path_length);
   };
   std::sort(order.begin(), order.end(),
             [&path_of](uint32_t a, uint32_t b) { return PathLess(path_of(a), path_of(b)); });
@@ -251,40 +251,40 @@ std::shared_ptr<const RegHive> RegHiveBuilder::Finish() {
 
   // Values grouped by key in sorted order, each group in order of definition.
   hive->keys_.assign(key_count, RegHive::Key{0, 0, 0, 0, 0, 0});
-  for (const Value& value : values_) ++hive->keys_[rank[value.key]].valueCount;
+  for (const Value& value : values_) ++hive->keys_[rank[value.key]].value_count;
   uint32_t next = 0;
   for (size_t i = 0; i < key_count; ++i) {
     RegHive::Key& key = hive->keys_[i];
     key.path = keys_[order[i]].path;
-    key.pathLength = keys_[order[i]].pathLength;
-    key.firstValue = next;
-    next += key.valueCount;
-    key.valueCount = 0;
+    key.path_length = keys_[order[i]].path_length;
+    key.first_value = next;
+    next += key.value_count;
+    key.value_count = 0;
   }
   Release(&order);
   hive->values_.resize(values_.size());
   for (const Value& value : values_) {
     RegHive::Key& key = hive->keys_[rank[value.key]];
-    hive->values_[key.firstValue + key.valueCount++] =
-        RegHive::Value{value.text, value.nameLength, value.dataLength};
+    hive->values_[key.first_value + key.value_count++] =
+        RegHive::Value{value.text, value.name_length, value.data_length};
   }
   Release(&rank);
   Release(&values_);
   Release(&keys_);
 
   // Text of values defined again is dropped when it is most of the text.
-  if (unusedText_ > text_.size() / 2) {
+  if (unused_text_ > text_.size() / 2) {
     std::u16string compact;
-    compact.reserve(text_.size() - unusedText_);
+    compact.reserve(text_.size() - unused_text_);
     for (RegHive::Key& key : hive->keys_) {
       auto path = static_cast<uint32_t>(compact.size());
-      compact.append(text_, key.path, key.pathLength);
+      compact.append(text_, key.path, key.path_length);
       key.path = path;
     }
     for (RegHive::Value& value : hive->values_) {
       auto text = static_cast<uint32_t>(compact.size());
       compact.append(text_, value.text,
-                     value.nameLength + (value.dataLength & ~RegHive::kStringFlag));
+                     value.name_length + (value.data_length & ~RegHive::kStringFlag));
       value.text = text;
     }
     text_.swap(compact);
@@ -294,19 +294,19 @@ std::shared_ptr<const RegHive> RegHiveBuilder::Finish() {
   hive->text_.swap(text_);
 
   const RegHive& built = *hive;
-  hive->byName_.resize(hive->values_.size());
+  hive->by_name_.resize(hive->values_.size());
   for (RegHive::Key& key : hive->keys_) {
-    auto first = hive->byName_.begin() + key.firstValue;
-    auto last = first + key.valueCount;
-    std::iota(first, last, key.firstValue);
+    auto first = hive->by_name_.begin() + key.first_value;
+    auto last = first + key.value_count;
+    std::iota(first, last, key.first_value);
     std::sort(first, last, [&built](uint32_t a, uint32_t b) {
       return FoldedLess(built.NameOf(built.values_[a]), built.NameOf(built.values_[b]));
     });
-    key.firstString = static_cast<uint32_t>(hive->strings_.size());
-    for (uint32_t i = key.firstValue; i < key.firstValue + key.valueCount; ++i) {
-      if ((hive->values_[i].dataLength & RegHive::kStringFlag) != 0) hive->strings_.push_back(i);
+    key.first_string = static_cast<uint32_t>(hive->strings_.size());
+    for (uint32_t i = key.first_value; i < key.first_value + key.value_count; ++i) {
+      if ((hive->values_[i].data_length & RegHive::kStringFlag) != 0) hive->strings_.push_back(i);
     }
-    key.stringCount = static_cast<uint32_t>(hive->strings_.size()) - key.firstString;
+    key.string_count = static_cast<uint32_t>(hive->strings_.size()) - key.first_string;
   }
   hive->strings_.shrink_to_fit();
   return hive;

@@ -28,12 +28,12 @@ constexpr size_t kMaxKeyDepth = 512;
 // path names this one (all of it, or the part above a "\").
 struct RegKeyRef {
   uint32_t index = 0;
-  uint32_t pathLength = 0;
+  uint32_t path_length = 0;
 };
 
 struct RegValueView {
   std::u16string_view name;  // "" for the default value
-  bool isString = false;     // other types are present but not answered
+  bool is_string = false;    // other types are present but not answered
   std::u16string_view data;  // empty for the other types
 };
 
@@ -57,16 +57,16 @@ class RegHive {
 
   struct Key {
     uint32_t path;  // folded, pieces joined by "\", in text_
-    uint32_t pathLength;
-    uint32_t firstValue;  // into values_ and byName_
-    uint32_t valueCount;
-    uint32_t firstString;  // into strings_
-    uint32_t stringCount;
+    uint32_t path_length;
+    uint32_t first_value;  // into values_ and by_name_
+    uint32_t value_count;
+    uint32_t first_string;  // into strings_
+    uint32_t string_count;
   };
   struct Value {
-    uint32_t text;        // the name, then the data, in text_
-    uint32_t nameLength;  // as it was last defined
-    uint32_t dataLength;  // with kStringFlag for a string value
+    uint32_t text;         // the name, then the data, in text_
+    uint32_t name_length;  // as it was last defined
+    uint32_t data_length;  // with kStringFlag for a string value
   };
   static constexpr uint32_t kStringFlag = 0x80000000u;
 
@@ -79,7 +79,7 @@ class RegHive {
   std::u16string text_;
   std::vector<Key> keys_;          // by path, "\" ordered before every other unit
   std::vector<Value> values_;      // per key, in order of first definition
-  std::vector<uint32_t> byName_;   // per key, the value positions by folded name
+  std::vector<uint32_t> by_name_;  // per key, the value positions by folded name
   std::vector<uint32_t> strings_;  // per key, the positions of the string values
 };
 
@@ -103,13 +103,13 @@ class RegHiveBuilder {
  private:
   struct Key {
     uint32_t path;
-    uint32_t pathLength;
+    uint32_t path_length;
   };
   struct Value {
     uint32_t key;
     uint32_t text;
-    uint32_t nameLength;
-    uint32_t dataLength;  // with RegHive::kStringFlag
+    uint32_t name_length;
+    uint32_t data_length;  // with RegHive::kStringFlag
   };
 
   uint32_t Append(std::u16string_view text);
@@ -123,11 +123,11 @@ class RegHiveBuilder {
   uint64_t ValueHash(uint32_t key, std::u16string_view name) const;
 
   std::u16string text_;
-  size_t unusedText_ = 0;  // text of values that were defined again
-  std::vector<Key> keys_;  // keys_[0] is the root
+  size_t unused_text_ = 0;  // text of values that were defined again
+  std::vector<Key> keys_;   // keys_[0] is the root
   std::vector<Value> values_;
-  std::vector<uint32_t> keySlots_;
-  std::vector<uint32_t> valueSlots_;
+  std::vector<uint32_t> key_slots_;
+  std::vector<uint32_t> value_slots_;
   uint32_t current_ = 0;
   std::u16string scratch_;
 };

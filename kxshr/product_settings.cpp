@@ -4,16 +4,17 @@
 #include <memory>
 #include <string_view>
 
-#include "kxshr/config_text/config_paths.h"
-#include "kxshr/config_text/ini_file.h"
+#include "common/no_destructor.h"
+#include "config_text/config_paths.h"
+#include "config_text/ini_file.h"
 #include "kxshr/file_cache.h"
-#include "kxshr/no_destructor.h"
 #include "os/wide.h"
 #include "platform/kxshr.h"
 
 namespace kx_shr {
 namespace {
 
+using kx_common::NoDestructor;
 using kx_config_text::IniFile;
 
 std::shared_ptr<const IniFile> LoadSettings(const std::string& path) {

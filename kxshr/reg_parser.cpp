@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "kxshr/config_text/name_case.h"
+#include "config_text/name_case.h"
 
 namespace kx_shr {
 namespace {
@@ -81,7 +81,7 @@ bool ParseQuoted(View text, size_t* pos, std::u16string* out, const char** error
 
 // The data of a value line: only strings keep theirs.
 struct ParsedData {
-  bool isString = false;
+  bool is_string = false;
   std::u16string data;
 };
 
@@ -149,7 +149,7 @@ bool ParseHexData(View data, ParsedData* value, const char** error) {
     *error = "odd number of bytes in a hex(1) string; line ignored";
     return false;
   }
-  value->isString = true;
+  value->is_string = true;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
     if (unit == 0) break;
@@ -166,7 +166,7 @@ bool ParseData(View data, ParsedData* value, const char** error) {
       *error = "text after the quoted value; line ignored";
       return false;
     }
-    value->isString = true;
+    value->is_string = true;
     return true;
   }
   uint32_t number = 0;
@@ -184,7 +184,7 @@ bool ParseData(View data, ParsedData* value, const char** error) {
 class RegFileParser {
  public:
   RegFileParser(View root_name, const ConfigDiagnostics& diagnostics, RegHiveBuilder* hive)
-      : rootName_(root_name), diagnostics_(diagnostics), hive_(hive) {}
+      : root_name_(root_name), diagnostics_(diagnostics), hive_(hive) {}
 
   void Parse(kx_config_text::ConfigLineReader* lines) {
     ConfigLine line{0, {}, nullptr};
@@ -217,8 +217,8 @@ class RegFileParser {
 
   void ParseLine(int number, View text) {
     if (text.empty() || text[0] == u';') return;
-    bool first = !sawLine_;
-    sawLine_ = true;
+    bool first = !saw_line_;
+    saw_line_ = true;
     if (text == kHeader5 || text == kHeader4) {
       if (!first) diagnostics_.Report(number, "header line repeated; line ignored");
       return;
@@ -248,7 +248,7 @@ class RegFileParser {
     if (!path.empty() && path[0] == u'-')
       return diagnostics_.Report(number, "key deletion is not supported; key ignored");
     View root = path.substr(0, path.find(u'\\'));
-    if (!SameName(root, rootName_)) return RejectRoot(number, root);
+    if (!SameName(root, root_name_)) return RejectRoot(number, root);
     size_t depth = 0;
     ForEachPathPiece(path.substr(root.size()), [&depth](View) { return ++depth <= kMaxKeyDepth; });
     if (depth > kMaxKeyDepth)
@@ -261,7 +261,7 @@ class RegFileParser {
     for (View known : kKnownRoots) {
       if (SameName(root, known)) {
         return diagnostics_.Report(number, "key under " + Narrow(known) + " in the file of " +
-                                               Narrow(rootName_) + "; key ignored");
+                                               Narrow(root_name_) + "; key ignored");
       }
     }
     diagnostics_.Report(number, "unknown root key; key ignored");
@@ -280,14 +280,14 @@ class RegFileParser {
     if (state_ == State::kNoKey)
       return diagnostics_.Report(number, "value before any [key]; line ignored");
     if (state_ == State::kRejectedKey) return;  // the section was reported
-    hive_->SetValue(line.name, value.isString, value.data);
+    hive_->SetValue(line.name, value.is_string, value.data);
   }
 
-  View rootName_;
+  View root_name_;
   const ConfigDiagnostics& diagnostics_;
   RegHiveBuilder* hive_;
   State state_ = State::kNoKey;
-  bool sawLine_ = false;
+  bool saw_line_ = false;
 };
 
 }  // namespace

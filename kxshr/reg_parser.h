@@ -17,7 +17,7 @@
 // string stored as UTF-16LE bytes.
 #pragma once
 
-#include "kxshr/config_text/config_file.h"
+#include "config_text/config_file.h"
 #include "kxshr/hive.h"
 
 namespace kx_shr {

@@ -3,25 +3,17 @@
 #include <atomic>
 #include <new>
 
+#include "kxshr/key_object.h"
 #include "kxshr/results.h"
-#include "kxshr/shared_object.h"
 #include "kxshr/string_object.h"
 
 namespace kx_shr {
 namespace {
 
-class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
+class RegistryKey final : public KeyObject<RegistryKey> {
  public:
   RegistryKey(std::shared_ptr<const RegHive> hive, RegKeyRef key)
       : hive_(std::move(hive)), key_(key) {}
-
-  HRESULT Reserved3() override { return kNotImplemented; }
-  HRESULT Reserved5() override { return kNotImplemented; }
-  HRESULT Reserved6() override { return kNotImplemented; }
-  HRESULT Reserved8() override { return kNotImplemented; }
-  HRESULT Reserved9() override { return kNotImplemented; }
-  HRESULT Reserved10() override { return kNotImplemented; }
-  HRESULT Reserved11() override { return kNotImplemented; }
 
   // The access mask is not checked: the library only reads.
   HRESULT OpenSubKey(IKX_String* path, uint32_t /*access*/, IKX_RegKey** out) override {
@@ -42,15 +34,7 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
     if (index < 0 || !hive_->StringValueAt(key_, static_cast<size_t>(index), &value)) {
       return kNoMoreItems;
     }
-    if (name != nullptr && NewString(value.name, name) < 0) return E_OUTOFMEMORY;
-    if (data != nullptr && NewString(value.data, data) < 0) {
-      if (name != nullptr) {
-        (*name)->Release();
-        *name = nullptr;
-      }
-      return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return NewValueStrings(value.name, value.data, name, data);
   }
 
   HRESULT QueryStringValue(IKX_String* name, IKX_String** data) override {
@@ -59,7 +43,7 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
     return Guarded([&] {
       RegValueView value;
       if (!hive_->FindValue(key_, TextOf(name), &value)) return kNotFound;
-      if (!value.isString) return kNotAString;
+      if (!value.is_string) return kNotAString;
       return NewString(value.data, data);
     });
   }

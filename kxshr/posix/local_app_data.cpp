@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/product_table.h"
-#include "kxshr/config_text/config_paths.h"
+#include "config_text/config_paths.h"
 #include "os/utf.h"
 #include "platform/kxshr.h"
 

@@ -2,9 +2,9 @@
 // it changes (see file_cache.h), and OpenRegistryKey over them.
 #include <memory>
 
-#include "kxshr/config_text/config_paths.h"
+#include "common/no_destructor.h"
+#include "config_text/config_paths.h"
 #include "kxshr/file_cache.h"
-#include "kxshr/no_destructor.h"
 #include "kxshr/reg_parser.h"
 #include "kxshr/registry_key.h"
 #include "kxshr/results.h"
@@ -35,12 +35,12 @@ std::shared_ptr<const RegHive> LoadUserHive(const std::string& path) {
 }
 
 HiveCache& MachineHives() {
-  static NoDestructor<HiveCache> cache(&LoadMachineHive);
+  static kx_common::NoDestructor<HiveCache> cache(&LoadMachineHive);
   return *cache.get();
 }
 
 HiveCache& UserHives() {
-  static NoDestructor<HiveCache> cache(&LoadUserHive);
+  static kx_common::NoDestructor<HiveCache> cache(&LoadUserHive);
   return *cache.get();
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kxshr/key_object.h"
 #include "kxshr/results.h"
-#include "kxshr/shared_object.h"
 #include "kxshr/string_object.h"
 #include "platform/kxshr.h"
 
@@ -64,17 +64,9 @@ std::u16string StringData(const std::vector<BYTE>& bytes, DWORD size) {
 
 HRESULT NewKey(HKEY key, IKX_RegKey** out);
 
-class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
+class RegistryKey final : public KeyObject<RegistryKey> {
  public:
   explicit RegistryKey(HKEY key) : key_(key) {}
-
-  HRESULT Reserved3() override { return kNotImplemented; }
-  HRESULT Reserved5() override { return kNotImplemented; }
-  HRESULT Reserved6() override { return kNotImplemented; }
-  HRESULT Reserved8() override { return kNotImplemented; }
-  HRESULT Reserved9() override { return kNotImplemented; }
-  HRESULT Reserved10() override { return kNotImplemented; }
-  HRESULT Reserved11() override { return kNotImplemented; }
 
   HRESULT OpenSubKey(IKX_String* path, uint32_t access, IKX_RegKey** out) override {
     if (out == nullptr) return kNullPointer;
@@ -137,8 +129,8 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
       DWORD name_length = static_cast<DWORD>(name_buffer.size());
       DWORD size = static_cast<DWORD>(bytes.size());
       DWORD type = 0;
-      error = RegEnumValueW(key_, i, name_buffer.data(), &name_length, nullptr, &type,
-                            bytes.data(), &size);
+      error = RegEnumValueW(key_, i, name_buffer.data(), &name_length, nullptr, &type, bytes.data(),
+                            &size);
       if (error == ERROR_MORE_DATA) {  // a value grew since the query: try it again
         name_buffer.resize(name_buffer.size() * 2);
         bytes.resize(bytes.size() * 2 > size ? bytes.size() * 2 : size + sizeof(char16_t));
@@ -148,16 +140,9 @@ class RegistryKey final : public SharedObject<IKX_RegKey, RegistryKey> {
       ++i;
       if (type != REG_SZ) continue;
       if (strings_seen++ != index) continue;
-      std::u16string value_name(reinterpret_cast<const char16_t*>(name_buffer.data()), name_length);
-      if (name != nullptr && NewString(value_name, name) < 0) return E_OUTOFMEMORY;
-      if (data != nullptr && NewString(StringData(bytes, size), data) < 0) {
-        if (name != nullptr) {
-          (*name)->Release();
-          *name = nullptr;
-        }
-        return E_OUTOFMEMORY;
-      }
-      return S_OK;
+      std::u16string_view value_name(reinterpret_cast<const char16_t*>(name_buffer.data()),
+                                     name_length);
+      return NewValueStrings(value_name, StringData(bytes, size), name, data);
     }
   }
 

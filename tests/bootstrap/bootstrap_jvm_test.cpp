@@ -151,32 +151,31 @@ TEST(BootstrapJvm, SixteenThreadsCreateOneJvm) {
   EXPECT_EQ(JvmCreatedHere.load(), 1);
 }
 
-// A Java host (executable "java") joins the JVM it runs and never detaches a
-// thread. The probe runs under that name in a process of its own.
-TEST(BootstrapJvm, JavaHostJoinsAndNeverDetaches) {
-  TestHome home;
-  std::string probe = kx_module_test::CopyProgram(kx_test::RequiredEnv("KX_TEST_JAVA_HOST_PROBE"),
-                                                  home.path(), "java");
-  kx_module_test::ProcessResult result = kx_module_test::RunWithDeadline(
-      {probe, "--gtest_filter=JavaHostProbe.*"},
-      {{"LD_LIBRARY_PATH", kx_test::RequiredEnv("KX_TEST_OUT_DIR")}}, 90s);
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
-}
-
-// A development host (executable "kx170") without its product key fails
-// before loading anything and tries again on the next call.
-TEST(BootstrapJvm, DevelopmentHostWithoutItsKeyTriesAgain) {
-  TestHome home;
-  std::string probe = kx_module_test::CopyProgram(kx_test::RequiredEnv("KX_TEST_JAVA_HOST_PROBE"),
-                                                  home.path(), "kx170");
-  kx_module_test::ProcessResult result = kx_module_test::RunWithDeadline(
-      {probe, "--gtest_filter=DevelopmentHostProbe.*"},
-      {{"LD_LIBRARY_PATH", kx_test::RequiredEnv("KX_TEST_OUT_DIR")}}, 90s);
-  EXPECT_FALSE(result.timedOut);
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+// Hosts that the module knows by their executable's name, each run as the
+// probe under that name in a process of its own: a Java host ("java") joins
+// the JVM it runs and never detaches a thread; a development host ("kx170")
+// without its product key fails before loading anything and tries again on
+// the next call.
+TEST(BootstrapJvm, HostsKnownByTheirName) {
+  struct Case {
+    const char* executable;
+    const char* filter;
+  } cases[] = {
+      {"java", "JavaHostProbe.*"},
+      {"kx170", "DevelopmentHostProbe.*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executable);
+    TestHome home;
+    std::string probe = kx_module_test::CopyProgram(kx_test::RequiredEnv("KX_TEST_JAVA_HOST_PROBE"),
+                                                    home.path(), c.executable);
+    kx_module_test::ProcessResult result = kx_module_test::RunWithDeadline(
+        {probe, std::string("--gtest_filter=") + c.filter},
+        {{"LD_LIBRARY_PATH", kx_test::RequiredEnv("KX_TEST_OUT_DIR")}}, 90s);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+  }
 }
 
 // The built-in defaults pass -Djava.compiler=NONE on every JDK. Up to JDK 20

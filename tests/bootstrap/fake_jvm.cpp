@@ -49,7 +49,7 @@ bool Mode(const char* name) {
 // As a real JVM: once destroyed it is gone, and a detach after that would
 // act on freed state, which the fake makes fatal.
 jint JNICALL DestroyJavaVM(JavaVM*) {
-  ++g_stats.destroyCalls;
+  ++g_stats.destroy_calls;
   g_created = false;
   g_destroyed = true;
   t_attached = false;
@@ -57,7 +57,7 @@ jint JNICALL DestroyJavaVM(JavaVM*) {
 }
 
 jint JNICALL AttachCurrentThread(JavaVM*, void** env, void*) {
-  ++g_stats.attachCalls;
+  ++g_stats.attach_calls;
   if (Mode("attach-fails")) return JNI_ERR;
   t_attached = true;
   *env = &g_env;
@@ -69,7 +69,7 @@ jint JNICALL DetachCurrentThread(JavaVM*) {
     std::fputs("fake JVM: DetachCurrentThread after DestroyJavaVM\n", stderr);
     std::abort();
   }
-  ++g_stats.detachCalls;
+  ++g_stats.detach_calls;
   t_attached = false;
   return JNI_OK;
 }
@@ -93,19 +93,20 @@ JNIInvokeInterface_ g_vmTable = {nullptr,
 JavaVM_ g_vm{&g_vmTable};
 
 void RecordOptions(const JavaVMInitArgs* args) {
-  g_stats.optionCount = args->nOptions;
+  g_stats.option_count = args->nOptions;
   g_stats.version = args->version;
-  g_stats.ignoreUnrecognized = args->ignoreUnrecognized;
-  g_stats.hooksWithExtraInfo = g_stats.otherExtraInfo = 0;
-  g_stats.classPathOption[0] = 0;
+  g_stats.ignore_unrecognized = args->ignoreUnrecognized;
+  g_stats.hooks_with_extra_info = g_stats.other_extra_info = 0;
+  g_stats.class_path_option[0] = 0;
   for (jint i = 0; i < args->nOptions; ++i) {
     const JavaVMOption& option = args->options[i];
     bool hook = std::strcmp(option.optionString, "vfprintf") == 0 ||
                 std::strcmp(option.optionString, "exit") == 0;
-    if (option.extraInfo != nullptr) ++(hook ? g_stats.hooksWithExtraInfo : g_stats.otherExtraInfo);
+    if (option.extraInfo != nullptr)
+      ++(hook ? g_stats.hooks_with_extra_info : g_stats.other_extra_info);
     if (std::strncmp(option.optionString, "-Djava.class.path=", 18) == 0) {
-      std::strncpy(g_stats.classPathOption, option.optionString,
-                   sizeof(g_stats.classPathOption) - 1);
+      std::strncpy(g_stats.class_path_option, option.optionString,
+                   sizeof(g_stats.class_path_option) - 1);
     }
   }
 }
@@ -144,7 +145,7 @@ __attribute__((visibility("default"))) jint JNICALL JNI_GetDefaultJavaVMInitArgs
 
 __attribute__((visibility("default"))) jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env,
                                                                      void* args) {
-  ++g_stats.createCalls;
+  ++g_stats.create_calls;
   RecordOptions(static_cast<JavaVMInitArgs*>(args));
   if (Mode("throw")) throw std::runtime_error("fake JVM refuses to start");
   if (Mode("refuse")) {

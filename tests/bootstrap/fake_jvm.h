@@ -18,16 +18,16 @@
 #pragma once
 
 struct KxFakeJvmStats {
-  int createCalls;
-  int attachCalls;
-  int detachCalls;
-  int destroyCalls;
-  int optionCount;             // of the last JNI_CreateJavaVM
-  int version;                 // of the last JNI_CreateJavaVM
-  int ignoreUnrecognized;      // of the last JNI_CreateJavaVM
-  int hooksWithExtraInfo;      // "vfprintf" and "exit" options with a non-null extraInfo
-  int otherExtraInfo;          // other options with a non-null extraInfo
-  char classPathOption[1024];  // the "-Djava.class.path=" option, cut to fit
+  int create_calls;
+  int attach_calls;
+  int detach_calls;
+  int destroy_calls;
+  int option_count;              // of the last JNI_CreateJavaVM
+  int version;                   // of the last JNI_CreateJavaVM
+  int ignore_unrecognized;       // of the last JNI_CreateJavaVM
+  int hooks_with_extra_info;     // "vfprintf" and "exit" options with a non-null extraInfo
+  int other_extra_info;          // other options with a non-null extraInfo
+  char class_path_option[1024];  // the "-Djava.class.path=" option, cut to fit
 };
 
 // Looked up by name in the loaded fake.

@@ -72,13 +72,14 @@ TEST_F(InitializerTest, NullErrorAddressIsRefused) {
   EXPECT_EQ(initializer.Initialize(GetCurrentThreadId(), nullptr), E_INVALIDARG);
   EXPECT_EQ(initializer.ThreadId, 0u);
   EXPECT_EQ(initializer.GetAttachedEnv(), nullptr);
-  EXPECT_EQ(FakeStats()->attachCalls + FakeStats()->createCalls, 1) << "only the set-up's creation";
+  EXPECT_EQ(FakeStats()->attach_calls + FakeStats()->create_calls, 1)
+      << "only the set-up's creation";
 }
 
 struct FailureCase {
   const char* mode;
   const char* text;
-  bool brokenOptions;  // a registry that makes building the options fail
+  bool broken_options;  // a registry that makes building the options fail
 };
 
 // Each failure hands out one record with its text and code 0, leaves both
@@ -91,7 +92,7 @@ TEST_F(InitializerTest, FailuresHandOutTheirRecord) {
   };
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.mode);
-    if (failure.brokenOptions) {
+    if (failure.broken_options) {
       home_.WriteSystemRegistry(
           {{kx_module_test::kRuntimeOptionsKey, {{"Count", "2"}, {"0", "-Xmx64m"}}}});
     }
@@ -114,7 +115,7 @@ TEST_F(InitializerTest, FailuresHandOutTheirRecord) {
       }
     }
     EXPECT_EQ(JvmCreatedHere.load(), 0);
-    EXPECT_EQ(FakeStats()->detachCalls, 0);
+    EXPECT_EQ(FakeStats()->detach_calls, 0);
   }
 }
 
@@ -134,7 +135,7 @@ TEST_F(InitializerTest, CreationUsesTheThreadsOwnClassPath) {
   ModuleRegistry->SetThreadClassPath(self, u"/mine");
   auto initializer = Attach();
   EXPECT_EQ(JvmCreatedHere.load(), 1);
-  std::string option = FakeStats()->classPathOption;
+  std::string option = FakeStats()->class_path_option;
   EXPECT_EQ(option.rfind("-Djava.class.path=/mine:", 0), 0u) << option;
   EXPECT_EQ(option.find("/theirs"), std::string::npos) << option;
 }
@@ -142,7 +143,7 @@ TEST_F(InitializerTest, CreationUsesTheThreadsOwnClassPath) {
 TEST_F(InitializerTest, ThreadWithoutRecordPassesNoClassPath) {
   ModuleRegistry->SetThreadClassPath(GetCurrentThreadId() + 1, u"/theirs");
   auto initializer = Attach();
-  std::string option = FakeStats()->classPathOption;
+  std::string option = FakeStats()->class_path_option;
   EXPECT_EQ(option.find("/theirs"), std::string::npos) << option;
   EXPECT_EQ(option.rfind("-Djava.class.path=", 0), 0u) << option;
 }
@@ -150,25 +151,25 @@ TEST_F(InitializerTest, ThreadWithoutRecordPassesNoClassPath) {
 TEST_F(InitializerTest, DestroyingDetachesWhatItAttached) {
   auto creator = Attach();  // created the JVM: this thread is attached
   auto joiner = Attach();   // found the thread attached already
-  EXPECT_EQ(FakeStats()->attachCalls, 1);
+  EXPECT_EQ(FakeStats()->attach_calls, 1);
   joiner.reset();
-  EXPECT_EQ(FakeStats()->detachCalls, 0) << "not attached by the joiner";
+  EXPECT_EQ(FakeStats()->detach_calls, 0) << "not attached by the joiner";
   creator.reset();
-  EXPECT_EQ(FakeStats()->detachCalls, 1);
+  EXPECT_EQ(FakeStats()->detach_calls, 1);
 
   // Another thread's attachment is never detached from this thread (what
   // process detach does with the initializers of threads still running).
   std::unique_ptr<CKX_JNIInitializer> foreign;
   std::thread([&] { foreign = Attach(); }).join();
   foreign.reset();
-  EXPECT_EQ(FakeStats()->detachCalls, 1);
+  EXPECT_EQ(FakeStats()->detach_calls, 1);
 
   // Terminate twice: the second finds nothing to do.
   auto again = Attach();
   again->Terminate();
   again->Terminate();
   EXPECT_EQ(again->GetAttachedEnv(), nullptr);
-  EXPECT_EQ(FakeStats()->detachCalls, 2);
+  EXPECT_EQ(FakeStats()->detach_calls, 2);
 }
 
 TEST_F(InitializerTest, EndingThreadIsDetachedAndForgotten) {
@@ -179,7 +180,7 @@ TEST_F(InitializerTest, EndingThreadIsDetachedAndForgotten) {
     ModuleRegistry->AddThreadInitializer(Attach().release());
     EXPECT_NE(ModuleRegistry->FindThreadInitializer(user), nullptr);
   }).join();
-  EXPECT_EQ(FakeStats()->detachCalls, 1);
+  EXPECT_EQ(FakeStats()->detach_calls, 1);
   EXPECT_EQ(ModuleRegistry->FindThreadInitializer(user), nullptr);
 }
 
@@ -202,7 +203,7 @@ TEST_F(InitializerTest, EndingThreadStaysAttachedWhenTold) {
   auto creator = Attach();
   for (const KeptAttachedCase& kept : cases) {
     SCOPED_TRACE(kept.name);
-    int detaches_before = FakeStats()->detachCalls;
+    int detaches_before = FakeStats()->detach_calls;
     kept.arrange(home_);
     DWORD user = 0;
     std::thread([&] {
@@ -210,7 +211,7 @@ TEST_F(InitializerTest, EndingThreadStaysAttachedWhenTold) {
       ModuleRegistry->AddThreadInitializer(Attach().release());
     }).join();
     EXPECT_EQ(ModuleRegistry->FindThreadInitializer(user), nullptr);
-    EXPECT_EQ(FakeStats()->detachCalls, detaches_before);
+    EXPECT_EQ(FakeStats()->detach_calls, detaches_before);
     if (kept.undo) kept.undo(home_);
   }
 }
@@ -230,18 +231,18 @@ TEST_F(InitializerTest, ProcessDetachDetachesNoThread) {
   while (!attached) std::this_thread::yield();
   KxFakeJvmStats* stats = FakeStats();  // the registry is gone after detach
   EXPECT_EQ(DllMain(ModuleInstance, DLL_PROCESS_DETACH, nullptr), TRUE);
-  EXPECT_EQ(stats->detachCalls, 0);
+  EXPECT_EQ(stats->detach_calls, 0);
   finish = true;
   other.join();
-  EXPECT_EQ(stats->detachCalls, 0);
+  EXPECT_EQ(stats->detach_calls, 0);
 }
 
 // What AttachThreadEnv gives a thread, and what it leaves behind.
 struct ThreadEnvResult {
   HRESULT result = E_FAIL;
-  bool hasEnv = false;
+  bool has_env = false;
   bool registered = false;
-  bool attachedAfterwards = false;  // as the JVM sees the thread
+  bool attached_afterwards = false;  // as the JVM sees the thread
 };
 
 bool ThreadIsAttached() {
@@ -258,8 +259,8 @@ ThreadEnvResult AttachCallingThread() {
   KX_ErrorInfo* error = nullptr;
   out.result = AttachThreadEnv(GetCurrentThreadId(), &env, &out.registered, &error);
   EXPECT_EQ(error, nullptr);
-  out.hasEnv = env != nullptr;
-  out.attachedAfterwards = ThreadIsAttached();
+  out.has_env = env != nullptr;
+  out.attached_afterwards = ThreadIsAttached();
   return out;
 }
 
@@ -270,11 +271,11 @@ TEST_F(InitializerTest, AttachedThreadIsRecorded) {
     user = GetCurrentThreadId();
     ThreadEnvResult got = AttachCallingThread();
     EXPECT_EQ(got.result, S_OK);
-    EXPECT_TRUE(got.hasEnv && got.registered && got.attachedAfterwards);
+    EXPECT_TRUE(got.has_env && got.registered && got.attached_afterwards);
     EXPECT_NE(ModuleRegistry->FindThreadInitializer(user), nullptr);
   }).join();
   EXPECT_EQ(ModuleRegistry->FindThreadInitializer(user), nullptr);
-  EXPECT_EQ(FakeStats()->detachCalls, 1) << "detached when it ended";
+  EXPECT_EQ(FakeStats()->detach_calls, 1) << "detached when it ended";
 }
 
 // No memory for the registry's list node: a thread attached for the call is
@@ -288,9 +289,9 @@ TEST_F(InitializerTest, RecordThatCannotBeKept) {
     ThreadEnvResult got = AttachCallingThread();
     kx_module_test::FailAllocation(0);
     EXPECT_EQ(got.result, S_OK);
-    EXPECT_FALSE(got.hasEnv || got.registered || got.attachedAfterwards);
-    EXPECT_EQ(FakeStats()->attachCalls, 1);
-    EXPECT_EQ(FakeStats()->detachCalls, 1);
+    EXPECT_FALSE(got.has_env || got.registered || got.attached_afterwards);
+    EXPECT_EQ(FakeStats()->attach_calls, 1);
+    EXPECT_EQ(FakeStats()->detach_calls, 1);
     EXPECT_EQ(LiveBlocks(), before);
   }).join();
   std::thread([&] {
@@ -304,9 +305,9 @@ TEST_F(InitializerTest, RecordThatCannotBeKept) {
     ThreadEnvResult got = AttachCallingThread();
     kx_module_test::FailAllocation(0);
     EXPECT_EQ(got.result, S_OK);
-    EXPECT_TRUE(got.hasEnv && got.attachedAfterwards);
+    EXPECT_TRUE(got.has_env && got.attached_afterwards);
     EXPECT_FALSE(got.registered);
-    EXPECT_EQ(FakeStats()->detachCalls, 1) << "the host's attachment is left alone";
+    EXPECT_EQ(FakeStats()->detach_calls, 1) << "the host's attachment is left alone";
     EXPECT_EQ(LiveBlocks(), before);
   }).join();
   std::thread([&] {
@@ -325,22 +326,22 @@ TEST_F(InitializerTest, RecordThatCannotBeKept) {
 // started.
 TEST_F(InitializerTest, NothingIsAttachedOrDetachedAfterProcessDetach) {
   ThreadEnvResult main = AttachCallingThread();  // creates the JVM
-  ASSERT_TRUE(main.hasEnv && main.registered);
+  ASSERT_TRUE(main.has_env && main.registered);
   KxFakeJvmStats* stats = FakeStats();  // the registry's cache is gone after detach
   EXPECT_EQ(DllMain(ModuleInstance, DLL_PROCESS_DETACH, nullptr), TRUE);
-  EXPECT_EQ(stats->detachCalls, 0);
+  EXPECT_EQ(stats->detach_calls, 0);
   ThreadEnvResult late = AttachCallingThread();
   EXPECT_EQ(late.result, S_OK);
-  EXPECT_TRUE(late.hasEnv && late.attachedAfterwards);
+  EXPECT_TRUE(late.has_env && late.attached_afterwards);
   EXPECT_FALSE(late.registered);
   std::thread([&] {
     ThreadEnvResult fresh = AttachCallingThread();
     EXPECT_EQ(fresh.result, S_OK);
-    EXPECT_FALSE(fresh.hasEnv || fresh.registered || fresh.attachedAfterwards);
+    EXPECT_FALSE(fresh.has_env || fresh.registered || fresh.attached_afterwards);
   }).join();
-  EXPECT_EQ(stats->attachCalls, 0);
-  EXPECT_EQ(stats->detachCalls, 0);
-  EXPECT_EQ(stats->createCalls, 2) << "the set-up's refused one and the first";
+  EXPECT_EQ(stats->attach_calls, 0);
+  EXPECT_EQ(stats->detach_calls, 0);
+  EXPECT_EQ(stats->create_calls, 2) << "the set-up's refused one and the first";
 }
 
 TEST_F(InitializerTest, NothingIsAttachedOnceTheJvmHasExited) {
@@ -349,9 +350,9 @@ TEST_F(InitializerTest, NothingIsAttachedOnceTheJvmHasExited) {
   std::thread([&] {
     ThreadEnvResult got = AttachCallingThread();
     EXPECT_EQ(got.result, S_OK);
-    EXPECT_FALSE(got.hasEnv || got.attachedAfterwards);
+    EXPECT_FALSE(got.has_env || got.attached_afterwards);
   }).join();
-  EXPECT_EQ(FakeStats()->attachCalls, 0);
+  EXPECT_EQ(FakeStats()->attach_calls, 0);
 }
 
 }  // namespace

@@ -60,14 +60,14 @@ TEST(LoaderFake, CreatesTheJvmOnce) {
   EXPECT_EQ(flags.joined, 0);
   KxFakeJvmStats* stats = FakeStats();
   ASSERT_NE(stats, nullptr);
-  EXPECT_EQ(stats->createCalls, 1);
+  EXPECT_EQ(stats->create_calls, 1);
   EXPECT_EQ(stats->version, JNI_VERSION_1_2);
-  EXPECT_EQ(stats->ignoreUnrecognized, JNI_FALSE);
-  EXPECT_EQ(stats->optionCount, 7);
-  EXPECT_EQ(stats->hooksWithExtraInfo, 2);
-  EXPECT_EQ(stats->otherExtraInfo, 0);
-  EXPECT_EQ(std::string(stats->classPathOption).rfind("-Djava.class.path=/host/classes:", 0), 0u)
-      << stats->classPathOption;
+  EXPECT_EQ(stats->ignore_unrecognized, JNI_FALSE);
+  EXPECT_EQ(stats->option_count, 7);
+  EXPECT_EQ(stats->hooks_with_extra_info, 2);
+  EXPECT_EQ(stats->other_extra_info, 0);
+  EXPECT_EQ(std::string(stats->class_path_option).rfind("-Djava.class.path=/host/classes:", 0), 0u)
+      << stats->class_path_option;
   const DWORD self = GetCurrentThreadId();
   EXPECT_NE(ModuleRegistry->FindThreadInitializer(self), nullptr);
   EXPECT_EQ(kx_test::ToUtf8(ModuleRegistry->GetThreadClassPath(self)), "/host/classes");
@@ -76,7 +76,7 @@ TEST(LoaderFake, CreatesTheJvmOnce) {
   int64_t before = LiveBlocks();
   EXPECT_EQ(BootstrapJavaVM(kJvm, u"/other/classes"), S_OK);
   EXPECT_EQ(LiveBlocks(), before);
-  EXPECT_EQ(stats->createCalls, 1);
+  EXPECT_EQ(stats->create_calls, 1);
   EXPECT_EQ(CurrentFlags().count, 1);
 }
 
@@ -96,11 +96,11 @@ TEST(LoaderFake, RefusedCreationIsTriedAgain) {
   int64_t before = LiveBlocks();
   EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
   EXPECT_EQ(LiveBlocks(), before);
-  EXPECT_EQ(FakeStats()->createCalls, 2);
+  EXPECT_EQ(FakeStats()->create_calls, 2);
 
   SetFakeMode("ok");
   EXPECT_EQ(CreateAndRelease(nullptr), S_OK);
-  EXPECT_EQ(FakeStats()->createCalls, 3);
+  EXPECT_EQ(FakeStats()->create_calls, 3);
   EXPECT_EQ(std::getenv("PATH"), path) << "the runtime is not searched again";
 }
 
@@ -114,7 +114,7 @@ TEST(LoaderFake, FailedStartIsToldOnce) {
   struct Step {
     const char* name;
     const char* mode;
-    unsigned char debugMode;
+    unsigned char debug_mode;
     std::string told;
   } steps[] = {
       // Before the JVM has said anything the log holds none of its words.
@@ -128,7 +128,7 @@ TEST(LoaderFake, FailedStartIsToldOnce) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     SetFakeMode(step.mode);
-    KX_SetJavaVMDebugMode(step.debugMode);
+    KX_SetJavaVMDebugMode(step.debug_mode);
     testing::internal::CaptureStderr();
     EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), step.told);
@@ -142,8 +142,8 @@ TEST(LoaderFake, ClassPathOfAFailedAttemptStays) {
   SetFakeMode("ok");
   EXPECT_EQ(BootstrapJavaVM(kJvm, u"/second"), S_OK);
   // The oldest record of the thread is the one the creation used.
-  EXPECT_EQ(std::string(FakeStats()->classPathOption).rfind("-Djava.class.path=/first:", 0), 0u)
-      << FakeStats()->classPathOption;
+  EXPECT_EQ(std::string(FakeStats()->class_path_option).rfind("-Djava.class.path=/first:", 0), 0u)
+      << FakeStats()->class_path_option;
 }
 
 // A library without the entry points stays loaded and looked at once: every
@@ -166,7 +166,7 @@ TEST(LoaderFake, MissingDefaultArgsEntryPointFails) {
   EXPECT_NE(JniGetCreatedJavaVMs.load(), nullptr);
   EXPECT_EQ(JniGetDefaultJavaVMInitArgs.load(), nullptr);
   EXPECT_EQ(CreateAndRelease(nullptr), E_FAIL);
-  EXPECT_EQ(FakeStats()->createCalls, 0);
+  EXPECT_EQ(FakeStats()->create_calls, 0);
 }
 
 // Nothing found by name; the "client/" name is looked for below the PATH
@@ -228,8 +228,8 @@ TEST(LoaderFake, JoinsARunningJvm) {
   EXPECT_EQ(flags.joined, 1);
   EXPECT_EQ(flags.created, 0);
   EXPECT_EQ(flags.count, 1);
-  EXPECT_EQ(FakeStats()->createCalls, 0);
-  EXPECT_EQ(FakeStats()->attachCalls, 1);
+  EXPECT_EQ(FakeStats()->create_calls, 0);
+  EXPECT_EQ(FakeStats()->attach_calls, 1);
   // Joined, not created here: a later class path earns no notice.
   EXPECT_EQ(CreateAndRelease(u"/later/classes"), S_OK);
 }
@@ -272,7 +272,7 @@ TEST(LoaderFake, ConcurrentCallsCreateOnce) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(with_initializer.load(), 1);
   EXPECT_EQ(with_class_path.load(), 1);
-  EXPECT_EQ(FakeStats()->createCalls, 1);
+  EXPECT_EQ(FakeStats()->create_calls, 1);
   EXPECT_EQ(BootstrapCount.load(), 1);
 }
 

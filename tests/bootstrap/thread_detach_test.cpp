@@ -15,9 +15,9 @@ namespace {
 using kx_module_test::TestHome;
 
 struct EndedThread {
-  jobject javaThread = nullptr;  // global reference
+  jobject java_thread = nullptr;  // global reference
   DWORD id = 0;
-  bool aliveWhileRunning = false;
+  bool alive_while_running = false;
 };
 
 // A host thread that works through the bridge and ends.
@@ -28,8 +28,8 @@ EndedThread RunHostThread(IKX_JavaVM* vm) {
     ASSERT_EQ(vm->GetJNIEnv(&env), S_OK);
     ASSERT_NE(env, nullptr);
     ended.id = GetCurrentThreadId();
-    ended.javaThread = kx_bootstrap_test::CurrentJavaThread(env);
-    ended.aliveWhileRunning = kx_bootstrap_test::IsAlive(env, ended.javaThread);
+    ended.java_thread = kx_bootstrap_test::CurrentJavaThread(env);
+    ended.alive_while_running = kx_bootstrap_test::IsAlive(env, ended.java_thread);
   }).join();
   return ended;
 }
@@ -54,22 +54,22 @@ class ThreadDetachTest : public ::testing::Test {
 TEST_F(ThreadDetachTest, EndingThreadIsDetached) {
   Start();
   EndedThread ended = RunHostThread(vm_);
-  ASSERT_NE(ended.javaThread, nullptr);
-  EXPECT_TRUE(ended.aliveWhileRunning);
-  EXPECT_FALSE(kx_bootstrap_test::IsAlive(env_, ended.javaThread));
+  ASSERT_NE(ended.java_thread, nullptr);
+  EXPECT_TRUE(ended.alive_while_running);
+  EXPECT_FALSE(kx_bootstrap_test::IsAlive(env_, ended.java_thread));
   EXPECT_EQ(ModuleRegistry->FindThreadInitializer(ended.id), nullptr);
-  env_->DeleteGlobalRef(ended.javaThread);
+  env_->DeleteGlobalRef(ended.java_thread);
 }
 
 TEST_F(ThreadDetachTest, SuppressedDetachLeavesTheThreadAttached) {
   home_.WriteProductSettings("SuppressJvmDetach=1");
   Start();
   EndedThread ended = RunHostThread(vm_);
-  ASSERT_NE(ended.javaThread, nullptr);
-  EXPECT_TRUE(kx_bootstrap_test::IsAlive(env_, ended.javaThread));
+  ASSERT_NE(ended.java_thread, nullptr);
+  EXPECT_TRUE(kx_bootstrap_test::IsAlive(env_, ended.java_thread));
   EXPECT_EQ(ModuleRegistry->FindThreadInitializer(ended.id), nullptr)
       << "the initializer is gone all the same";
-  env_->DeleteGlobalRef(ended.javaThread);
+  env_->DeleteGlobalRef(ended.java_thread);
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ IKX_JavaVM* CreateBridge(const std::u16string& class_path) {
   return vm;
 }
 
+bool NewFixture(IKX_JavaVM* vm, int32_t value, jclass* cls, jobject* instance) {
+  return vm->FindClass(cls, "kxtest/Fixture") == S_OK &&
+         vm->NewObject(instance, *cls, "(I)", value) == S_OK;
+}
+
 std::u16string TakeText(IKX_String* text) {
   if (text == nullptr) return u"<null>";
   const char16_t* chars = nullptr;

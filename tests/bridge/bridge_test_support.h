@@ -34,8 +34,13 @@ constexpr char16_t kJreBinLocation[] = u"/opt/kx-test-jdk/jre/bin";
 // The JVM log file of that home.
 std::string LogFile();
 
-// A new bridge from the export with classPath; fails the test on error.
+// A new bridge from the export with class_path; fails the test on error.
 IKX_JavaVM* CreateBridge(const std::u16string& class_path);
+
+// The fixture class and an instance of the given value (its getInt gives
+// value + 1), both local references of the calling thread; false when
+// either could not be made.
+bool NewFixture(IKX_JavaVM* vm, int32_t value, jclass* cls, jobject* instance);
 
 // The string's text; releases the string.
 std::u16string TakeText(IKX_String* text);

@@ -18,8 +18,8 @@ struct TypedPair {
   const char* method;  // returns expected on a Fixture with value 0
   const char* signature;
   T expected;
-  const char* failing;  // throws IllegalStateException(failText)
-  const char16_t* failText;
+  const char* failing;  // throws IllegalStateException(fail_text)
+  const char16_t* fail_text;
 };
 
 class CallFamilyTest : public BridgeTest {
@@ -86,7 +86,7 @@ class CallFamilyTest : public BridgeTest {
   void CheckThrowing(const TypedPair<T>& pair, InstanceCall<T> call) {
     Guarded out;
     EXPECT_EQ(Invoke(call, out.As<T>(), fixture, object, pair.failing, pair.signature), E_FAIL);
-    EXPECT_EQ(ErrorText(vm), std::u16string(u"java.lang.IllegalStateException: ") + pair.failText);
+    EXPECT_EQ(ErrorText(vm), std::u16string(u"java.lang.IllegalStateException: ") + pair.fail_text);
     EXPECT_EQ(ErrorCode(vm), -1001);
     EXPECT_FALSE(env->ExceptionCheck());
   }

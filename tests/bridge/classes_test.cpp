@@ -75,14 +75,14 @@ TEST_F(ClassesTest, NewObjectPicksTheConstructorByItsArgumentPart) {
   const struct {
     const char* arguments;
     int32_t expected;  // getInt() = value + 1
-    bool withText;
+    bool with_text;
   } cases[] = {{"()", 1, false}, {"(I)", 8, false}, {"(Ljava/lang/String;I)", 8, true}};
   jstring text = nullptr;
   ASSERT_EQ(vm->NewString(&text, u"t"), S_OK);
   for (const auto& c : cases) {
     jobject made = nullptr;
-    const HRESULT result = c.withText ? vm->NewObject(&made, fixture, c.arguments, text, 7)
-                                      : vm->NewObject(&made, fixture, c.arguments, 7);
+    const HRESULT result = c.with_text ? vm->NewObject(&made, fixture, c.arguments, text, 7)
+                                       : vm->NewObject(&made, fixture, c.arguments, 7);
     ASSERT_EQ(result, S_OK) << c.arguments;
     int32_t value = 0;
     ASSERT_EQ(vm->CallIntMethod(&value, fixture, made, "getInt", "()I"), S_OK);

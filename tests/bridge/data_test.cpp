@@ -116,7 +116,7 @@ TEST_F(DataTest, StaticFieldErrors) {
     const char* label;
     jclass cls;
     const char* name;
-    bool isShort;
+    bool is_short;
     std::u16string text;
   } cases[] = {
       {"missing int", fixture, "missing", false,
@@ -131,8 +131,8 @@ TEST_F(DataTest, StaticFieldErrors) {
   for (const auto& c : cases) {
     int32_t number = 99;
     int16_t small = 99;
-    const HRESULT result = c.isShort ? vm->GetStaticShortField(&small, c.cls, c.name)
-                                     : vm->GetStaticIntField(&number, c.cls, c.name);
+    const HRESULT result = c.is_short ? vm->GetStaticShortField(&small, c.cls, c.name)
+                                      : vm->GetStaticIntField(&number, c.cls, c.name);
     EXPECT_EQ(result, E_FAIL) << c.label;
     EXPECT_EQ(number, 99) << c.label;
     EXPECT_EQ(small, 99) << c.label;

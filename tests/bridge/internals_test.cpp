@@ -143,10 +143,7 @@ TEST_F(InternalsTest, ManyThreadsCallAtOnce) {
       IKX_JavaVM* own = CreateBridge(u"");
       jclass cls = nullptr;
       jobject instance = nullptr;
-      if (own->FindClass(&cls, "kxtest/Fixture") != S_OK ||
-          own->NewObject(&instance, cls, "(I)", t) != S_OK) {
-        failures++;
-      }
+      if (!NewFixture(own, t, &cls, &instance)) failures++;
       for (int i = 0; i < 20000; ++i) {
         int32_t out = 0;
         if (own->CallIntMethod(&out, cls, instance, "getInt", "()I") != S_OK || out != t + 1) {

@@ -94,7 +94,7 @@ TEST_F(MemberCacheTest, HitsAndMisses) {
     const char* label;
     std::function<int32_t()> call;
     int32_t result;
-    int64_t lookupsFirst;
+    int64_t lookups_first;
   } cases[] = {
       {"same class and member", [&] { return IntCall(fixture, object, "getInt", "()I"); }, 1, 0},
       {"another handle of the same class",
@@ -150,7 +150,7 @@ TEST_F(MemberCacheTest, HitsAndMisses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     int32_t first = 0;
-    EXPECT_EQ(LookupsOf([&] { first = c.call(); }), c.lookupsFirst);
+    EXPECT_EQ(LookupsOf([&] { first = c.call(); }), c.lookups_first);
     EXPECT_EQ(first, c.result);
     int32_t again = 0;
     EXPECT_EQ(LookupsOf([&] { again = c.call(); }), 0);
@@ -409,10 +409,7 @@ TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
       IKX_JavaVM* own = CreateBridge(u"");
       jclass cls = nullptr;
       jobject instance = nullptr;
-      if (own->FindClass(&cls, "kxtest/Fixture") != S_OK ||
-          own->NewObject(&instance, cls, "(I)", t) != S_OK) {
-        failures++;
-      }
+      if (!NewFixture(own, t, &cls, &instance)) failures++;
       const int64_t before = MemberLookupsForTest();
       for (int i = 0; i < kRounds; ++i) {
         int32_t out = 0;

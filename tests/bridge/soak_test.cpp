@@ -1,26 +1,16 @@
 // One host thread, a million failing and a million successful calls: the
 // JVM's heap and the process's resident memory end where they were after the
 // first hundred thousand (by then the JIT, which JDKs from 21 on run under
-// the built-in defaults too, has compiled what the loop uses). Local references that the module leaves behind on a
-// native thread would keep objects alive and fill the local reference table.
-#include <unistd.h>
-
+// the built-in defaults too, has compiled what the loop uses). Local
+// references that the module leaves behind on a native thread would keep
+// objects alive and fill the local reference table.
 #include <cstdio>
-#include <fstream>
 
 #include "tests/bridge/bridge_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace kx_bridge_test {
 namespace {
-
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t size = 0;
-  int64_t resident = 0;
-  statm >> size >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
 
 class SoakTest : public BridgeTest {
  protected:
@@ -57,10 +47,10 @@ TEST_F(SoakTest, MillionCallsKeepMemoryFlat) {
   ASSERT_EQ(vm->CallStaticVoidMethod(fixture, "silenceErrors", "()V"), S_OK);
   Round(100000);
   const int64_t heap = UsedHeap();
-  const int64_t resident = ResidentBytes();
+  const int64_t resident = kx_test::ResidentBytes();
   Round(900000);
   const int64_t heap_growth = UsedHeap() - heap;
-  const int64_t resident_growth = ResidentBytes() - resident;
+  const int64_t resident_growth = kx_test::ResidentBytes() - resident;
   std::printf("heap growth %lld bytes, resident growth %lld bytes\n",
               static_cast<long long>(heap_growth), static_cast<long long>(resident_growth));
   EXPECT_LT(heap_growth, 4 << 20);

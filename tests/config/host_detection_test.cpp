@@ -86,8 +86,8 @@ TEST(HostDetectionTest, LinkedExecutableIsTheHostItWasStartedAs) {
   struct Case {
     const char* name;
     std::vector<std::string> argv;
-    const char* startIn;  // the current directory of the start
-    const char* moveTo;   // where the program goes before detection
+    const char* start_in;  // the current directory of the start
+    const char* move_to;   // where the program goes before detection
     const char* flags;
   } cases[] = {
       {"link to a renamed host", {bin + "/kx170"}, nullptr, nullptr, "dev=1 java=0 corvenna=1"},
@@ -112,8 +112,8 @@ TEST(HostDetectionTest, LinkedExecutableIsTheHostItWasStartedAs) {
   const fs::path old_directory = fs::current_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.startIn != nullptr) fs::current_path(config / c.startIn);
-    kx_test::SetEnv("KX_PROBE_CHDIR", c.moveTo ? (config / c.moveTo).c_str() : nullptr);
+    if (c.start_in != nullptr) fs::current_path(config / c.start_in);
+    kx_test::SetEnv("KX_PROBE_CHDIR", c.move_to ? (config / c.move_to).c_str() : nullptr);
     std::string output;
     EXPECT_EQ(kx_test::RunProgram(c.argv, &output), 0) << output;
     EXPECT_EQ(LineValue(output, "flags"), c.flags) << output;
@@ -150,7 +150,7 @@ TEST(LogFileNameTest, FolderTooLongForTheNameFallsBackToTheDefault) {
   const size_t longest = PATH_MAX - 7;
   struct Case {
     const char* name;
-    size_t folderLength;
+    size_t folder_length;
     bool fits;
   } cases[] = {
       {"short", 253, true},
@@ -161,7 +161,7 @@ TEST(LogFileNameTest, FolderTooLongForTheNameFallsBackToTheDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConfigDir config;
-    std::string folder = config_test::PathOfLength(config / "data", c.folderLength);
+    std::string folder = config_test::PathOfLength(config / "data", c.folder_length);
     kx_test::MakeDirs(folder);
     kx_test::SetEnv("XDG_DATA_HOME", folder.c_str());
     std::string output = RunProbe(config / "bin", "app", {});

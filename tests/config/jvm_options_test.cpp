@@ -25,8 +25,8 @@ const std::string kCorvenna = R"(HKEY_LOCAL_MACHINE\Software\Vorlane\Corvenna\17
 const std::string kRuntime = kCorvenna + R"(\Java\KXRTConfig)";
 const std::string kDevelopment = kCorvenna + R"(\Java\KXIDEConfig)";
 
-int g_vfprintfHook;
-int g_exitHook;
+int g_vfprintf_hook;
+int g_exit_hook;
 
 struct Option {
   std::string text;
@@ -44,8 +44,8 @@ void PrintTo(const Option& option, std::ostream* out) {
 // null and 0).
 std::vector<Option> BuildOptions(bool* built, const char16_t* host_class_path = nullptr) {
   CKX_JVMConfigInfo& config = ConfigInfo();
-  config.VfprintfHook = &g_vfprintfHook;
-  config.ExitHook = &g_exitHook;
+  config.VfprintfHook = &g_vfprintf_hook;
+  config.ExitHook = &g_exit_hook;
   JavaVMOption* options = reinterpret_cast<JavaVMOption*>(0x1);
   int32_t count = -1;
   *built = config.BuildJavaVMOptions(&options, &count, host_class_path);
@@ -102,8 +102,8 @@ TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsSevenOptions) {
   std::vector<Option> expected = {
       {"-Djava.class.path=" + class_path, nullptr},
       {"-Xbootclasspath/a:/deploy.jar:/javaws.jar:/plugin.jar", nullptr},
-      {"vfprintf", &g_vfprintfHook},
-      {"exit", &g_exitHook},
+      {"vfprintf", &g_vfprintf_hook},
+      {"exit", &g_exit_hook},
       {"-Xmx128m", nullptr},
       {"-verbose:jni", nullptr},
       {"-Djava.compiler=NONE", nullptr},

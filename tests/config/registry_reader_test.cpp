@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/default_registry.h"
+#include "config/default_table.h"
 #include "config/jvm_config_info.h"
 #include "config/string_ref.h"
 #include "process/module_state.h"

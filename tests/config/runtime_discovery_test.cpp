@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "config/jvm_config_info.h"
@@ -21,10 +22,10 @@
 namespace {
 
 using config_test::ConfigDir;
-using kx_test::LineValue;
 using config_test::RegKey;
 using config_test::RunProbe;
 using config_test::Touch;
+using kx_test::LineValue;
 
 const std::string kMachine = R"(HKEY_LOCAL_MACHINE\Software\Vorlane\Corvenna\17.0)";
 const std::string kJavaSoft = R"(HKEY_LOCAL_MACHINE\Software\JavaSoft\Java Runtime Environment)";
@@ -44,6 +45,23 @@ std::string MakeJavaHome(const std::string& home, std::initializer_list<const ch
   return home;
 }
 
+// A java program at path, linked from link when one is given.
+void MakeLauncher(const std::string& path, const std::string& link = "") {
+  Touch(path);
+  if (link.empty()) return;
+  kx_test::MakeDirs(link.substr(0, link.rfind('/')));
+  std::filesystem::create_symlink(path, link);
+}
+
+// PATH after a search of this process's own that starts from old_path (null:
+// PATH unset) and gives result.
+std::string SearchFrom(const char* old_path, bool result = true) {
+  kx_test::SetEnv("PATH", old_path);
+  Config().PathEdited = 0;
+  EXPECT_EQ(Config().LocateJavaRuntime(), result);
+  return Path();
+}
+
 class RuntimeDiscoveryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,6 +76,138 @@ TEST_F(RuntimeDiscoveryTest, PathEditedAlreadyReturnsAtOnce) {
   kx_test::SetEnv("JAVA_HOME", MakeJavaHome(config_ / "jdk", {"lib/server"}).c_str());
   EXPECT_TRUE(Config().LocateJavaRuntime());
   EXPECT_EQ(Path(), "/usr/bin:/bin");
+}
+
+// Where a machine has a runtime, in the order the search takes the places.
+enum Place : unsigned {
+  kNowhere = 0,
+  kJavaHome = 1u << 0,
+  kEmptyJavaHome = 1u << 1,  // JAVA_HOME names a folder without a runtime
+  kJavaSoftKey = 1u << 2,
+  kSystemDefault = 1u << 3,
+  kJavaOnPath = 1u << 4,
+  kBesideModule = 1u << 5,
+  kProductRegistry = 1u << 6,  // the product's JDK and JRE locations
+};
+constexpr unsigned kEveryPlace =
+    kJavaHome | kJavaSoftKey | kSystemDefault | kJavaOnPath | kBesideModule | kProductRegistry;
+
+// One machine: its runtimes, its JAVA_HOME, registry, PATH and settings, and
+// the probe host (a deployed application) whose folder stands for the
+// module's. The system's default runtime is the folder that the namespace's
+// default-java link names: there or not, machine by machine.
+class Machine {
+ public:
+  Machine(unsigned places, const char* setting, const std::string& system_home)
+      : places_(places), app_(dir_ / "app") {
+    PlaceRuntimes(system_home);
+    WriteRegistry();
+    if (setting != nullptr) {
+      dir_.WriteSettings(std::string("[KX]\nKXJRENOTUSECURRENT=") + setting + "\n");
+    }
+  }
+
+  std::string OldPath() const {
+    return Has(kJavaOnPath) ? dir_ / "path-jdk/bin" : kx_test::kPathWithoutJava;
+  }
+
+  // The PATH that a search which finds the runtime of place gives.
+  std::string PathFrom(Place place) const {
+    const std::map<Place, std::string> front = {
+        {kJavaHome, dir_ / "home/lib/server"},
+        {kJavaSoftKey, dir_ / "registered/lib/server"},
+        {kSystemDefault, std::string(kx_test::kSystemJavaHome) + "/lib/server"},
+        {kJavaOnPath, dir_ / "path-jdk/lib/server"},
+        {kBesideModule, app_ + "/jre/lib/server"},
+        {kProductRegistry, "/jdk/bin:/jdk/jre/bin"},
+    };
+    return place == kNowhere ? OldPath() : front.at(place) + ":" + OldPath();
+  }
+
+  // The probe's search, in a process of its own.
+  std::string Search() const {
+    kx_test::SetEnv("PATH", OldPath().c_str());
+    return RunProbe(app_, "deployed", {"locate"});
+  }
+
+ private:
+  bool Has(Place place) const { return (places_ & place) != 0; }
+
+  void PlaceRuntimes(const std::string& system_home) {
+    kx_test::SetEnv("JAVA_HOME", nullptr);
+    if (Has(kJavaHome)) {
+      kx_test::SetEnv("JAVA_HOME", MakeJavaHome(dir_ / "home", {"lib/server"}).c_str());
+    }
+    if (Has(kEmptyJavaHome)) kx_test::SetEnv("JAVA_HOME", MakeJavaHome(dir_ / "home", {}).c_str());
+    std::filesystem::remove_all(system_home);
+    if (Has(kSystemDefault)) MakeJavaHome(system_home, {"lib/server"});
+    MakeLauncher(MakeJavaHome(dir_ / "path-jdk", {"lib/server"}) + "/bin/java");
+    if (Has(kBesideModule)) {
+      Touch(app_ + "/jre/lib/server/libjvm.so");
+      Touch(app_ + "/jre/lib/classic/libjvm.so");
+    }
+  }
+
+  void WriteRegistry() {
+    std::vector<config_test::RegKey> keys;
+    if (Has(kJavaSoftKey)) {
+      keys.push_back({kJavaSoft, {{"CurrentVersion", "17"}}});
+      keys.push_back({kJavaSoft + R"(\17)",
+                      {{"JavaHome", MakeJavaHome(dir_ / "registered", {"lib/server"})}}});
+    }
+    if (Has(kProductRegistry)) {
+      keys.push_back(
+          {kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}});
+    }
+    dir_.WriteRegistry(keys);
+  }
+
+  ConfigDir dir_;
+  unsigned places_;
+  std::string app_;
+};
+
+// The runtime the search finds, machine by machine: JAVA_HOME, the JavaSoft
+// key, the system's default runtime, the java on PATH, beside the module, and
+// last the product's own locations. JAVA_HOME naming a folder without a
+// runtime ends the Java home's part of the search; the setting that skips
+// the Java home skips the places up to the module.
+TEST_F(RuntimeDiscoveryTest, SearchOrder) {
+  const std::string system_home = config_ / "system-jdk";
+  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(&system_home);
+  struct Case {
+    const char* name;
+    unsigned places;
+    const char* setting;  // KXJRENOTUSECURRENT; null: no settings file
+    Place found;
+  } cases[] = {
+      {"every place", kEveryPlace, nullptr, kJavaHome},
+      {"no JAVA_HOME", kEveryPlace & ~kJavaHome, nullptr, kJavaSoftKey},
+      {"nor a JavaSoft key", kSystemDefault | kJavaOnPath | kBesideModule | kProductRegistry,
+       nullptr, kSystemDefault},
+      {"nor a default runtime", kJavaOnPath | kBesideModule | kProductRegistry, nullptr,
+       kJavaOnPath},
+      {"nor java on PATH", kBesideModule | kProductRegistry, nullptr, kBesideModule},
+      {"only the product's locations", kProductRegistry, nullptr, kProductRegistry},
+      {"nothing: the library search decides", kNowhere, nullptr, kNowhere},
+      {"JAVA_HOME without a runtime", (kEveryPlace & ~kJavaHome) | kEmptyJavaHome, nullptr,
+       kBesideModule},
+      {"JAVA_HOME without a runtime, nothing beside the module", kEmptyJavaHome | kJavaSoftKey,
+       nullptr, kNowhere},
+      {"Java home skipped", kEveryPlace, "1", kBesideModule},
+      {"Java home skipped, nothing beside the module", kEveryPlace & ~kBesideModule, "1",
+       kProductRegistry},
+      {"setting 0", kEveryPlace, "0", kJavaHome},
+      {"setting 2", kEveryPlace, "2", kJavaHome},
+      {"setting not a number", kEveryPlace, "yes", kJavaHome},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine machine(c.places, c.setting, system_home);
+    std::string output = machine.Search();
+    EXPECT_EQ(LineValue(output, "locate"), "1") << output;
+    EXPECT_EQ(LineValue(output, "path"), machine.PathFrom(c.found)) << output;
+  }
 }
 
 TEST_F(RuntimeDiscoveryTest, JavaHomeCandidatesInOrder) {
@@ -79,10 +229,7 @@ TEST_F(RuntimeDiscoveryTest, JavaHomeCandidatesInOrder) {
     ConfigDir config;
     std::string home = MakeJavaHome(config / "jdk", c.dirs);
     kx_test::SetEnv("JAVA_HOME", home.c_str());
-    kx_test::SetEnv("PATH", "/usr/bin");
-    Config().PathEdited = 0;
-    EXPECT_TRUE(Config().LocateJavaRuntime());
-    EXPECT_EQ(Path(), home + "/" + c.chosen + ":/usr/bin");
+    EXPECT_EQ(SearchFrom("/usr/bin"), home + "/" + c.chosen + ":/usr/bin");
     EXPECT_EQ(Config().PathEdited.load(), 1);
   }
 }
@@ -90,9 +237,7 @@ TEST_F(RuntimeDiscoveryTest, JavaHomeCandidatesInOrder) {
 TEST_F(RuntimeDiscoveryTest, UnsetPathBecomesTheDirectoryAndASeparator) {
   std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
   kx_test::SetEnv("JAVA_HOME", home.c_str());
-  kx_test::SetEnv("PATH", nullptr);
-  EXPECT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), home + "/lib/server:");
+  EXPECT_EQ(SearchFrom(nullptr), home + "/lib/server:");
 }
 
 // PATH is bytes: an old value that is not UTF-8 (a Latin-1 "\xe9") stays as
@@ -115,11 +260,8 @@ TEST_F(RuntimeDiscoveryTest, OldPathKeepsItsBytes) {
   kx_test::SetEnv("JAVA_HOME", home.c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kx_test::SetEnv("PATH", old.c_str());
-    Config().PathEdited = 0;
     Config().DevelopmentHost = c.development ? 1 : 0;
-    EXPECT_TRUE(Config().LocateJavaRuntime());
-    EXPECT_EQ(Path(), c.path);
+    EXPECT_EQ(SearchFrom(old.c_str()), c.path);
     std::string seen;
     EXPECT_EQ(kx_test::RunProgram({"/bin/sh", "-c", "printf %s \"$PATH\""}, &seen), 0);
     EXPECT_EQ(seen, c.path) << "as a child process sees it";
@@ -146,54 +288,8 @@ TEST_F(RuntimeDiscoveryTest, RelativeJavaHomeIsTakenAgainstTheCurrentDirectory) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.home);
     kx_test::SetEnv("JAVA_HOME", c.home);
-    kx_test::SetEnv("PATH", "/usr/bin");
-    Config().PathEdited = 0;
-    EXPECT_TRUE(Config().LocateJavaRuntime());
-    EXPECT_EQ(Path(), c.directory + ":/usr/bin");
+    EXPECT_EQ(SearchFrom("/usr/bin"), c.directory + ":/usr/bin");
   }
-}
-
-TEST_F(RuntimeDiscoveryTest, JavaRuntimeRegistryEntryWhenJavaHomeIsUnset) {
-  std::string home = MakeJavaHome(config_ / "registered", {"lib/server"});
-  config_.WriteRegistry(
-      {{kJavaSoft, {{"CurrentVersion", "17"}}}, {kJavaSoft + R"(\17)", {{"JavaHome", home}}}});
-  EXPECT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), home + "/lib/server:/usr/bin:/bin");
-}
-
-TEST_F(RuntimeDiscoveryTest, JavaHomeWithoutCandidatesSkipsTheRegistryEntry) {
-  std::string registered = MakeJavaHome(config_ / "registered", {"lib/server"});
-  config_.WriteRegistry({{kJavaSoft, {{"CurrentVersion", "17"}}},
-                         {kJavaSoft + R"(\17)", {{"JavaHome", registered}}}});
-  kx_test::SetEnv("JAVA_HOME", MakeJavaHome(config_ / "empty-home", {}).c_str());
-  EXPECT_TRUE(Config().LocateJavaRuntime()) << "nothing found: the library search decides";
-  EXPECT_EQ(Path(), "/usr/bin:/bin");
-  EXPECT_EQ(Config().PathEdited.load(), 0);
-}
-
-TEST_F(RuntimeDiscoveryTest, SettingKeepsJavaHomeAndRegistryOutOfTheSearch) {
-  std::string home = MakeJavaHome(config_ / "jdk", {"lib/server"});
-  kx_test::SetEnv("JAVA_HOME", home.c_str());
-  struct Case {
-    const char* setting;
-    bool skipped;
-  } cases[] = {{"1", true}, {"0", false}, {"2", false}, {"yes", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.setting);
-    config_.WriteSettings(std::string("[KX]\nKXJRENOTUSECURRENT=") + c.setting + "\n");
-    kx_test::SetEnv("PATH", "/usr/bin");
-    Config().PathEdited = 0;
-    EXPECT_TRUE(Config().LocateJavaRuntime());
-    EXPECT_EQ(Path(), c.skipped ? "/usr/bin" : home + "/lib/server:/usr/bin");
-  }
-}
-
-// A java program at path, linked from link when one is given.
-void MakeLauncher(const std::string& path, const std::string& link = "") {
-  Touch(path);
-  if (link.empty()) return;
-  kx_test::MakeDirs(link.substr(0, link.rfind('/')));
-  std::filesystem::create_symlink(path, link);
 }
 
 // With no JAVA_HOME and no JavaSoft key, the runtime of the java found on
@@ -227,56 +323,15 @@ TEST_F(RuntimeDiscoveryTest, JavaOnPathGivesTheJavaHome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kx_test::SetEnv("PATH", c.path.c_str());
-    Config().PathEdited = 0;
-    EXPECT_TRUE(Config().LocateJavaRuntime());
-    EXPECT_EQ(Path(), c.expected.empty() ? c.path : c.expected);
+    EXPECT_EQ(SearchFrom(c.path.c_str()), c.expected.empty() ? c.path : c.expected);
   }
-}
-
-// The system's default runtime comes before the java on PATH; the JavaSoft
-// key and JAVA_HOME come before both, and the setting that skips the Java
-// home skips these too.
-TEST_F(RuntimeDiscoveryTest, SystemDefaultRuntimeStandsInForTheJavaSoftKey) {
-  std::string system = MakeJavaHome(config_ / "system-jdk", {"lib/server"});
-  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(&system);
-  std::string on_path = MakeJavaHome(config_ / "path-jdk", {"lib/server"});
-  MakeLauncher(on_path + "/bin/java");
-  std::string old = on_path + "/bin";
-  kx_test::SetEnv("PATH", old.c_str());
-  EXPECT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), std::string(kx_test::kSystemJavaHome) + "/lib/server:" + old);
-
-  std::string registered = MakeJavaHome(config_ / "registered", {"lib/server"});
-  config_.WriteRegistry({{kJavaSoft, {{"CurrentVersion", "17"}}},
-                         {kJavaSoft + R"(\17)", {{"JavaHome", registered}}}});
-  kx_test::SetEnv("PATH", old.c_str());
-  Config().PathEdited = 0;
-  EXPECT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), registered + "/lib/server:" + old);
-
-  config_.WriteRegistry({});
-  config_.WriteSettings("[KX]\nKXJRENOTUSECURRENT=1\n");
-  kx_test::SetEnv("PATH", old.c_str());
-  Config().PathEdited = 0;
-  EXPECT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), old);
-}
-
-TEST_F(RuntimeDiscoveryTest, DeployedApplicationFallsBackToTheProductRegistry) {
-  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
-  kx_test::SetEnv("PATH", kx_test::kPathWithoutJava);
-  config_.WriteRegistry(
-      {{kMachine + R"(\Java)", {{"JDKLocation", "/jdk"}, {"JREBinLocation", "/jdk/jre/bin"}}}});
-  EXPECT_TRUE(Config().LocateJavaRuntime());
-  EXPECT_EQ(Path(), std::string("/jdk/bin:/jdk/jre/bin:") + kx_test::kPathWithoutJava);
 }
 
 TEST_F(RuntimeDiscoveryTest, DevelopmentHostUsesOnlyTheProductRegistry) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> values;
-    const char* oldPath;
+    const char* old_path;
     bool result;
     const char* path;
   } cases[] = {
@@ -308,25 +363,9 @@ TEST_F(RuntimeDiscoveryTest, DevelopmentHostUsesOnlyTheProductRegistry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     config_.WriteRegistry({{kMachine + R"(\Java)", c.values}});
-    kx_test::SetEnv("PATH", c.oldPath);
-    Config().PathEdited = 0;
-    EXPECT_EQ(Config().LocateJavaRuntime(), c.result);
-    EXPECT_EQ(Path(), c.path);
+    EXPECT_EQ(SearchFrom(c.old_path, c.result), c.path);
     EXPECT_EQ(Config().PathEdited.load(), c.result ? 1 : 0);
   }
-}
-
-TEST_F(RuntimeDiscoveryTest, RuntimeBesideTheModule) {
-  // The probe's own directory stands for the module's (no module of that
-  // name is loaded in it).
-  std::string app = config_ / "app";
-  Touch(app + "/jre/lib/server/libjvm.so");
-  Touch(app + "/jre/lib/classic/libjvm.so");
-  KX_SET_SYSTEM_DEFAULT_JAVA_OR_SKIP(nullptr);
-  kx_test::SetEnv("PATH", kx_test::kPathWithoutJava);
-  std::string output = RunProbe(app, "deployed", {"locate"});
-  EXPECT_EQ(LineValue(output, "locate"), "1") << output;
-  EXPECT_EQ(LineValue(output, "path"), app + "/jre/lib/server:" + kx_test::kPathWithoutJava);
 }
 
 TEST_F(RuntimeDiscoveryTest, RealJdkServerDirectoryLeadsToItsLibrary) {

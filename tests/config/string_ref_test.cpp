@@ -36,14 +36,14 @@ bool NextAllocationFails() {
 
 class StringRefTest : public ::testing::Test {
  protected:
-  void SetUp() override { liveAtStart_ = LiveBlocks(); }
+  void SetUp() override { live_at_start_ = LiveBlocks(); }
   void TearDown() override {
     FailAllocation(0);
-    EXPECT_EQ(LiveBlocks(), liveAtStart_) << "a string or block was leaked";
+    EXPECT_EQ(LiveBlocks(), live_at_start_) << "a string or block was leaked";
   }
 
  private:
-  int64_t liveAtStart_ = 0;
+  int64_t live_at_start_ = 0;
 };
 
 TEST_F(StringRefTest, TextAndLengthOfEmptyAndFilledHolders) {
@@ -169,8 +169,8 @@ TEST_F(StringRefTest, NullTextMakesNoCopyAndNoString) {
 TEST_F(StringRefTest, FailedCreationLeavesTheHolderEmpty) {
   struct Case {
     const char* name;
-    int failingAllocation;
-    bool throughCopy;
+    int failing_allocation;
+    bool through_copy;
   } cases[] = {
       {"direct string", 1, false},
       {"private copy", 1, true},
@@ -180,8 +180,8 @@ TEST_F(StringRefTest, FailedCreationLeavesTheHolderEmpty) {
     SCOPED_TRACE(c.name);
     int64_t live = LiveBlocks();
     CKX_StringRef holder(u"old");
-    FailAllocation(c.failingAllocation);
-    if (c.throughCopy) {
+    FailAllocation(c.failing_allocation);
+    if (c.through_copy) {
       holder.AssignCopy(u"text");
     } else {
       holder.Assign(u"text");

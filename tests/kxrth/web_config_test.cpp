@@ -15,16 +15,16 @@ namespace {
 // The caller's buffers: 261 and 1024 characters, cleared. Guards after each
 // show whether anything was written past them.
 struct CallerBuffers {
-  char16_t logPath[261 + 16];
+  char16_t log_path[261 + 16];
   char16_t extra[1024 + 16];
   CallerBuffers() {
-    std::fill(std::begin(logPath), std::end(logPath), u'#');
+    std::fill(std::begin(log_path), std::end(log_path), u'#');
     std::fill(std::begin(extra), std::end(extra), u'#');
-    std::fill(logPath, logPath + 261, u'\0');
+    std::fill(log_path, log_path + 261, u'\0');
     std::fill(extra, extra + 1024, u'\0');
   }
   bool GuardsIntact() const {
-    return std::all_of(logPath + 261, std::end(logPath), [](char16_t c) { return c == u'#'; }) &&
+    return std::all_of(log_path + 261, std::end(log_path), [](char16_t c) { return c == u'#'; }) &&
            std::all_of(extra + 1024, std::end(extra), [](char16_t c) { return c == u'#'; });
   }
   bool ExtraUntouched() const {
@@ -41,7 +41,7 @@ class KxrthWebConfig : public ::testing::Test {
     auto function =
         reinterpret_cast<KX_RTGetJvmWebConfigFn>(dlsym(RTLD_DEFAULT, KX_RTGetJvmWebConfigName));
     EXPECT_NE(function, nullptr);
-    return function == nullptr ? -1 : function(buffers->logPath, buffers->extra);
+    return function == nullptr ? -1 : function(buffers->log_path, buffers->extra);
   }
 
   kx_test::TempDir dir_;
@@ -53,7 +53,7 @@ TEST_F(KxrthWebConfig, CopiesTheJvmLogFileSetting) {
     const char* name;
     std::string ini;
     int expected;
-    std::u16string logPath;
+    std::u16string log_path;
   } cases[] = {
       {"set", "[Web]\nJvmLogFile=" + path + "\n", 1, kx_test::ToUtf16(path)},
       {"any case", "[KX]\nUseJvmWebConfig=1\n[web]\njvmlogfile = \"/tmp/a b\"\n", 1, u"/tmp/a b"},
@@ -75,7 +75,7 @@ TEST_F(KxrthWebConfig, CopiesTheJvmLogFileSetting) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Call(&buffers), c.expected) << c.name;
     std::string diagnostics = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::u16string(buffers.logPath), c.logPath) << c.name;
+    EXPECT_EQ(std::u16string(buffers.log_path), c.log_path) << c.name;
     EXPECT_TRUE(buffers.GuardsIntact()) << c.name;
     EXPECT_TRUE(buffers.ExtraUntouched()) << c.name;
     EXPECT_EQ(diagnostics.empty(), std::string(c.name) != "too long")

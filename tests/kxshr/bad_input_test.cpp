@@ -19,7 +19,7 @@ struct BadFile {
   std::string bytes;
   // Where the one diagnostic points: ":3: " for line 3, ": " for the file.
   const char* where;
-  bool goodSurvives;
+  bool good_survives;
 };
 
 std::string Repeat(const std::string& text, size_t times) {
@@ -134,9 +134,20 @@ TEST_F(KxshrBadInput, EachBadRegistryLineIsReportedOnceAndSkipped) {
     std::u16string good;
     std::vector<std::string> lines = DiagnosticsOf([&] { good = ReadGood(); });
     ExpectOneDiagnostic(lines, File("system.reg"), bad.where, bad.name);
-    EXPECT_EQ(good, bad.goodSurvives ? u"yes" : u"") << bad.name;
+    EXPECT_EQ(good, bad.good_survives ? u"yes" : u"") << bad.name;
     EXPECT_TRUE(DiagnosticsOf([&] { ReadGood(); }).empty()) << bad.name << " reported again";
   }
+}
+
+// The size cap is the largest size a file may have: a file of exactly 16 MiB
+// is read to its end (one byte more is refused, above).
+TEST_F(KxshrBadInput, RegistryFileAtTheSizeCapIsReadToItsEnd) {
+  const std::string h = kHeader;
+  const std::string g = kGood;
+  Write("system.reg", h + std::string((16u << 20) - h.size() - 1 - g.size(), ';') + "\n" + g);
+  std::u16string good;
+  EXPECT_TRUE(DiagnosticsOf([&] { good = ReadGood(); }).empty());
+  EXPECT_EQ(good, u"yes");
 }
 
 TEST_F(KxshrBadInput, UnreadableRegistryFilesAreEmptyHives) {

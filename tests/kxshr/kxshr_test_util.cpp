@@ -52,11 +52,11 @@ std::string Utf16LeFile(const std::u16string& text) {
 
 void ConfigDirTest::SetUp() {
   kx_test::SetEnv("KX170_CONFIG_DIR", dir_.path().c_str());
-  liveAtStart_ = LiveBlocks();
+  live_at_start_ = LiveBlocks();
 }
 
 void ConfigDirTest::TearDown() {
-  EXPECT_EQ(LiveBlocks(), liveAtStart_) << "blocks left unreleased";
+  EXPECT_EQ(LiveBlocks(), live_at_start_) << "blocks left unreleased";
 }
 
 }  // namespace kxshr_test

@@ -49,7 +49,7 @@ class ConfigDirTest : public ::testing::Test {
   kx_test::TempDir dir_;
 
  private:
-  int64_t liveAtStart_ = 0;
+  int64_t live_at_start_ = 0;
 };
 
 }  // namespace kxshr_test

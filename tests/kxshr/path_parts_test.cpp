@@ -8,9 +8,9 @@ namespace {
 
 struct PathCase {
   std::u16string path;
-  bool hasDirectory;
+  bool has_directory;
   std::u16string directory;
-  bool hasFileName;
+  bool has_file_name;
   std::u16string fileName;
 };
 
@@ -31,10 +31,10 @@ TEST(KxshrPathParts, SplitsDirectoryAndFileName) {
     std::string name = kx_test::ToUtf8(c.path);
     char16_t buffer[261];
     buffer[0] = u'?';
-    EXPECT_EQ(GetPathDirectory(c.path.c_str(), buffer, 260) != 0, c.hasDirectory) << name;
+    EXPECT_EQ(GetPathDirectory(c.path.c_str(), buffer, 260) != 0, c.has_directory) << name;
     EXPECT_EQ(std::u16string(buffer), c.directory) << name;
     buffer[0] = u'?';
-    EXPECT_EQ(GetPathFileName(c.path.c_str(), buffer, 261) != 0, c.hasFileName) << name;
+    EXPECT_EQ(GetPathFileName(c.path.c_str(), buffer, 261) != 0, c.has_file_name) << name;
     EXPECT_EQ(std::u16string(buffer), c.fileName) << name;
   }
 }

@@ -33,9 +33,9 @@ struct StartRun {
   bool clean = false;  // ended normally, status 0, no fault report
   HRESULT first = -1;
   bool failed = false;  // the allocation did fail
-  bool firstWorks = false;
+  bool first_works = false;
   HRESULT second = -1;
-  bool secondWorks = false;
+  bool second_works = false;
   std::string jvm;  // class path and input arguments of the JVM
   int64_t live = -1;
   std::string output;
@@ -47,7 +47,7 @@ StartRun RunStart(int64_t failing) {
       std::chrono::seconds(60));
   StartRun run;
   run.output = result.output;
-  run.clean = !result.timedOut && result.status == 0;
+  run.clean = !result.timed_out && result.status == 0;
   for (const char* fault : {"fatal error", "AddressSanitizer", "runtime error"}) {
     if (result.output.find(fault) != std::string::npos) run.clean = false;
   }
@@ -62,11 +62,11 @@ StartRun RunStart(int64_t failing) {
       item >> std::hex >> code >> std::dec >> failed >> first_works;
       run.first = static_cast<HRESULT>(code);
       run.failed = failed != 0;
-      run.firstWorks = first_works != 0;
+      run.first_works = first_works != 0;
     } else if (key == "second") {
       item >> std::hex >> code >> std::dec >> second_works;
       run.second = static_cast<HRESULT>(code);
-      run.secondWorks = second_works != 0;
+      run.second_works = second_works != 0;
     } else if (key == "jvm") {
       run.jvm = line.substr(4);
     } else if (key == "live") {
@@ -83,7 +83,7 @@ TEST(FaultInjection, EveryAllocationOfTheStartFailsOnce) {
   ASSERT_TRUE(reference.clean) << reference.output;
   ASSERT_EQ(reference.first, kOk) << reference.output;
   ASSERT_EQ(reference.second, kClassPathIgnored) << reference.output;
-  ASSERT_TRUE(reference.firstWorks && reference.secondWorks) << reference.output;
+  ASSERT_TRUE(reference.first_works && reference.second_works) << reference.output;
   ASSERT_FALSE(reference.jvm.empty()) << reference.output;
 
   constexpr int kParallel = 4;
@@ -104,15 +104,15 @@ TEST(FaultInjection, EveryAllocationOfTheStartFailsOnce) {
       EXPECT_TRUE(run.clean) << run.output;
       if (run.first == kFail) {
         // Nothing was started: the next call starts the JVM, with its class path.
-        EXPECT_FALSE(run.firstWorks);
+        EXPECT_FALSE(run.first_works);
         EXPECT_EQ(run.second, kOk) << run.output;
       } else {
         // The JVM was made: only the bridge object can be missing.
         EXPECT_TRUE(run.first == kOk || run.first == kOutOfMemory) << run.output;
-        EXPECT_EQ(run.firstWorks, run.first == kOk);
+        EXPECT_EQ(run.first_works, run.first == kOk);
         EXPECT_EQ(run.second, kClassPathIgnored) << run.output;
       }
-      EXPECT_TRUE(run.secondWorks) << run.output;
+      EXPECT_TRUE(run.second_works) << run.output;
       EXPECT_EQ(run.jvm, reference.jvm) << "the JVM was not made as without the failure";
       // Fewer is allowed: a failed cache (the log file name) is not filled.
       EXPECT_LE(run.live, reference.live) << "a block was left behind";

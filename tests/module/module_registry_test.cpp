@@ -41,17 +41,17 @@ std::string PlaceFixture(const std::string& directory, const std::string& name) 
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    blocksBefore_ = LiveBlocks();
+    blocks_before_ = LiveBlocks();
     registry_ = CKX_ModuleRegistry::Create();
     ASSERT_NE(registry_, nullptr);
   }
   void TearDown() override {
     CKX_ModuleRegistry::Destroy(registry_);
-    EXPECT_EQ(LiveBlocks(), blocksBefore_) << "destroying the registry left blocks behind";
+    EXPECT_EQ(LiveBlocks(), blocks_before_) << "destroying the registry left blocks behind";
   }
 
   CKX_ModuleRegistry* registry_ = nullptr;
-  int64_t blocksBefore_ = 0;
+  int64_t blocks_before_ = 0;
 };
 
 TEST_F(RegistryTest, SameNameGivesTheCachedHandle) {

@@ -123,7 +123,7 @@ ProcessResult RunWithDeadline(const std::vector<std::string>& argv,
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (std::chrono::steady_clock::now() - start > deadline) {
-      result.timedOut = true;
+      result.timed_out = true;
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;

@@ -60,7 +60,7 @@ constexpr const char* kRuntimeOptionsKey =
 
 struct ProcessResult {
   int status = -1;  // exit status, 128 + signal, or -1
-  bool timedOut = false;
+  bool timed_out = false;
   std::chrono::milliseconds elapsed{0};
   std::string output;  // standard output and error
 };
@@ -87,7 +87,7 @@ std::vector<std::string> JvmInputArguments(JNIEnv* env);
 void LinkNativeMethod(JNIEnv* env, const char* class_name, const char* method,
                       const char* signature);
 struct LazyNative {
-  const char* className;
+  const char* class_name;
   const char* method;
   const char* signature;
   const char* logged;  // how the JVM's link line names it
@@ -98,7 +98,7 @@ constexpr LazyNative kSecondLazyNative = {"java/util/TimeZone", "getSystemGMTOff
                                           "()Ljava/lang/String;",
                                           "java.util.TimeZone.getSystemGMTOffsetID"};
 inline void LinkNativeMethod(JNIEnv* env, const LazyNative& native) {
-  LinkNativeMethod(env, native.className, native.method, native.signature);
+  LinkNativeMethod(env, native.class_name, native.method, native.signature);
 }
 
 }  // namespace kx_module_test

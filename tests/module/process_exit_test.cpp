@@ -46,7 +46,7 @@ TEST(ProcessExit, SystemExitEndsTheProcessWithItsStatus) {
     TestHome home;
     WriteBusyOptions(home);
     ProcessResult result = RunHost(home, exit_case.mode, std::to_string(exit_case.code));
-    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.status, exit_case.code) << result.output;
     EXPECT_LT(result.elapsed, kPrompt);
   }
@@ -56,7 +56,7 @@ TEST(ProcessExit, ReturnFromMainWhileJvmThreadsRun) {
   TestHome home;
   WriteBusyOptions(home);
   ProcessResult result = RunHost(home, "return-busy", "0");
-  EXPECT_FALSE(result.timedOut) << result.output;
+  EXPECT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_LT(result.elapsed, kPrompt);
   EXPECT_NE(kx_test::ReadFile(home.LogFile()).find("*** Starting JVM Logging ***"),
@@ -72,7 +72,7 @@ TEST(ProcessExit, ReturnFromMainWhileHostThreadsCall) {
     SCOPED_TRACE(run);
     TestHome home;
     ProcessResult result = RunHost(home, "return-calling", "0");
-    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* fault : {"fatal error", "AddressSanitizer", "runtime error"}) {
       EXPECT_EQ(result.output.find(fault), std::string::npos) << result.output;
@@ -106,7 +106,7 @@ TEST(ProcessExit, LateBridgeCallsWorkOrFailCleanly) {
     TestHome home;
     WriteBusyOptions(home);
     ProcessResult result = RunHost(home, late.mode, late.where);
-    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.status, 0) << result.output;
     std::string expected =
         std::string("late ") + late.mode + " on " + late.where + ": " + late.outcome + "\n";

@@ -3,15 +3,14 @@
 // as before, the module's records of the threads are gone (the shared heap's
 // live-block count is back where it was), and resident memory settles.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "tests/module/module_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -20,14 +19,6 @@ using kx_module_test::TestHome;
 
 constexpr int kWaves = 10;
 constexpr int kThreadsPerWave = 100;
-
-int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t size = 0;
-  int64_t resident = 0;
-  statm >> size >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
 
 // A class, a static call, its string, the environment: the thread is
 // attached on the first and recorded by the module.
@@ -79,13 +70,13 @@ TEST(ThreadSoak, ThousandShortLivedThreadsInWavesOfAHundred) {
   // library, the JVM's own tables).
   ASSERT_EQ(RunWave(vm), kThreadsPerWave);
   const int64_t blocks = LiveBlocks();
-  std::vector<int64_t> resident{ResidentBytes()};
+  std::vector<int64_t> resident{kx_test::ResidentBytes()};
   for (int wave = 0; wave < kWaves; ++wave) {
     SCOPED_TRACE(wave);
     EXPECT_EQ(RunWave(vm), kThreadsPerWave);
     EXPECT_EQ(kx_module_test::LiveJavaThreads(env), java_threads) << "threads stayed attached";
     EXPECT_EQ(LiveBlocks(), blocks) << "records of ended threads stayed";
-    resident.push_back(ResidentBytes());
+    resident.push_back(kx_test::ResidentBytes());
   }
   std::printf(
       "%d threads; Java threads %d before and after each wave; live blocks %lld; "

@@ -2,6 +2,7 @@
 // files, environment, and UTF-16 literals in assertions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,8 @@ std::u16string ToUtf16(const std::string& text);
 // Runs a program and waits for it; returns its exit status (-1 if it could
 // not run, 128 + signal when it was killed). Output is captured when asked.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// The memory of this process that is resident, in bytes (Linux).
+int64_t ResidentBytes();
 
 }  // namespace kx_test

@@ -52,9 +52,9 @@ class WinBootstrap : public testing::Test {
         reinterpret_cast<void (*)()>(GetProcAddress(module_, MAKEINTRESOURCEA(1))));
   }
 
-  HRESULT CreateAndRelease(const char16_t* classPath) {
+  HRESULT CreateAndRelease(const char16_t* class_path) {
     IKX_JavaVM* vm = nullptr;
-    HRESULT result = Create()(&vm, classPath);
+    HRESULT result = Create()(&vm, class_path);
     if (result >= 0) {
       EXPECT_NE(nullptr, vm);
       if (vm != nullptr) {
@@ -105,17 +105,17 @@ TEST_F(WinBootstrap, CreatesTheJvmOnceThroughJavaHome) {
   EXPECT_EQ(S_OK, CreateAndRelease(u"C:\\host\\classes"));
   KxFakeJvmStats* stats = Stats();
   ASSERT_NE(nullptr, stats);
-  EXPECT_EQ(1, stats->createCalls);
-  EXPECT_EQ(7, stats->optionCount);
-  EXPECT_EQ(2, stats->hooksWithExtraInfo);
-  EXPECT_EQ(0, stats->otherExtraInfo);
-  EXPECT_EQ(0u, std::string(stats->classPathOption).find("-Djava.class.path=C:\\host\\classes;"))
-      << stats->classPathOption;
+  EXPECT_EQ(1, stats->create_calls);
+  EXPECT_EQ(7, stats->option_count);
+  EXPECT_EQ(2, stats->hooks_with_extra_info);
+  EXPECT_EQ(0, stats->other_extra_info);
+  EXPECT_EQ(0u, std::string(stats->class_path_option).find("-Djava.class.path=C:\\host\\classes;"))
+      << stats->class_path_option;
   EXPECT_EQ(home_.path() + "\\BIN\\CLIENT;C:\\windows\\system32", Environment("PATH"));
 
   EXPECT_EQ(8, CreateAndRelease(u"")) << "the class path came too late";
   EXPECT_EQ(S_OK, CreateAndRelease(nullptr));
-  EXPECT_EQ(1, stats->createCalls);
+  EXPECT_EQ(1, stats->create_calls);
   EXPECT_EQ(home_.path() + "\\BIN\\CLIENT;C:\\windows\\system32", Environment("PATH"))
       << "the runtime is not searched again";
 }
@@ -126,8 +126,8 @@ TEST_F(WinBootstrap, JoinsARunningJvm) {
   EXPECT_EQ(S_OK, CreateAndRelease(u"C:\\host\\classes"));
   KxFakeJvmStats* stats = Stats();
   ASSERT_NE(nullptr, stats);
-  EXPECT_EQ(0, stats->createCalls);
-  EXPECT_EQ(1, stats->attachCalls);
+  EXPECT_EQ(0, stats->create_calls);
+  EXPECT_EQ(1, stats->attach_calls);
   EXPECT_EQ(S_OK, CreateAndRelease(u"C:\\later")) << "not 8: the JVM was joined, not created";
 }
 
@@ -139,7 +139,7 @@ TEST_F(WinBootstrap, FallsBackToTheClientFolder) {
   ASSERT_TRUE(SetCurrentDirectoryW(kx_win_test::Wide(work.path()).c_str()));
   EXPECT_EQ(S_OK, CreateAndRelease(nullptr));
   ASSERT_NE(nullptr, Stats());
-  EXPECT_EQ(1, Stats()->createCalls);
+  EXPECT_EQ(1, Stats()->create_calls);
   SetCurrentDirectoryW(L"C:\\");
 }
 
@@ -162,7 +162,7 @@ TEST_F(WinBootstrap, MissingDefaultArgsEntryPointFails) {
   InstallRuntime("partial");
   EXPECT_EQ(E_FAIL, CreateAndRelease(nullptr));
   ASSERT_NE(nullptr, Stats());
-  EXPECT_EQ(0, Stats()->createCalls);
+  EXPECT_EQ(0, Stats()->create_calls);
 }
 
 TEST_F(WinBootstrap, RefusedOrThrowingCreationIsTriedAgain) {
@@ -174,9 +174,9 @@ TEST_F(WinBootstrap, RefusedOrThrowingCreationIsTriedAgain) {
   kx_test::SetEnv("KX_FAKE_JVM", "ok");
   EXPECT_EQ(S_OK, CreateAndRelease(u"C:\\third"));
   ASSERT_NE(nullptr, Stats());
-  EXPECT_EQ(3, Stats()->createCalls);
-  EXPECT_EQ(0u, std::string(Stats()->classPathOption).find("-Djava.class.path=C:\\first;"))
-      << "the first attempt's class path stays recorded: " << Stats()->classPathOption;
+  EXPECT_EQ(3, Stats()->create_calls);
+  EXPECT_EQ(0u, std::string(Stats()->class_path_option).find("-Djava.class.path=C:\\first;"))
+      << "the first attempt's class path stays recorded: " << Stats()->class_path_option;
 }
 
 TEST_F(WinBootstrap, SystemThreadDetachDetachesTheThread) {
@@ -194,10 +194,10 @@ TEST_F(WinBootstrap, SystemThreadDetachDetachesTheThread) {
   EXPECT_EQ(S_OK, result);
   KxFakeJvmStats* stats = Stats();
   ASSERT_NE(nullptr, stats);
-  EXPECT_EQ(1, stats->createCalls);
-  EXPECT_EQ(1, stats->detachCalls);
+  EXPECT_EQ(1, stats->create_calls);
+  EXPECT_EQ(1, stats->detach_calls);
   EXPECT_EQ(S_OK, CreateAndRelease(nullptr)) << "the JVM stays for the other threads";
-  EXPECT_EQ(1, stats->detachCalls) << "a thread that was not attached is not detached";
+  EXPECT_EQ(1, stats->detach_calls) << "a thread that was not attached is not detached";
 }
 
 // Run by JavaHostSkipsTheSearch as javaw.exe, a Java host, in a process of
@@ -209,8 +209,8 @@ TEST_F(WinBootstrap, JavaHostChild) {
   EXPECT_EQ(S_OK, CreateAndRelease(u"C:\\host"));
   EXPECT_EQ(Environment("KX_WIN_JAVA_HOST_PATH"), Environment("PATH")) << "PATH is not edited";
   ASSERT_NE(nullptr, Stats());
-  EXPECT_EQ(0, Stats()->createCalls);
-  EXPECT_EQ(1, Stats()->attachCalls);
+  EXPECT_EQ(0, Stats()->create_calls);
+  EXPECT_EQ(1, Stats()->attach_calls);
 }
 
 TEST_F(WinBootstrap, JavaHostSkipsTheSearch) {

@@ -1,7 +1,8 @@
 // The configuration object on Windows, driven through its real inputs: the
 // Wine registry (filled by registry_fill.cmake), the environment, directory
-// trees with a JVM.DLL, kx170.ini, and the probe host (config_probe.cpp) run
-// under the executable names that host detection looks for. The expected
+// trees with a JVM.DLL, kx170.ini, and the probe host
+// (tests/config/config_probe.cpp) run under the executable names that host
+// detection looks for. The expected
 // texts are the Windows ones: "\" and ";" separators, upper-cased boot class
 // path directories, the product's .exe names.
 #include <gtest/gtest.h>

@@ -251,6 +251,17 @@ TEST(WinSpecialFolder, LocalApplicationData) {
   EXPECT_EQ(0, GetSpecialFolder(KX_FOLDER_LOCAL_APPDATA, nullptr, 260, 1, 0));
 }
 
+// The log file that kxrth170.dll's export gives: "<none>" when it gives
+// none, "<no export>" without the export.
+std::u16string WebConfigLog(HMODULE runtime) {
+  auto get = reinterpret_cast<KX_RTGetJvmWebConfigFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(runtime, KX_RTGetJvmWebConfigName)));
+  if (get == nullptr) return u"<no export>";
+  char16_t log[261] = {};
+  char16_t extra[1024] = {};
+  return get(log, extra) == 1 ? std::u16string(log) : u"<none>";
+}
+
 class WinSettings : public testing::Test {
  protected:
   void SetUp() override { kx_test::SetEnv("KX170_CONFIG_DIR", dir_.path().c_str()); }
@@ -273,13 +284,7 @@ TEST_F(WinSettings, ReadFromTheConfigurationFolder) {
 
   HMODULE runtime = LoadLibraryW(L"kxrth170.dll");
   ASSERT_NE(nullptr, runtime);
-  auto get = reinterpret_cast<KX_RTGetJvmWebConfigFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(runtime, KX_RTGetJvmWebConfigName)));
-  ASSERT_NE(nullptr, get);
-  char16_t log[261] = {};
-  char16_t extra[1024] = {};
-  EXPECT_EQ(1, get(log, extra));
-  EXPECT_EQ(u"C:\\logs\\vm.log", std::u16string(log));
+  EXPECT_EQ(u"C:\\logs\\vm.log", WebConfigLog(runtime));
 }
 
 TEST(WinSettingsBesideTheLibrary, WithoutAConfigurationFolder) {
@@ -290,13 +295,7 @@ TEST(WinSettingsBesideTheLibrary, WithoutAConfigurationFolder) {
   kx_test::SetEnv("KX170_CONFIG_DIR", nullptr);
   HMODULE runtime = LoadLibraryW(kx_win_test::Wide(dir / "kxrth170.dll").c_str());
   ASSERT_NE(nullptr, runtime);
-  auto get = reinterpret_cast<KX_RTGetJvmWebConfigFn>(
-      reinterpret_cast<void (*)()>(GetProcAddress(runtime, KX_RTGetJvmWebConfigName)));
-  ASSERT_NE(nullptr, get);
-  char16_t log[261] = {};
-  char16_t extra[1024] = {};
-  EXPECT_EQ(1, get(log, extra));
-  EXPECT_EQ(u"C:\\beside\\vm.log", std::u16string(log));
+  EXPECT_EQ(u"C:\\beside\\vm.log", WebConfigLog(runtime));
   FreeLibrary(runtime);
 }
 

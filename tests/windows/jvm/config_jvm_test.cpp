@@ -1,8 +1,8 @@
 // The configuration as the real JVM gets it: the probe host of the
-// configuration suite (config_probe.cpp, the module linked in) copied under
-// the executable names of a deployed application and of the product's
-// tools, each with the keys it reads in the Wine registry, starts the JVM
-// and prints what Java sees. A start problem of a tool is shown in a box
+// configuration suite (tests/config/config_probe.cpp, the module linked in)
+// copied under the executable names of a deployed application and of the
+// product's tools, each with the keys it reads in the Wine registry, starts
+// the JVM and prints what Java sees. A start problem of a tool is shown in a box
 // (the probe's replaceable message box prints it).
 #include <gtest/gtest.h>
 

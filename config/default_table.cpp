@@ -2,7 +2,7 @@
 // system class path (relative to the module's directory), two JVM options
 // and one system property. The option key is spelt "KXJVMConfig" here and
 // requested as "KXJVMconfig"; registry names match without regard to case.
-#include "config/default_registry.h"
+#include "config/default_table.h"
 
 #include <iterator>
 

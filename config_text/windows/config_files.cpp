@@ -1,11 +1,11 @@
 // Reading configuration files on Windows: a regular file, at most
 // kMaxConfigFileSize bytes, opened for reading with every kind of sharing so
-// that a writer is never locked out (see kxshr/config_text/config_file.h).
+// that a writer is never locked out (see config_text/config_file.h).
 #include <string>
 #include <vector>
 
-#include "kxshr/config_text/config_file.h"
-#include "kxshr/config_text/diagnostics.h"
+#include "config_text/config_file.h"
+#include "config_text/diagnostics.h"
 #include "os/types.h"
 #include "os/utf.h"
 
@@ -37,26 +37,21 @@ class ScopedHandle {
 HANDLE OpenForReading(const std::string& path) {
   if (path.empty()) return INVALID_HANDLE_VALUE;
   return CreateFileW(WidePath(path).data(), GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
-// Reads at most limit + 1 bytes, so that an over-long file is noticed even
-// when it grew after it was examined.
-bool ReadAll(HANDLE file, size_t limit, std::string* bytes, DWORD* error) {
-  std::vector<char> chunk(65536);
-  while (bytes->size() <= limit) {
-    DWORD n = 0;
-    if (!ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) {
-      *error = GetLastError();
-      return false;
-    }
-    if (n == 0) return true;
-    bytes->append(chunk.data(), n);
+ptrdiff_t ReadSome(HANDLE file, char* buffer, size_t size, int* error) {
+  DWORD n = 0;
+  if (!ReadFile(file, buffer, static_cast<DWORD>(size), &n, nullptr)) {
+    *error = static_cast<int>(GetLastError());
+    return -1;
   }
-  return true;
+  return static_cast<ptrdiff_t>(n);
 }
 
 }  // namespace
@@ -78,8 +73,8 @@ FileStamp StampOf(const std::string& path) {
   ScopedHandle file(OpenForReading(path));
   BY_HANDLE_FILE_INFORMATION info;
   if (!file.valid()) {
-    stamp.error = path.empty() ? static_cast<int>(ERROR_FILE_NOT_FOUND)
-                               : static_cast<int>(GetLastError());
+    stamp.error =
+        path.empty() ? static_cast<int>(ERROR_FILE_NOT_FOUND) : static_cast<int>(GetLastError());
     return stamp;
   }
   if (!GetFileInformationByHandle(file.get(), &info)) {
@@ -88,13 +83,13 @@ FileStamp StampOf(const std::string& path) {
   }
   stamp.device = info.dwVolumeSerialNumber;
   stamp.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
-                                    info.nFileSizeLow);
+  stamp.size =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   // 100-nanosecond intervals.
   uint64_t written = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                      info.ftLastWriteTime.dwLowDateTime;
-  stamp.modifiedSeconds = static_cast<int64_t>(written / 10000000u);
-  stamp.modifiedNanoseconds = static_cast<int64_t>(written % 10000000u) * 100;
+  stamp.modified_seconds = static_cast<int64_t>(written / 10000000u);
+  stamp.modified_nanoseconds = static_cast<int64_t>(written % 10000000u) * 100;
   return stamp;
 }
 
@@ -111,17 +106,9 @@ std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& di
     diagnostics.ReportFile("not a regular file; ignored");
     return {};
   }
-  std::string bytes;
-  DWORD error = 0;
-  if (!ReadAll(file.get(), kMaxConfigFileSize, &bytes, &error)) {
-    diagnostics.ReportFileError("cannot read", static_cast<int>(error));
-    return {};
-  }
-  if (bytes.size() > kMaxConfigFileSize) {
-    diagnostics.ReportFile("file larger than 16 MiB, the limit for a configuration file; ignored");
-    return {};
-  }
-  return bytes;
+  return ReadLimitedBytes([&](char* buffer, size_t size,
+                              int* error) { return ReadSome(file.get(), buffer, size, error); },
+                          0, diagnostics);
 }
 
 }  // namespace kx_config_text

@@ -1,17 +1,16 @@
 // Reading configuration files on POSIX: a regular file, at most
 // kMaxConfigFileSize bytes, opened so that no special file can block the
-// reader (see kxshr/config_text/config_file.h).
+// reader (see config_text/config_file.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "kxshr/config_text/config_file.h"
-#include "kxshr/config_text/diagnostics.h"
+#include "config_text/config_file.h"
+#include "config_text/diagnostics.h"
 
 namespace kx_config_text {
 namespace {
@@ -31,22 +30,16 @@ class ScopedFd {
   int fd_;
 };
 
-// Reads at most limit + 1 bytes, so that an over-long file is noticed even
-// when it grew after fstat.
-bool ReadAll(int fd, size_t limit, std::string* bytes, int* error) {
-  char chunk[65536];
-  while (bytes->size() <= limit) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) return true;  // nothing more without blocking
-      *error = errno;
-      return false;
-    }
-    bytes->append(chunk, static_cast<size_t>(n));
+// One read(2), again when a signal cut it short.
+ptrdiff_t ReadSome(int fd, char* buffer, size_t size, int* error) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;  // nothing more without blocking
+    *error = errno;
+    return -1;
   }
-  return true;
 }
 
 // strerror_r has two signatures (XSI returns int, GNU returns the text).
@@ -72,8 +65,8 @@ FileStamp StampOf(const std::string& path) {
   stamp.device = info.st_dev;
   stamp.inode = info.st_ino;
   stamp.size = info.st_size;
-  stamp.modifiedSeconds = info.st_mtim.tv_sec;
-  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  stamp.modified_seconds = info.st_mtim.tv_sec;
+  stamp.modified_nanoseconds = info.st_mtim.tv_nsec;
   return stamp;
 }
 
@@ -93,19 +86,9 @@ std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& di
     diagnostics.ReportFile("not a regular file; ignored");
     return {};
   }
-  std::string bytes;
-  // One block of the file's size (and the byte that tells a file that grew).
-  bytes.reserve(static_cast<size_t>(std::min<off_t>(info.st_size, kMaxConfigFileSize)) + 1);
-  int error = 0;
-  if (!ReadAll(fd.get(), kMaxConfigFileSize, &bytes, &error)) {
-    diagnostics.ReportFileError("cannot read", error);
-    return {};
-  }
-  if (bytes.size() > kMaxConfigFileSize) {
-    diagnostics.ReportFile("file larger than 16 MiB, the limit for a configuration file; ignored");
-    return {};
-  }
-  return bytes;
+  return ReadLimitedBytes([&](char* buffer, size_t size,
+                              int* error) { return ReadSome(fd.get(), buffer, size, error); },
+                          info.st_size, diagnostics);
 }
 
 }  // namespace kx_config_text

@@ -1,55 +1,30 @@
 // Decoding of configuration files read by the platform's reader
-// (kxshr/posix/config_files.cpp, kxshr/windows/config_files.cpp).
-#include "kxshr/config_text/config_file.h"
+// (config_text/posix/config_files.cpp, config_text/windows/config_files.cpp).
+#include "config_text/config_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "kxjvm170/kx/text.hpp"
 
 namespace kx_config_text {
 namespace {
 
 constexpr char16_t kLineFeed = u'\n';
 
-// Strict UTF-8: overlong forms, surrogates, values above U+10FFFF and
-// truncated sequences are rejected. Not the project's codec (common/utf8.h),
-// which repairs such input with U+FFFD: a configuration line that is not
-// well formed is reported and skipped, never read as some other text.
+// Strict UTF-8, with the C++ face's decoder: overlong forms, surrogates,
+// values above U+10FFFF and truncated sequences are rejected. Not the
+// project's codec (common/utf8.h), which repairs such input with U+FFFD: a
+// configuration line that is not well formed is reported and skipped, never
+// read as some other text.
 bool DecodeUtf8(const unsigned char* p, size_t n, std::u16string* out) {
-  size_t i = 0;
-  while (i < n) {
-    unsigned char lead = p[i];
-    if (lead < 0x80) {
-      out->push_back(lead);
-      ++i;
-      continue;
-    }
-    int extra;
-    char32_t cp;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1, cp = lead & 0x1Fu, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2, cp = lead & 0x0Fu, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3, cp = lead & 0x07u, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i <= static_cast<size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char c = p[i + static_cast<size_t>(k)];
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(cp));
-    }
-    i += static_cast<size_t>(extra) + 1;
+  out->resize(n);  // a UTF-8 text never has more UTF-16 units than bytes
+  size_t count = 0;
+  if (!kx::detail::utf8_to_utf16({reinterpret_cast<const char*>(p), n}, out->data(), &count)) {
+    return false;
   }
+  out->resize(count);
   return true;
 }
 
@@ -91,6 +66,27 @@ bool StartsWith(const std::string& bytes, const char* prefix, size_t length) {
 
 }  // namespace
 
+std::string ReadLimitedBytes(const ChunkReader& read_some, int64_t size_hint,
+                             const ConfigDiagnostics& diagnostics) {
+  std::string bytes;
+  const auto expected = static_cast<size_t>(std::clamp<int64_t>(size_hint, 0, kMaxConfigFileSize));
+  bytes.reserve(expected + 1);  // and the byte that tells a file that grew
+  std::vector<char> chunk(65536);
+  while (bytes.size() <= kMaxConfigFileSize) {
+    int error = 0;
+    const size_t room = std::min(chunk.size(), kMaxConfigFileSize + 1 - bytes.size());
+    ptrdiff_t n = read_some(chunk.data(), room, &error);
+    if (n < 0) {
+      diagnostics.ReportFileError("cannot read", error);
+      return {};
+    }
+    if (n == 0) return bytes;
+    bytes.append(chunk.data(), static_cast<size_t>(n));
+  }
+  diagnostics.ReportFile("file larger than 16 MiB, the limit for a configuration file; ignored");
+  return {};
+}
+
 bool Usable(const ConfigLine& line, const ConfigDiagnostics& diagnostics) {
   if (line.fault == nullptr) return true;
   diagnostics.Report(line.number, line.fault);
@@ -99,8 +95,8 @@ bool Usable(const ConfigLine& line, const ConfigDiagnostics& diagnostics) {
 
 bool FileStamp::operator==(const FileStamp& other) const {
   return error == other.error && device == other.device && inode == other.inode &&
-         size == other.size && modifiedSeconds == other.modifiedSeconds &&
-         modifiedNanoseconds == other.modifiedNanoseconds;
+         size == other.size && modified_seconds == other.modified_seconds &&
+         modified_nanoseconds == other.modified_nanoseconds;
 }
 
 ConfigLineReader::ConfigLineReader(const std::string& bytes, const ConfigDiagnostics& diagnostics)
@@ -157,8 +153,8 @@ bool ConfigLineReader::NextUtf8(ConfigLine* line) {
 bool ConfigLineReader::NextUtf16(ConfigLine* line) {
   size_t end = bytes_.size() - bytes_.size() % 2;
   if (position_ >= end) {
-    if (bytes_.size() % 2 == 0 || oddByteReported_) return false;
-    oddByteReported_ = true;
+    if (bytes_.size() % 2 == 0 || odd_byte_reported_) return false;
+    odd_byte_reported_ = true;
     StoreFault(number_, "incomplete UTF-16 character at end of file; ignored", line);
     return true;
   }

@@ -1,6 +1,6 @@
 // Where the configuration files are: the environment lookup shared by the
-// platforms' rules (kxshr/posix/config_paths.cpp, kxshr/windows/config_paths.cpp).
-#include "kxshr/config_text/config_paths.h"
+// platforms' rules (config_text/posix/config_paths.cpp, config_text/windows/config_paths.cpp).
+#include "config_text/config_paths.h"
 
 #include <vector>
 

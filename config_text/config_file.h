@@ -12,10 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "kxshr/config_text/diagnostics.h"
+#include "config_text/diagnostics.h"
 
 namespace kx_config_text {
 
@@ -36,8 +37,8 @@ struct FileStamp {
   uint64_t device = 0;
   uint64_t inode = 0;  // the file's id on its device
   int64_t size = 0;
-  int64_t modifiedSeconds = 0;
-  int64_t modifiedNanoseconds = 0;
+  int64_t modified_seconds = 0;
+  int64_t modified_nanoseconds = 0;
 
   bool operator==(const FileStamp& other) const;
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
@@ -45,10 +46,22 @@ struct FileStamp {
 
 FileStamp StampOf(const std::string& path);
 
-// The platform's reader (kxshr/posix/config_files.cpp,
-// kxshr/windows/config_files.cpp): the bytes of the file, or none after the
-// problem was reported. The path is UTF-8.
+// The platform's reader (config_text/posix/config_files.cpp,
+// config_text/windows/config_files.cpp): the bytes of the file, or none after
+// the problem was reported. The path is UTF-8.
 std::string ReadConfigBytes(const std::string& path, const ConfigDiagnostics& diagnostics);
+
+// How a platform's reader reads an open file: up to size bytes into buffer.
+// Returns their count, 0 at the end (or when no more comes without
+// blocking), or -1 after storing the system's error code in *error.
+using ChunkReader = std::function<ptrdiff_t(char* buffer, size_t size, int* error)>;
+
+// The bytes of an open file, or none after reporting that reading failed or
+// that the file is larger than kMaxConfigFileSize. At most one byte past the
+// limit is read, so that a file that grew after it was examined is noticed;
+// size_hint, the size it had then, sizes the result at once.
+std::string ReadLimitedBytes(const ChunkReader& read_some, int64_t size_hint,
+                             const ConfigDiagnostics& diagnostics);
 
 // The lines of a file's bytes, which must outlive the reader. An unsupported
 // encoding is reported when the reader is made; it then gives no lines.
@@ -70,7 +83,7 @@ class ConfigLineReader {
   Encoding encoding_ = Encoding::kNone;
   size_t position_ = 0;  // in bytes
   int number_ = 0;       // of the line read last (UTF-8) or being read (UTF-16)
-  bool oddByteReported_ = false;
+  bool odd_byte_reported_ = false;
 };
 
 }  // namespace kx_config_text

@@ -1,5 +1,5 @@
-// Where the configuration files are on POSIX (see kxshr/config_text/config_paths.h).
-#include "kxshr/config_text/config_paths.h"
+// Where the configuration files are on POSIX (see config_text/config_paths.h).
+#include "config_text/config_paths.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "common/no_destructor.h"
 #include "common/product_table.h"
-#include "kxshr/config_text/diagnostics.h"
-#include "kxshr/no_destructor.h"
+#include "config_text/diagnostics.h"
 
 namespace kx_config_text {
 namespace {
@@ -26,9 +26,9 @@ std::string InDirectory(const std::string& directory, const char* name) {
 // they do for a directory without files. A value found to be a directory is
 // not looked at again (the files are read at every thread's end).
 void CheckConfigDirectory(const std::string& dir) {
-  static kx_shr::NoDestructor<std::mutex> mutex;
-  static kx_shr::NoDestructor<std::string> reported;  // the value reported last
-  static kx_shr::NoDestructor<std::string> found;     // the value found a directory last
+  static kx_common::NoDestructor<std::mutex> mutex;
+  static kx_common::NoDestructor<std::string> reported;  // the value reported last
+  static kx_common::NoDestructor<std::string> found;     // the value found a directory last
   std::lock_guard<std::mutex> lock(*mutex.get());
   if (*found.get() == dir) return;
   struct stat info;

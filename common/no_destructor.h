@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-namespace kx_shr {
+namespace kx_common {
 
 template <typename T>
 class NoDestructor {
@@ -24,4 +24,4 @@ class NoDestructor {
   alignas(T) unsigned char storage_[sizeof(T)];
 };
 
-}  // namespace kx_shr
+}  // namespace kx_common

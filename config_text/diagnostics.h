@@ -24,7 +24,7 @@ class ConfigDiagnostics {
 };
 
 // The system's text for an error code of the platform's file reader
-// (kxshr/posix/config_files.cpp, kxshr/windows/config_files.cpp).
+// (config_text/posix/config_files.cpp, config_text/windows/config_files.cpp).
 std::string SystemErrorText(int error);
 
 }  // namespace kx_config_text

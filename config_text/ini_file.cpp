@@ -1,10 +1,10 @@
-#include "kxshr/config_text/ini_file.h"
+#include "config_text/ini_file.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
 
-#include "kxshr/config_text/name_case.h"
+#include "config_text/name_case.h"
 
 namespace kx_config_text {
 
@@ -151,7 +151,7 @@ std::u16string_view IniFile::GroupOf(const Entry& entry) const {
 }
 
 std::u16string_view IniFile::NameOf(const Entry& entry) const {
-  return std::u16string_view(text_).substr(entry.name, entry.nameLength);
+  return std::u16string_view(text_).substr(entry.name, entry.name_length);
 }
 
 const char16_t* IniFile::Find(std::u16string_view group, std::u16string_view name) const {
@@ -163,7 +163,7 @@ const char16_t* IniFile::Find(std::u16string_view group, std::u16string_view nam
       entries_.begin(), entries_.end(), key,
       [this](const Entry& entry, const Key& k) { return Key(GroupOf(entry), NameOf(entry)) < k; });
   if (found == entries_.end() || Key(GroupOf(*found), NameOf(*found)) != key) return nullptr;
-  return text_.data() + found->name + found->nameLength;
+  return text_.data() + found->name + found->name_length;
 }
 
 IniFile ParseIniLines(ConfigLineReader* lines, const ConfigDiagnostics& diagnostics) {

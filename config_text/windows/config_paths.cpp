@@ -1,7 +1,7 @@
 // Where the configuration files are on Windows (see
-// kxshr/config_text/config_paths.h): the registry is the system's, and
+// config_text/config_paths.h): the registry is the system's, and
 // kx170.ini is in KX170_CONFIG_DIR or beside the library that reads it.
-#include "kxshr/config_text/config_paths.h"
+#include "config_text/config_paths.h"
 
 #include <string>
 #include <vector>

@@ -14,32 +14,13 @@ KX_RegDefaultEntry Value(const char16_t* name, const char16_t* value) {
 KX_RegDefaultEntry End() { return {KX_REG_KEY_END, nullptr, nullptr, {}}; }
 KX_RegDefaultEntry TableEnd() { return {KX_REG_TABLE_END, nullptr, nullptr, {}}; }
 
-// The module's built-in defaults, as the module lays them out on Linux.
-const KX_RegDefaultEntry kModuleTable[28] = {
+// Keys nested as in the module's table, with values in table order.
+const KX_RegDefaultEntry kTable[] = {
     Key(u"ROOT"),
     Key(u"Java"),
-    Key(u"KXRTConfig"),
-    Key(u"KXSysclasspath"),
-    Value(u"Count", u"10"),
-    Value(u"0", u"/fop-0.20.5/build/fop.jar"),
-    Value(u"1", u"/fop-0.20.5/lib/batik.jar"),
-    Value(u"2", u"/fop-0.20.5/lib/xalan-2.4.1.jar"),
-    Value(u"3", u"/fop-0.20.5/lib/xercesImpl-2.2.1.jar"),
-    Value(u"4", u"/fop-0.20.5/lib/xml-apis.jar"),
-    Value(u"5", u"/fop-0.20.5/lib/avalon-framework-cvs-20020806.jar"),
-    Value(u"6", u"/fop-0.20.5/lib/logkit-1.0.jar"),
-    Value(u"7", u"/fop-0.20.5/lib/jimi-1.0.jar"),
-    Value(u"8", u"/kxejbclient170.jar"),
-    Value(u"9", u"/kxjdbc12170.jar"),
-    End(),
     Key(u"KXJVMConfig"),
     Value(u"Count", u"2"),
     Value(u"0", u"-Xmx128m"),
-    Value(u"1", u"-verbose:jni"),
-    End(),
-    Key(u"KXJVMprops"),
-    Value(u"java.compiler", u"NONE"),
-    End(),
     End(),
     End(),
     End(),
@@ -67,41 +48,33 @@ std::vector<std::pair<std::u16string, std::u16string>> AllValues(IKX_RegKey* key
   return values;
 }
 
-class KxshrDefaultRegistry : public ConfigDirTest {};
+class KxshrDefaultTable : public ConfigDirTest {};
 
-TEST_F(KxshrDefaultRegistry, AnswersFromTheModuleTable) {
-  KeyPtr root = OpenTable(kModuleTable);
+TEST_F(KxshrDefaultTable, AnswersFromTheTable) {
+  KeyPtr root = OpenTable(kTable);
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(AllValues(root.get()).empty());
-
-  KeyPtr sys_class_path = OpenSubKey(root.get(), u"Java\\KXRTConfig\\KXSysclasspath");
-  ASSERT_NE(sys_class_path, nullptr);
-  EXPECT_EQ(QueryString(sys_class_path.get(), u"Count"), u"10");
-  EXPECT_EQ(QueryString(sys_class_path.get(), u"0"), u"/fop-0.20.5/build/fop.jar");
-  EXPECT_EQ(QueryString(sys_class_path.get(), u"9"), u"/kxjdbc12170.jar");
-  EXPECT_EQ(AllValues(sys_class_path.get()).size(), 11u);
+  KeyPtr java = OpenSubKey(root.get(), u"Java");
+  ASSERT_NE(java, nullptr);
+  EXPECT_TRUE(AllValues(java.get()).empty());
 
   // The module asks for "KXJVMconfig"; the table says "KXJVMConfig".
-  KeyPtr options = OpenSubKey(root.get(), u"Java\\KXRTConfig\\KXJVMconfig");
+  KeyPtr options = OpenSubKey(root.get(), u"java\\KXJVMconfig");
   ASSERT_NE(options, nullptr);
-  std::vector<std::pair<std::u16string, std::u16string>> expected = {
-      {u"Count", u"2"}, {u"0", u"-Xmx128m"}, {u"1", u"-verbose:jni"}};
+  std::vector<std::pair<std::u16string, std::u16string>> expected = {{u"Count", u"2"},
+                                                                     {u"0", u"-Xmx128m"}};
   EXPECT_EQ(AllValues(options.get()), expected);
-
-  KeyPtr props = OpenSubKey(root.get(), u"java\\kxrtconfig\\kxjvmprops");
-  ASSERT_NE(props, nullptr);
-  expected = {{u"java.compiler", u"NONE"}};
-  EXPECT_EQ(AllValues(props.get()), expected);
+  EXPECT_EQ(QueryString(options.get(), u"count"), u"2");
 
   HRESULT hr = S_OK;
-  EXPECT_EQ(OpenSubKey(root.get(), u"Java\\KXIDEConfig\\KXJVMprops", &hr), nullptr);
+  EXPECT_EQ(OpenSubKey(root.get(), u"Java\\KXJVMprops", &hr), nullptr);
   EXPECT_EQ(hr, kNotFound);
-  QueryString(props.get(), u"java.home", &hr);
+  QueryString(options.get(), u"1", &hr);
   EXPECT_EQ(hr, kNotFound);
 }
 
 // The key holds its own copy: the table may go away while it is open.
-TEST_F(KxshrDefaultRegistry, KeyOutlivesTheTable) {
+TEST_F(KxshrDefaultTable, KeyOutlivesTheTable) {
   std::vector<std::u16string> texts = {u"R", u"Sub", u"name", u"value"};
   auto table = std::make_unique<std::vector<KX_RegDefaultEntry>>(std::vector<KX_RegDefaultEntry>{
       Key(texts[0].c_str()), Value(u"AtRoot", u"1"), Key(texts[1].c_str()),
@@ -118,7 +91,7 @@ TEST_F(KxshrDefaultRegistry, KeyOutlivesTheTable) {
 
 // A key whose name no path can reach keeps its values (and its subkeys) to
 // itself: none of them shows in the key above it.
-TEST_F(KxshrDefaultRegistry, KeysNoPathReachesKeepTheirValues) {
+TEST_F(KxshrDefaultTable, KeysNoPathReachesKeepTheirValues) {
   std::vector<KX_RegDefaultEntry> table = {Key(u"ROOT"),
                                            Key(u"A"),
                                            Value(u"a", u"1"),
@@ -148,7 +121,7 @@ TEST_F(KxshrDefaultRegistry, KeysNoPathReachesKeepTheirValues) {
   EXPECT_EQ(hr, kNotFound);
 }
 
-TEST_F(KxshrDefaultRegistry, RefusesTablesWithABrokenStructure) {
+TEST_F(KxshrDefaultTable, RefusesTablesWithABrokenStructure) {
   struct Case {
     const char* name;
     std::vector<KX_RegDefaultEntry> records;
@@ -172,12 +145,12 @@ TEST_F(KxshrDefaultRegistry, RefusesTablesWithABrokenStructure) {
   }
   IKX_RegKey* key = nullptr;
   EXPECT_EQ(OpenDefaultRegistry(nullptr, &key), E_INVALIDARG);
-  EXPECT_EQ(OpenDefaultRegistry(kModuleTable, nullptr), E_INVALIDARG);
+  EXPECT_EQ(OpenDefaultRegistry(kTable, nullptr), E_INVALIDARG);
 }
 
 // A table without an end record is read only up to a bound, never past it;
 // nesting is bounded as in the registry.
-TEST_F(KxshrDefaultRegistry, StopsAtTheRecordAndDepthLimits) {
+TEST_F(KxshrDefaultTable, StopsAtTheRecordAndDepthLimits) {
   std::vector<KX_RegDefaultEntry> endless(65536, End());
   endless[0] = Key(u"ROOT");
   for (size_t i = 1; i + 1 < endless.size(); i += 2) endless[i] = Key(u"k");
@@ -192,10 +165,10 @@ TEST_F(KxshrDefaultRegistry, StopsAtTheRecordAndDepthLimits) {
   }
 }
 
-TEST_F(KxshrDefaultRegistry, OutOfMemoryIsReported) {
+TEST_F(KxshrDefaultTable, OutOfMemoryIsReported) {
   SharedDiagnostic(KX_DIAG_FAIL_ALLOCATION, 1);
   HRESULT hr = S_OK;
-  EXPECT_EQ(OpenTable(kModuleTable, &hr), nullptr);
+  EXPECT_EQ(OpenTable(kTable, &hr), nullptr);
   EXPECT_EQ(hr, E_OUTOFMEMORY);
 }
 

@@ -1,4 +1,4 @@
-#include "kxshr/config_text/name_case.h"
+#include "config_text/name_case.h"
 
 namespace kx_config_text {
 

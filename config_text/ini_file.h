@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kxshr/config_text/config_file.h"
+#include "config_text/config_file.h"
 
 namespace kx_config_text {
 
@@ -32,8 +32,8 @@ class IniFile {
   struct Entry {
     uint32_t group;  // into groups_
     uint32_t name;   // folded; the value and a NUL follow it in text_
-    uint32_t nameLength;
-    uint32_t valueLength;
+    uint32_t name_length;
+    uint32_t value_length;
   };
   struct Group {
     uint32_t name;  // folded, in text_

@@ -1,4 +1,4 @@
-#include "kxshr/config_text/diagnostics.h"
+#include "config_text/diagnostics.h"
 
 #include <cstdio>
 
