@@ -84,7 +84,8 @@ bool CKX_JNIVMManager::ReadThrowableText(JNIEnv* env, jthrowable exception, char
   bool have_text = false;
   kx_jni::LocalRef<jclass> throwable(env);
   if (SUCCEEDED(FindClass(throwable.Put(), "java/lang/Throwable")) && throwable) {
-    jmethodID to_string = CachedMethodId(ThreadEnvCacheSlot, env, throwable.get(), "toString", "()Ljava/lang/String;");
+    jmethodID to_string = CachedMethodId(ThreadEnvCacheSlot, env, throwable.get(), "toString",
+                                         "()Ljava/lang/String;");
     if (to_string != nullptr) {
       kx_jni::LocalRef<jstring> string(
           env, static_cast<jstring>(env->CallObjectMethod(exception, to_string)));

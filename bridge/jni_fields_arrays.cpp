@@ -101,6 +101,6 @@ HRESULT CKX_JNIVMManager::ReadByteArray(jobject array, int32_t /*unused*/, int32
 
 HRESULT CKX_JNIVMManager::WriteByteArray(jobject array, int32_t /*unused*/, const void* source,
                                          int32_t count) {
-  // The source is only read: toJava copies from it.
+  // The source is only read: to_java copies from it.
   return CopyBytes(array, count, const_cast<void*>(source), true);
 }

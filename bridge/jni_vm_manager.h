@@ -163,7 +163,7 @@ class CKX_JNIVMManager final : public CKX_JavaVMManager {
                            va_list args);
   HRESULT CallStaticVoid(jclass cls, const char* name, const char* signature, va_list args);
   // The frame of ReadByteArray and WriteByteArray: count bytes from the
-  // array's start, refused outside 0..length; toJava says which way they go.
+  // array's start, refused outside 0..length; to_java says which way they go.
   HRESULT CopyBytes(jobject array, int32_t count, void* bytes, bool to_java);
 
   template <typename Out, typename Result, Result (JNIEnv::*Get)(jclass, jfieldID)>

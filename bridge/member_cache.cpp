@@ -42,8 +42,8 @@ struct MemberKey {
   MemberKind kind;
   const char* name;
   const char* signature;
-  size_t nameLength;
-  size_t signatureLength;
+  size_t name_length;
+  size_t signature_length;
   uint64_t shape;     // kind and both lengths (see ShapeOf)
   uint64_t words[4];  // name's two words, then signature's
   uint64_t hash;
@@ -73,7 +73,7 @@ struct MemberHint {
   jweak cls;
   void* id;
   const MemberEntry* entry;  // null (and name null): the hint is empty
-  uint32_t nameBytes;        // with the 0: where the entry's signature begins
+  uint32_t name_bytes;        // with the 0: where the entry's signature begins
   MemberKind kind;
   bool rewritten;  // other texts came from these addresses
 };
@@ -145,13 +145,13 @@ inline MemberKey MakeKey(MemberKind kind, const char* name, const char* signatur
   key.kind = kind;
   key.name = name;
   key.signature = signature;
-  key.nameLength = std::strlen(name);
-  key.signatureLength = std::strlen(signature);
-  key.shape = ShapeOf(kind, key.nameLength, key.signatureLength);
-  TextWords(name, key.nameLength, &key.words[0]);
-  TextWords(signature, key.signatureLength, &key.words[2]);
-  const uint64_t lengths = (static_cast<uint64_t>(key.nameLength) << 40) ^
-                           (static_cast<uint64_t>(key.signatureLength) << 16) ^
+  key.name_length = std::strlen(name);
+  key.signature_length = std::strlen(signature);
+  key.shape = ShapeOf(kind, key.name_length, key.signature_length);
+  TextWords(name, key.name_length, &key.words[0]);
+  TextWords(signature, key.signature_length, &key.words[2]);
+  const uint64_t lengths = (static_cast<uint64_t>(key.name_length) << 40) ^
+                           (static_cast<uint64_t>(key.signature_length) << 16) ^
                            static_cast<uint64_t>(kind);
   const uint64_t hash = ((key.words[0] ^ Rotate(key.words[1])) * kMultiplier) ^
                         ((key.words[2] ^ Rotate(key.words[3])) * kSecondMultiplier) ^ lengths;
@@ -171,7 +171,7 @@ inline uint32_t HintOf(MemberKind kind, const char* name, const char* signature)
 // are still the entry's.
 inline bool HasHintTexts(const MemberHint& hint, const char* name, const char* signature) {
   const char* stored = hint.entry->text;
-  return std::strcmp(stored, name) == 0 && std::strcmp(stored + hint.nameBytes, signature) == 0;
+  return std::strcmp(stored, name) == 0 && std::strcmp(stored + hint.name_bytes, signature) == 0;
 }
 
 inline uint32_t SetOf(uint64_t hash) { return static_cast<uint32_t>(hash >> (64 - kSetBits)); }
@@ -182,44 +182,44 @@ inline bool SameKey(const MemberEntry& entry, const MemberKey& key) {
       entry.words[3] != key.words[3]) {
     return false;
   }
-  if (key.nameLength > kWholeText && !SameBytes(entry.text, key.name, key.nameLength)) {
+  if (key.name_length > kWholeText && !SameBytes(entry.text, key.name, key.name_length)) {
     return false;
   }
-  return key.signatureLength <= kWholeText ||
-         SameBytes(entry.text + key.nameLength + 1, key.signature, key.signatureLength);
+  return key.signature_length <= kWholeText ||
+         SameBytes(entry.text + key.name_length + 1, key.signature, key.signature_length);
 }
 
 }  // namespace
 
 struct KX_MemberCache {
-  KX_MemberCache* next = nullptr;  // in the list or the orphans, under g_listLock
-  DWORD threadId = 0;
+  KX_MemberCache* next = nullptr;  // in the list or the orphans, under g_list_lock
+  DWORD thread_id = 0;
   JavaVM* vm = nullptr;
   // Set by process detach for a cache of another thread; its owner then
   // frees it without JNI calls.
   std::atomic<bool> retired{false};
-  uint8_t nextWay[kSets] = {};
+  uint8_t next_way[kSets] = {};
   MemberEntry entries[kSets][kWays] = {};
   MemberHint hints[kHints] = {};
 };
 
 namespace {
 
-CRITICAL_SECTION g_listLock;
+CRITICAL_SECTION g_list_lock;
 struct ListLockInit {
-  ListLockInit() { InitializeCriticalSection(&g_listLock); }
+  ListLockInit() { InitializeCriticalSection(&g_list_lock); }
 };
-ListLockInit g_listLockInit __attribute__((init_priority(104)));
+ListLockInit g_list_lock_init __attribute__((init_priority(104)));
 
-// Guarded by g_listLock.
+// Guarded by g_list_lock.
 KX_MemberCache* g_caches = nullptr;   // one per thread that has a cache
 KX_MemberCache* g_orphans = nullptr;  // caches whose weak references await deletion
 bool g_retired = false;               // process detach has happened
 // Read without the lock on a miss, so a miss looks at the orphans only when
 // there are some.
-std::atomic<bool> g_haveOrphans{false};
+std::atomic<bool> g_have_orphans{false};
 
-std::atomic<int64_t> g_liveCaches{0};
+std::atomic<int64_t> g_live_caches{0};
 thread_local int64_t t_lookups = 0;
 
 // Frees the cache; with env, deletes its weak references first.
@@ -231,7 +231,7 @@ void FreeCache(KX_MemberCache* cache, JNIEnv* env) {
     }
   }
   delete cache;
-  g_liveCaches.fetch_sub(1, std::memory_order_relaxed);
+  g_live_caches.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // Whether a JNI call may be made: the JVM has neither begun to exit nor been
@@ -252,11 +252,11 @@ JNIEnv* AttachedEnv(JavaVM* vm) {
 void DeleteOrphans(JNIEnv* env) {
   KX_MemberCache* orphans;
   {
-    ScopedLock lock(&g_listLock);
+    ScopedLock lock(&g_list_lock);
     if (g_retired) return;
     orphans = g_orphans;
     g_orphans = nullptr;
-    g_haveOrphans.store(false, std::memory_order_relaxed);
+    g_have_orphans.store(false, std::memory_order_relaxed);
   }
   while (orphans != nullptr) {
     KX_MemberCache* next = orphans->next;
@@ -312,7 +312,7 @@ void* Hinted(KX_MemberCache* cache, const MemberKey& key, const MemberEntry* ent
   hint.cls = entry->cls;
   hint.id = entry->id;
   hint.entry = entry;
-  hint.nameBytes = static_cast<uint32_t>(key.nameLength + 1);
+  hint.name_bytes = static_cast<uint32_t>(key.name_length + 1);
   hint.kind = key.kind;
   return entry->id;
 }
@@ -331,11 +331,11 @@ KX_MemberCache* NewCache(KX_ThreadEnvCache& slot, JNIEnv* env) {
   if (env->GetJavaVM(&vm) != JNI_OK) return nullptr;
   auto* cache = new (std::nothrow) KX_MemberCache();
   if (cache == nullptr) return nullptr;
-  cache->threadId = GetCurrentThreadId();
+  cache->thread_id = GetCurrentThreadId();
   cache->vm = vm;
   bool listed = false;
   {
-    ScopedLock lock(&g_listLock);
+    ScopedLock lock(&g_list_lock);
     if (!g_retired) {
       cache->next = g_caches;
       g_caches = cache;
@@ -346,7 +346,7 @@ KX_MemberCache* NewCache(KX_ThreadEnvCache& slot, JNIEnv* env) {
     delete cache;
     return nullptr;
   }
-  g_liveCaches.fetch_add(1, std::memory_order_relaxed);
+  g_live_caches.fetch_add(1, std::memory_order_relaxed);
   OsArmThreadDetach();
   slot.members = cache;
   return cache;
@@ -355,8 +355,8 @@ KX_MemberCache* NewCache(KX_ThreadEnvCache& slot, JNIEnv* env) {
 // The new entry of the key, or null when it cannot be made.
 const MemberEntry* Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, const MemberKey& key,
                             void* id) {
-  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) return nullptr;
-  char* text = new (std::nothrow) char[key.nameLength + key.signatureLength + 2];
+  if (key.name_length > kMaxTextLength || key.signature_length > kMaxTextLength) return nullptr;
+  char* text = new (std::nothrow) char[key.name_length + key.signature_length + 2];
   if (text == nullptr) return nullptr;
   // Without memory for it the JVM raises OutOfMemoryError, which the call
   // then reports.
@@ -365,12 +365,12 @@ const MemberEntry* Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, cons
     delete[] text;
     return nullptr;
   }
-  std::memcpy(text, key.name, key.nameLength + 1);
-  std::memcpy(text + key.nameLength + 1, key.signature, key.signatureLength + 1);
+  std::memcpy(text, key.name, key.name_length + 1);
+  std::memcpy(text + key.name_length + 1, key.signature, key.signature_length + 1);
 
   const uint32_t set = SetOf(key.hash);
-  MemberEntry& entry = cache->entries[set][cache->nextWay[set]];
-  cache->nextWay[set] = static_cast<uint8_t>((cache->nextWay[set] + 1) % kWays);
+  MemberEntry& entry = cache->entries[set][cache->next_way[set]];
+  cache->next_way[set] = static_cast<uint8_t>((cache->next_way[set] + 1) % kWays);
   if (entry.cls != nullptr) {
     ForgetHints(cache, &entry);
     env->DeleteWeakGlobalRef(entry.cls);
@@ -393,16 +393,16 @@ __attribute__((noinline)) void* Miss(KX_ThreadEnvCache& slot, JNIEnv* env, Membe
     FreeCache(cache, nullptr);
     cache = nullptr;
   }
-  if (cache != nullptr && key.nameLength <= kMaxTextLength &&
-      key.signatureLength <= kMaxTextLength) {
+  if (cache != nullptr && key.name_length <= kMaxTextLength &&
+      key.signature_length <= kMaxTextLength) {
     if (const MemberEntry* entry = Find(cache, env, cls, key)) return Hinted(cache, key, entry);
   }
   void* id = LookUp(env, cls, key);
   if (id == nullptr) return nullptr;
-  if (g_haveOrphans.load(std::memory_order_relaxed)) DeleteOrphans(env);
+  if (g_have_orphans.load(std::memory_order_relaxed)) DeleteOrphans(env);
   if (cache == nullptr) {
-    if (!slot.lookedUpOnce) {
-      slot.lookedUpOnce = true;
+    if (!slot.looked_up_once) {
+      slot.looked_up_once = true;
       return id;
     }
     cache = NewCache(slot, env);
@@ -417,7 +417,7 @@ inline void* MeasuredHit(KX_MemberCache* cache, JNIEnv* env, MemberKind kind, jc
                          const char* name, const char* signature) {
   const MemberKey key = MakeKey(kind, name, signature);
   // Longer texts are never cached, and only shorter ones have unique shapes.
-  if (key.nameLength > kMaxTextLength || key.signatureLength > kMaxTextLength) return nullptr;
+  if (key.name_length > kMaxTextLength || key.signature_length > kMaxTextLength) return nullptr;
   const MemberEntry* entry = FirstWithKey(cache, key);
   if (entry == nullptr || !env->IsSameObject(entry->cls, cls)) return nullptr;
   return Hinted(cache, key, entry);
@@ -480,10 +480,10 @@ void ReleaseThreadMemberCache() {
   // an earlier thread of the same id that ended without its detach.
   KX_MemberCache* released = nullptr;
   {
-    ScopedLock lock(&g_listLock);
+    ScopedLock lock(&g_list_lock);
     for (KX_MemberCache** link = &g_caches; *link != nullptr;) {
       KX_MemberCache* cache = *link;
-      if (cache->threadId != thread_id) {
+      if (cache->thread_id != thread_id) {
         link = &cache->next;
         continue;
       }
@@ -499,13 +499,13 @@ void ReleaseThreadMemberCache() {
       FreeCache(released, env);
     } else {
       // Detached already: another thread deletes the weak references.
-      ScopedLock lock(&g_listLock);
+      ScopedLock lock(&g_list_lock);
       if (g_retired) {
         FreeCache(released, nullptr);
       } else {
         released->next = g_orphans;
         g_orphans = released;
-        g_haveOrphans.store(true, std::memory_order_relaxed);
+        g_have_orphans.store(true, std::memory_order_relaxed);
       }
     }
     released = next;
@@ -516,19 +516,19 @@ void RetireMemberCaches() {
   KX_MemberCache* caches;
   KX_MemberCache* orphans;
   {
-    ScopedLock lock(&g_listLock);
+    ScopedLock lock(&g_list_lock);
     if (g_retired) return;
     g_retired = true;
     caches = g_caches;
     orphans = g_orphans;
     g_caches = g_orphans = nullptr;
-    g_haveOrphans.store(false, std::memory_order_relaxed);
+    g_have_orphans.store(false, std::memory_order_relaxed);
   }
   const DWORD self = GetCurrentThreadId();
   KX_ThreadEnvCache& slot = ThreadEnvCacheSlot;
   while (caches != nullptr) {
     KX_MemberCache* next = caches->next;
-    if (caches->threadId == self) {
+    if (caches->thread_id == self) {
       if (slot.members == caches) slot.members = nullptr;
       FreeCache(caches, nullptr);
     } else {
@@ -543,6 +543,6 @@ void RetireMemberCaches() {
   }
 }
 
-int64_t LiveMemberCachesForTest() { return g_liveCaches.load(std::memory_order_relaxed); }
+int64_t LiveMemberCachesForTest() { return g_live_caches.load(std::memory_order_relaxed); }
 
 int64_t MemberLookupsForTest() { return t_lookups; }

@@ -27,7 +27,7 @@ struct KX_ThreadEnvCache {
   bool ending;  // the thread's exit hooks have begun: use the registry only
   // The thread has looked a member up once (the first is not remembered:
   // see bridge/member_cache.h).
-  bool lookedUpOnce;
+  bool looked_up_once;
 };
 inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, false,
                                                             false};

@@ -12,13 +12,13 @@
 namespace {
 
 std::atomic<bool> g_watching{false};
-thread_local bool t_detachedByJvm = false;
+thread_local bool t_detached_by_jvm = false;
 
 // On the thread being detached, while it is still attached.
 void JNICALL OnThreadEnd(jvmtiEnv* /*jvmti*/, JNIEnv* /*env*/, jthread /*thread*/) {
   ThreadEnvCacheSlot.env = nullptr;
   ThreadEnvCacheSlot.registry = nullptr;
-  t_detachedByJvm = true;
+  t_detached_by_jvm = true;
 }
 
 // In the child of a fork, on its one thread: the thread that forked.
@@ -30,7 +30,7 @@ void OnForkChild() {
 
 struct ForkWatch {
   ForkWatch() { OsWatchForkChild(&OnForkChild); }
-} g_forkWatch;
+} g_fork_watch;
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void WatchHostDetaches(JNIEnv* env) {
 }
 
 bool TakeDetachedByJvm() {
-  const bool detached = t_detachedByJvm;
-  t_detachedByJvm = false;
+  const bool detached = t_detached_by_jvm;
+  t_detached_by_jvm = false;
   return detached;
 }

@@ -21,8 +21,8 @@ const std::u16string kForkedChild =
 JavaVM* JvmOf(IKX_JavaVM* vm) {
   JNIEnv* env = nullptr;
   JavaVM* jvm = nullptr;
-  if (vm->GetJNIEnv(&env) != S_OK || env == nullptr || env->GetJavaVM(&jvm) != JNI_OK) return nullptr;
-  return jvm;
+  if (vm->GetJNIEnv(&env) != S_OK || env == nullptr) return nullptr;
+  return env->GetJavaVM(&jvm) == JNI_OK ? jvm : nullptr;
 }
 
 // One bridge call that makes an object of the fixture class, on whatever
