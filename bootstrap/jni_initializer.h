@@ -18,7 +18,7 @@ class CKX_JNIInitializer : public CKX_JavaInitializer {
   ~CKX_JNIInitializer() override;
   JNIEnv* GetAttachedEnv() override;
   void ForgetAttachment() override;
-  // Attaches the calling thread (threadId is its id), creating the JVM when
+  // Attaches the calling thread (thread_id is its id), creating the JVM when
   // none runs. S_OK, E_FAIL with a new record in *error (code 0), or
   // E_INVALIDARG when error is null.
   virtual HRESULT Initialize(DWORD thread_id, KX_ErrorInfo** error);

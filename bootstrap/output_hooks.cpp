@@ -25,13 +25,13 @@ namespace {
 
 constexpr const char kBanner[] = "*** Starting JVM Logging ***\n\n";
 
-CRITICAL_SECTION g_hookLock;
-bool g_hooksStopped = false;  // guarded by g_hookLock
+CRITICAL_SECTION g_hook_lock;
+bool g_hooks_stopped = false;  // guarded by g_hook_lock
 
 struct HookLockInit {
-  HookLockInit() { InitializeCriticalSection(&g_hookLock); }
+  HookLockInit() { InitializeCriticalSection(&g_hook_lock); }
 };
-HookLockInit g_hookLockInit __attribute__((init_priority(104)));
+HookLockInit g_hook_lock_init __attribute__((init_priority(104)));
 
 // The log file, truncated and begun with the banner for the first message of
 // a log, appended to afterwards; null when it does not open.
@@ -98,8 +98,8 @@ jint WriteMessage(const char* format, va_list args) {
 jint JNICALL JvmVfprintfHook(FILE* /*stream*/, const char* format, va_list args) {
   if (LoggingEnabled.load(std::memory_order_acquire) == 0) return 1;
   if (format == nullptr) return -1;
-  ScopedLock guard(&g_hookLock);
-  if (g_hooksStopped) return 1;
+  ScopedLock guard(&g_hook_lock);
+  if (g_hooks_stopped) return 1;
   if (ConfigInfo().DebugMode.load(std::memory_order_acquire) == 0) return 1;
   return WriteMessage(format, args);
 }
@@ -111,6 +111,6 @@ void JNICALL JvmExitHook(jint /*code*/) {
 }
 
 void StopJvmOutputHooks() {
-  ScopedLock guard(&g_hookLock);
-  g_hooksStopped = true;
+  ScopedLock guard(&g_hook_lock);
+  g_hooks_stopped = true;
 }

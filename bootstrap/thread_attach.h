@@ -7,7 +7,7 @@
 #include "os/types.h"
 #include "process/error_info.h"
 
-// Attaches the calling thread (threadId is its id) to the JVM that runs in
+// Attaches the calling thread (thread_id is its id) to the JVM that runs in
 // the process (creating it when none runs, as CKX_JNIInitializer does) and
 // hands the attachment to the module registry. Never hands out the
 // environment of a detached thread. Results:

@@ -8,14 +8,14 @@
 
 namespace {
 
-std::atomic<bool> g_jvmExiting{false};
+std::atomic<bool> g_jvm_exiting{false};
 constexpr jsize kJvmBufferLength = 3;
 
 }  // namespace
 
-void MarkJvmExiting() { g_jvmExiting.store(true, std::memory_order_release); }
+void MarkJvmExiting() { g_jvm_exiting.store(true, std::memory_order_release); }
 
-bool JvmExiting() { return g_jvmExiting.load(std::memory_order_acquire); }
+bool JvmExiting() { return g_jvm_exiting.load(std::memory_order_acquire); }
 
 bool JvmStillRuns(JavaVM* vm) {
   KX_GetCreatedJavaVMsFn get_created = JniGetCreatedJavaVMs.load(std::memory_order_acquire);

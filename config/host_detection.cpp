@@ -25,7 +25,7 @@ bool IsJavaHost(const char16_t* file_name) {
   return false;
 }
 
-// The index in kHostCodes of the product executable named fileName, or -1.
+// The index in kHostCodes of the product executable named file_name, or -1.
 int FindHostCode(const char16_t* file_name) {
   int index = 0;
   for (const kx_profile::HostCode& host : kx_profile::kHostCodes) {

@@ -29,11 +29,11 @@ class ConfigStorage {
 };
 
 // Between the two process locks of process/module_state.cpp (101 and 103).
-ConfigStorage g_configInfo __attribute__((init_priority(102)));
+ConfigStorage g_config_info __attribute__((init_priority(102)));
 
 }  // namespace
 
-CKX_JVMConfigInfo& ConfigInfo() { return g_configInfo.get(); }
+CKX_JVMConfigInfo& ConfigInfo() { return g_config_info.get(); }
 
 CKX_JVMConfigInfo::CKX_JVMConfigInfo() {
   InitializeCriticalSection(&FieldLock);

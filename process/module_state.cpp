@@ -23,8 +23,8 @@ CRITICAL_SECTION* NewProcessLock(CRITICAL_SECTION* fallback) {
   return lock;
 }
 
-CRITICAL_SECTION g_bootstrapFallback;
-CRITICAL_SECTION g_configFallback;
+CRITICAL_SECTION g_bootstrap_fallback;
+CRITICAL_SECTION g_config_fallback;
 
 struct ProcessLockInit {
   ProcessLockInit(CRITICAL_SECTION** slot, CRITICAL_SECTION* fallback) {
@@ -57,9 +57,9 @@ std::atomic<uint8_t> LogFailed{0};
 
 namespace {
 
-ProcessLockInit g_bootstrapLockInit
-    __attribute__((init_priority(101))) (&BootstrapLock, &g_bootstrapFallback);
-ProcessLockInit g_configLockInit
-    __attribute__((init_priority(103))) (&ConfigLock, &g_configFallback);
+ProcessLockInit g_bootstrap_lock_init
+    __attribute__((init_priority(101))) (&BootstrapLock, &g_bootstrap_fallback);
+ProcessLockInit g_config_lock_init
+    __attribute__((init_priority(103))) (&ConfigLock, &g_config_fallback);
 
 }  // namespace
