@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tools/kxhost/stderr_hold.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
@@ -23,13 +22,12 @@ std::string LastErrorText(IKX_JavaVM* vm) {
 
 bool FindJavaClass(IKX_JavaVM* vm, const std::string& name, LocalRef<jclass>* out,
                    std::string* error) {
-  HRESULT result;
-  {
-    StderrHold hold;
-    result = vm->FindClass(out->Out(), SlashedClassName(name).c_str());
-  }
-  if (result >= 0 && *out) return true;
-  *error = "cannot load class " + name + ": " + LastErrorText(vm);
+  JNIEnv* env = ThreadEnv(vm, error);
+  if (env == nullptr) return false;
+  *out->Out() = env->FindClass(SlashedClassName(name).c_str());
+  std::string thrown = TakeJavaException(vm, env, false);
+  if (*out && thrown.empty()) return true;
+  *error = "cannot load class " + name + ": " + (thrown.empty() ? "not found" : thrown);
   return false;
 }
 

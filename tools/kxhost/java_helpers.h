@@ -16,8 +16,8 @@ std::string SlashedClassName(const std::string& name);
 // The text of the bridge's last error record, or a note that there is none.
 std::string LastErrorText(IKX_JavaVM* vm);
 
-// The class through the bridge's FindClass. The JVM's stack trace of a
-// failed lookup is held back; *error gets the bridge's last error text.
+// The class through JNI's FindClass (which initialises it); a failure
+// leaves no exception pending and gives its text in *error.
 bool FindJavaClass(IKX_JavaVM* vm, const std::string& name, LocalRef<jclass>* out,
                    std::string* error);
 

@@ -1,10 +1,55 @@
 #include "tools/kxhost/launch.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/jar_manifest.h"
 #include "tools/kxhost/version.h"
 
 namespace kxhost {
+namespace {
+
+// HotSpot's default Java thread stack on the 64-bit systems (ThreadStackSize),
+// which the launcher gives main when no -Xss is given.
+constexpr std::size_t kDefaultJavaStack = 1024 * 1024;
+// The launcher's floor, so that the JVM's start-up does not overflow.
+constexpr std::size_t kSmallestStack = 64 * 1024;
+
+// "16m", "512k", "1048576": the launcher's size syntax; false when it is not one.
+bool ParseSize(const std::string& text, std::size_t* bytes) {
+  size_t digits = 0;
+  std::size_t value = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    if (value > (SIZE_MAX - 9) / 10) return false;
+    value = value * 10 + static_cast<std::size_t>(text[digits++] - '0');
+  }
+  if (digits == 0 || text.size() > digits + 1) return false;
+  int shift = 0;
+  if (text.size() == digits + 1) {
+    switch (text[digits]) {
+      case 'k': case 'K': shift = 10; break;
+      case 'm': case 'M': shift = 20; break;
+      case 'g': case 'G': shift = 30; break;
+      default: return false;
+    }
+  }
+  if (shift != 0 && value > (SIZE_MAX >> shift)) return false;
+  *bytes = value << shift;
+  return true;
+}
+
+}  // namespace
+
+std::size_t MainThreadStack(const CommandLine& line) {
+  std::size_t stack = 0;
+  for (const std::string& option : line.jvmOptions) {
+    std::size_t bytes = 0;
+    if (option.compare(0, 4, "-Xss") == 0 && ParseSize(option.substr(4), &bytes)) stack = bytes;
+  }
+  if (stack == 0) return kDefaultJavaStack;
+  return stack < kSmallestStack ? kSmallestStack : stack;
+}
 
 StartRequest StartRequestFor(const CommandLine& line) {
   StartRequest request;
@@ -14,12 +59,24 @@ StartRequest StartRequestFor(const CommandLine& line) {
     request.classPath = &line.classPath;
   }
   request.jvmOptions = line.jvmOptions;
+  if (line.command == Command::kRun) {
+    // What the java launcher tells the JVM about itself and the program
+    // (jps and jcmd show the command).
+    std::string command = line.jarFile.empty() ? std::string() : line.jarFile;
+    for (const std::string& word : line.arguments) {
+      command += command.empty() ? word : " " + word;
+    }
+    request.jvmOptions.push_back("-Dsun.java.command=" + command);
+    request.jvmOptions.push_back("-Dsun.java.launcher=SUN_STANDARD");
+  }
   return request;
 }
 
 int CheckBeforeStart(const CommandLine& line) {
   if (!line.jarFile.empty() && !IsReadableFile(line.jarFile)) {
-    return Report(kExitFailure, "cannot read the jar file " + line.jarFile);
+    // The java launcher's own words.
+    std::fprintf(stderr, "Error: Unable to access jarfile %s\n", line.jarFile.c_str());
+    return kExitFailure;
   }
   return kExitOk;
 }

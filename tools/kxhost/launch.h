@@ -2,6 +2,7 @@
 // the launcher options, the version output, the class from -jar.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "tools/kxhost/command_line.h"
@@ -11,6 +12,10 @@ namespace kxhost {
 
 // The host's class path is the jar of -jar, else the one of -cp.
 StartRequest StartRequestFor(const CommandLine& line);
+
+// The stack of the thread that runs the JVM and main, as the java launcher
+// sizes it: the last -Xss of the command line, else the JVM's default.
+std::size_t MainThreadStack(const CommandLine& line);
 
 // Checks made before the JVM starts: the jar of -jar must be readable.
 // kExitOk, or the status of the message printed.

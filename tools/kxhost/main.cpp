@@ -8,6 +8,7 @@
 #include "tools/kxhost/commands.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/help.h"
+#include "tools/kxhost/launch.h"
 #include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 #include "tools/kxhost/version.h"
@@ -39,6 +40,22 @@ bool CheckLogFile(const std::string& path, std::string* error) {
   return false;
 }
 
+int RunOnMainThread(void* line) {
+  return kxhost::RunCommand(*static_cast<const kxhost::CommandLine*>(line));
+}
+int CallOnMainThread(void* line) {
+  return kxhost::CallCommand(*static_cast<const kxhost::CommandLine*>(line));
+}
+
+// As the java launcher does, the JVM starts and main runs on a thread of
+// their own, whose stack is the one the command line asks for.
+int OnJavaMainThread(const kxhost::CommandLine& line, int (*command)(void*)) {
+  int status = kxhost::sys::RunOnThread(kxhost::MainThreadStack(line), command,
+                                        const_cast<kxhost::CommandLine*>(&line));
+  if (status < 0) return kxhost::Report(kxhost::kExitFailure, "cannot start the main thread");
+  return status;
+}
+
 int Main(const std::vector<std::string>& args) {
   kxhost::ParseOutcome parsed = kxhost::ParseCommandLine(args);
   if (!parsed.ok) {
@@ -57,9 +74,9 @@ int Main(const std::vector<std::string>& args) {
   if (!CheckLogFile(line.global.logFile, &error)) return kxhost::Report(kxhost::kExitUsage, error);
   switch (line.command) {
     case kxhost::Command::kRun:
-      return kxhost::RunCommand(line);
+      return OnJavaMainThread(line, &RunOnMainThread);
     case kxhost::Command::kCall:
-      return kxhost::CallCommand(line);
+      return OnJavaMainThread(line, &CallOnMainThread);
     case kxhost::Command::kInfo:
       return kxhost::InfoCommand(line);
     default:

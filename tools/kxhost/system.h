@@ -66,6 +66,10 @@ std::string LoadedJvmLibrary();
 // empty when there is none.
 std::string LocalDataFolder();
 
+// Runs body(context) on a new thread with a stack of stack_bytes and
+// returns its result; -1 when no such thread can be made.
+int RunOnThread(std::size_t stack_bytes, int (*body)(void*), void* context);
+
 // Standard error: its descriptor saved and pointed elsewhere (a pipe's write
 // end, or nowhere), then back.
 int SaveStderr();

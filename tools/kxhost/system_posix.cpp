@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,35 @@ std::string LocalDataFolder() {
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+namespace {
+
+struct ThreadWork {
+  int (*body)(void*);
+  void* context;
+  int result;
+};
+
+void* ThreadMain(void* work) {
+  auto* job = static_cast<ThreadWork*>(work);
+  job->result = job->body(job->context);
+  return nullptr;
+}
+
+}  // namespace
+
+int RunOnThread(std::size_t stack_bytes, int (*body)(void*), void* context) {
+  ThreadWork work{body, context, -1};
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return -1;
+  pthread_attr_setstacksize(&attributes, stack_bytes);
+  pthread_t thread;
+  const bool made = pthread_create(&thread, &attributes, &ThreadMain, &work) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!made) return -1;
+  pthread_join(thread, nullptr);
+  return work.result;
 }
 
 int SaveStderr() { return fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0); }

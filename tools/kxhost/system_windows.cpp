@@ -2,6 +2,7 @@
 #include <io.h>
 #include <shlobj.h>
 #include <windows.h>
+#include <process.h>
 
 #include <cstdlib>
 
@@ -176,6 +177,33 @@ std::string LocalDataFolder() {
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder)))
     return std::string();
   return Narrow(folder);
+}
+
+namespace {
+
+struct ThreadWork {
+  int (*body)(void*);
+  void* context;
+  int result;
+};
+
+unsigned __stdcall ThreadMain(void* work) {
+  auto* job = static_cast<ThreadWork*>(work);
+  job->result = job->body(job->context);
+  return 0;
+}
+
+}  // namespace
+
+int RunOnThread(std::size_t stack_bytes, int (*body)(void*), void* context) {
+  ThreadWork work{body, context, -1};
+  const uintptr_t thread =
+      _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), &ThreadMain, &work,
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == 0) return -1;
+  WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
+  CloseHandle(reinterpret_cast<HANDLE>(thread));
+  return work.result;
 }
 
 int SaveStderr() { return _dup(2); }

@@ -1,0 +1,95 @@
+// kxhost run against the JDK's own java launcher: the same arguments give
+// the same status and the same two streams, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/kxhost/kxhost_process.h"
+#include "tests/support/test_support.h"
+
+namespace kxhost_test {
+namespace {
+
+std::vector<std::string> WithFixtures(std::vector<std::string> args) {
+  args.insert(args.begin(), {"-cp", FixtureJar()});
+  return args;
+}
+
+struct LauncherCase {
+  const char* name;
+  // After "run" / after "java"; a word "$NAME" is that variable's value.
+  std::vector<std::string> args;
+  bool withFixtures = true;
+
+  std::vector<std::string> Args() const {
+    std::vector<std::string> out;
+    for (const std::string& word : args) {
+      out.push_back(word[0] == '$' ? kx_test::RequiredEnv(word.substr(1).c_str()) : word);
+    }
+    return withFixtures ? WithFixtures(out) : out;
+  }
+};
+void PrintTo(const LauncherCase& c, std::ostream* os) { *os << c.name; }
+
+class LauncherTest : public ::testing::TestWithParam<LauncherCase> {};
+
+TEST_P(LauncherTest, BehavesAsJava) {
+  std::vector<std::string> args = GetParam().Args();
+  ProcessResult java = RunJava(args);
+  args.insert(args.begin(), "run");
+  ProcessResult kxhost = RunKxhost(args);
+  EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+  EXPECT_EQ(kxhost.out, java.out);
+  EXPECT_EQ(kxhost.err, java.err);
+}
+
+const LauncherCase kLauncherCases[] = {
+    // An exception that leaves main: the thread's uncaught-exception
+    // handling, with its heading, or the program's own handler.
+    {"ExceptionLeavesMain", {"kxtest.Thrower", "a", "b"}},
+    {"DefaultHandlerSeesIt", {"kxtest.Uncaught"}},
+    {"ExceptionAfterThreadsStarted", {"kxtest.Afterwards", "throw"}},
+    // A failing static initializer: its own output, the cause and its trace.
+    {"InitializerFails", {"kxtest.NoisyInit"}},
+    {"InitializerFailsQuietly", {"kxtest.BadInit"}},
+    // System.exit in the initializer, and the shutdown hook's output after it.
+    {"ExitInInitializer", {"kxtest.ExitInInit"}},
+    // The launcher's own messages on a class it cannot use.
+    {"MissingClass", {"kxtest.Missing"}},
+    {"SlashedName", {"kxtest/Echo", "x"}},
+    {"NoMain", {"kxtest.NoMain"}},
+    {"PrivateMain", {"kxtest.PrivateMain"}},
+    {"JarWithoutMainClass", {"-jar", "$KXHOST_NO_MAIN_JAR"}, false},
+    {"JarNotThere", {"-jar", "/kx-test-missing/app.jar"}, false},
+    // The manifest's Add-Opens and Launcher-Agent-Class.
+    {"JarManifestGrants", {"-jar", "$KXHOST_AGENT_JAR"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kxhost, LauncherTest, ::testing::ValuesIn(kLauncherCases), CaseName());
+
+// main runs on a thread with the stack that -Xss asks for, as under java
+// (in the interpreter, where the depth does not depend on compilation).
+TEST(KxhostLauncher, MainHasTheRequestedStack) {
+  for (const char* stack : {"-Xss16m", "-Xss512k"}) {
+    std::vector<std::string> args = WithFixtures({"-Xint", stack, "kxtest.Depth"});
+    ProcessResult java = RunJava(args);
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args);
+    ASSERT_EQ(kxhost.status, 0) << kxhost.err;
+    const double ratio = std::atof(kxhost.out.c_str()) / std::atof(java.out.c_str());
+    EXPECT_NEAR(ratio, 1.0, 0.05) << stack << ": kxhost " << kxhost.out << " java " << java.out;
+  }
+}
+
+// A process without standard error: the JVM may take descriptor 2 for a
+// file of its own, which kxhost must leave alone.
+TEST(KxhostLauncher, RunsWithStandardErrorClosed) {
+  ProcessResult run = RunKxhostWithoutStderr({"run", "-cp", FixtureJar(), "-Dx=1", "kxtest.Echo", "a"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "[a]\n1 arguments\n");
+  ProcessResult info = RunKxhostWithoutStderr({"info"});
+  EXPECT_EQ(info.status, 0);
+}
+
+}  // namespace
+}  // namespace kxhost_test

@@ -1,0 +1,138 @@
+#include "tools/kxhost/java_main.h"
+
+#include <cstdio>
+
+#include "tools/kxhost/exit_status.h"
+#include "tools/kxhost/text.h"
+
+namespace kxhost {
+namespace {
+
+constexpr char kHelperClass[] = "sun/launcher/LauncherHelper";
+constexpr char kArgsMain[] = "([Ljava/lang/String;)V";
+constexpr char kNoArgsMain[] = "()V";
+
+jstring NewJavaString(JNIEnv* env, const std::string& text) {
+  std::u16string wide = Utf8ToUtf16(text);
+  return env->NewString(reinterpret_cast<const jchar*>(wide.data()),
+                        static_cast<jsize>(wide.size()));
+}
+
+jobjectArray MakeArguments(JNIEnv* env, const std::vector<std::string>& texts) {
+  jclass string_class = env->FindClass("java/lang/String");
+  if (string_class == nullptr) return nullptr;
+  jobjectArray array = env->NewObjectArray(static_cast<jsize>(texts.size()), string_class, nullptr);
+  env->DeleteLocalRef(string_class);
+  for (size_t i = 0; array != nullptr && i < texts.size(); ++i) {
+    jstring text = NewJavaString(env, texts[i]);
+    if (text == nullptr) return nullptr;
+    env->SetObjectArrayElement(array, static_cast<jsize>(i), text);
+    env->DeleteLocalRef(text);
+  }
+  return array;
+}
+
+// The helper's own answer on the form of main (JDK 21 and later); absent
+// where it has none: there the one form is static main(String[]).
+bool HelperFlag(JNIEnv* env, jclass helper, const char* name, bool absent) {
+  jfieldID field = env->GetStaticFieldID(helper, name, "Z");
+  if (field == nullptr) {
+    env->ExceptionClear();
+    return absent;
+  }
+  return env->GetStaticBooleanField(helper, field) == JNI_TRUE;
+}
+
+// main in the form the helper validated. Any exception stays pending.
+void InvokeMain(JNIEnv* env, jclass helper, jclass main_class, jobjectArray args) {
+  bool is_static = HelperFlag(env, helper, "isStaticMain", true);
+  bool no_args = HelperFlag(env, helper, "noArgMain", false);
+  const char* signature = no_args ? kNoArgsMain : kArgsMain;
+  if (is_static) {
+    jmethodID main = env->GetStaticMethodID(main_class, "main", signature);
+    if (main == nullptr) return;
+    if (no_args) {
+      env->CallStaticVoidMethod(main_class, main);
+    } else {
+      env->CallStaticVoidMethod(main_class, main, args);
+    }
+    return;
+  }
+  jmethodID constructor = env->GetMethodID(main_class, "<init>", "()V");
+  if (constructor == nullptr) return;
+  jobject instance = env->NewObject(main_class, constructor);
+  if (instance == nullptr) return;
+  jmethodID main = env->GetMethodID(main_class, "main", signature);
+  if (main != nullptr) {
+    if (no_args) {
+      env->CallVoidMethod(instance, main);
+    } else {
+      env->CallVoidMethod(instance, main, args);
+    }
+  }
+  env->DeleteLocalRef(instance);
+}
+
+// What the JVM does with an exception left pending when the launcher's
+// main thread detaches: Thread.dispatchUncaughtException, which hands it to
+// the thread's handler (the default handler, else the thread group's
+// "Exception in thread "main" ..." report).
+void DispatchUncaught(JNIEnv* env) {
+  jthrowable thrown = env->ExceptionOccurred();
+  env->ExceptionClear();
+  jclass thread_class = env->FindClass("java/lang/Thread");
+  jmethodID current = thread_class != nullptr
+                          ? env->GetStaticMethodID(thread_class, "currentThread",
+                                                   "()Ljava/lang/Thread;")
+                          : nullptr;
+  jmethodID dispatch = current != nullptr
+                           ? env->GetMethodID(thread_class, "dispatchUncaughtException",
+                                              "(Ljava/lang/Throwable;)V")
+                           : nullptr;
+  jobject thread = dispatch != nullptr ? env->CallStaticObjectMethod(thread_class, current) : nullptr;
+  if (thread != nullptr) {
+    env->CallVoidMethod(thread, dispatch, thrown);
+  } else {
+    env->ExceptionClear();
+    env->Throw(thrown);
+    env->ExceptionDescribe();
+  }
+  // The JVM ignores what the handler itself throws.
+  env->ExceptionClear();
+  env->DeleteLocalRef(thread);
+  env->DeleteLocalRef(thread_class);
+  env->DeleteLocalRef(thrown);
+}
+
+}  // namespace
+
+int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
+                const std::vector<std::string>& args) {
+  jclass helper = env->FindClass(kHelperClass);
+  jmethodID check = helper != nullptr
+                        ? env->GetStaticMethodID(helper, "checkAndLoadMain",
+                                                 "(ZILjava/lang/String;)Ljava/lang/Class;")
+                        : nullptr;
+  if (check == nullptr) {
+    env->ExceptionClear();
+    return Report(kExitFailure, "this Java runtime has no launcher helper (" +
+                                    std::string(kHelperClass) + ")");
+  }
+  jstring name = NewJavaString(env, what);
+  // The helper prints why a class cannot be used and ends the JVM with 1.
+  auto main_class = static_cast<jclass>(env->CallStaticObjectMethod(
+      helper, check, JNI_TRUE, static_cast<jint>(source), name));
+  env->DeleteLocalRef(name);
+  jobjectArray array = main_class != nullptr ? MakeArguments(env, args) : nullptr;
+  std::fflush(stdout);
+  if (array != nullptr) InvokeMain(env, helper, main_class, array);
+  bool thrown = env->ExceptionCheck() == JNI_TRUE;
+  if (thrown) DispatchUncaught(env);
+  int status = thrown || array == nullptr ? kExitFailure : kExitOk;
+  env->DeleteLocalRef(array);
+  env->DeleteLocalRef(main_class);
+  env->DeleteLocalRef(helper);
+  return status;
+}
+
+}  // namespace kxhost

@@ -1,0 +1,26 @@
+// The Java side of "kxhost run", as the java launcher does it: the main
+// class is found and checked by the JDK's own launcher helper
+// (sun.launcher.LauncherHelper in java.base), so its messages, its status
+// and its handling of a jar's manifest are those of every JDK; then main
+// runs in the form the helper found, and an exception that leaves it goes
+// to the thread's uncaught-exception handling.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kxjvm170/ikx_javavm.h"
+
+namespace kxhost {
+
+// How the launcher names what it runs (LauncherHelper's modes).
+enum class MainSource { kClass = 1, kJar = 2 };
+
+// Runs main of the class (or of the jar's Main-Class) with args. Returns
+// 0 when main returns, 1 when it throws; a main class that cannot be used
+// ends the process from Java as under java (status 1 after the helper's
+// message).
+int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
+                const std::vector<std::string>& args);
+
+}  // namespace kxhost
