@@ -93,3 +93,44 @@ TEST(KxhostLauncher, RunsWithStandardErrorClosed) {
 
 }  // namespace
 }  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// A folder with the fixtures as a jar, a jar one folder further down, and a
+// class file: "DIR/*" is the folder's jars only, as the launcher expands it;
+// CLASSPATH is expanded the same way, and -cp replaces it.
+TEST(KxhostLauncher, ClassPathWildcardsAreTheFoldersJars) {
+  kx_test::TempDir dir;
+  const std::string jar = kx_test::ReadFile(FixtureJar());
+  kx_test::WriteFile(dir / "lib/fixtures.JAR", jar);
+  kx_test::WriteFile(dir / "lib/notes.txt", "not a jar");
+  kx_test::WriteFile(dir / "deep/sub/fixtures.jar", jar);
+  const std::string app = kx_test::ReadFile(kx_test::RequiredEnv("KXHOST_APP_JAR"));
+  kx_test::WriteFile(dir / "deep/app.jar", app);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<EnvChange> env;
+  } cases[] = {
+      {"option", {"-cp", dir / "lib/*", "kxtest.Echo", "x"}, {}},
+      {"among entries", {"-cp", "/kx-none:" + (dir / "lib/*") + ":/kx-none/*", "kxtest.Echo"}, {}},
+      {"not recursive", {"-cp", dir / "deep/*", "kxtest.Echo"}, {}},
+      {"variable", {"kxtest.Echo", "y"}, {{"CLASSPATH", dir / "lib/*"}}},
+      {"option replaces variable", {"-cp", dir / "deep/*", "kxtest.Echo"},
+       {{"CLASSPATH", FixtureJar()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult java = RunJava(c.args, c.env);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args, c.env);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tools/kxhost/class_path.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/jar_manifest.h"
 #include "tools/kxhost/version.h"
@@ -54,9 +55,9 @@ std::size_t MainThreadStack(const CommandLine& line) {
 StartRequest StartRequestFor(const CommandLine& line) {
   StartRequest request;
   if (!line.jarFile.empty()) {
-    request.classPath = &line.jarFile;
+    request.classPath = line.jarFile;
   } else if (line.hasClassPath) {
-    request.classPath = &line.classPath;
+    request.classPath = ExpandClassPath(line.classPath);
   }
   request.jvmOptions = line.jvmOptions;
   if (line.command == Command::kRun) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/kxhost/class_path.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/jvm_log.h"
 #include "tools/kxhost/jvm_options_route.h"
@@ -61,14 +62,15 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   if (!options.logging && session->module_.setDebugMode != nullptr) {
     session->module_.setDebugMode(0);
   }
-  std::u16string class_path = request.classPath != nullptr ? Utf8ToUtf16(*request.classPath) : u"";
+  std::u16string class_path = request.classPath ? Utf8ToUtf16(*request.classPath) : u"";
   LogWatch log(DefaultLogFile());
   std::fflush(stdout);
   HRESULT result;
   {
     JvmOptionsRoute route(request.jvmOptions);
-    result = session->module_.createJavaVM(
-        &session->vm_, request.classPath != nullptr ? class_path.c_str() : nullptr);
+    ClassPathVariable variable(request.classPath.has_value());
+    result = session->module_.createJavaVM(&session->vm_,
+                                           request.classPath ? class_path.c_str() : nullptr);
   }
   if (result < 0 || session->vm_ == nullptr) {
     session->vm_ = nullptr;

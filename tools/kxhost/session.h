@@ -29,7 +29,7 @@ struct StartOutcome {
 };
 
 struct StartRequest {
-  const std::string* classPath = nullptr;  // the host's class path, or null for none
+  std::optional<std::string> classPath;  // the host's class path, if there is one
   std::vector<std::string> jvmOptions;     // kxhost's own, from its command line
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kxhost::sys {
 
@@ -46,6 +47,9 @@ struct FileStamp {
   }
 };
 bool Stamp(const std::string& path, FileStamp* stamp);
+// The names in a folder, in the folder's own order, without "." and "..";
+// empty when it cannot be read.
+std::vector<std::string> ListDirectory(const std::string& path);
 
 // The path by which the module names its host (common/executable_path.h on
 // POSIX: the name kxhost was started by, when that still names the running
