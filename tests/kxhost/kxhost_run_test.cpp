@@ -158,3 +158,20 @@ TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
 
 }  // namespace
 }  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// Without the log the JVM's own words still reach standard error, and the
+// log stays away.
+TEST(KxhostRun, OptionTheJvmRefusesIsShownWithoutTheLog) {
+  kx_test::TempDir data;
+  ProcessResult result = RunKxhost({"--no-log", "run", "-Xkx-unknown", "kxtest.Echo"},
+                                   {{"XDG_DATA_HOME", data.path()}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LastLine(result.err), "kxhost:   Unrecognized option: -Xkx-unknown") << result.err;
+  EXPECT_FALSE(kx_test::RunProgram({"test", "-e", data / "vm.out"}) == 0) << "no log was written";
+}
+
+}  // namespace
+}  // namespace kxhost_test

@@ -1,5 +1,6 @@
 #include "tools/kxhost/jvm_log.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -19,8 +20,52 @@ std::string DefaultLogFile() {
   return folder + sys::kDirSeparator + Utf16ToUtf8(kx_product::kDefaultLogFile);
 }
 
+namespace {
+
+const std::string* g_removedAtExit = nullptr;
+
+void RemoveAtExit() {
+  if (g_removedAtExit != nullptr) sys::RemoveFolder(*g_removedAtExit);
+  g_removedAtExit = nullptr;
+}
+
+
+}  // namespace
+
 LogWatch::LogWatch(std::string path) : path_(std::move(path)) {
   existed_ = sys::Stamp(path_, &before_);
+}
+
+
+PrivateLogFolder::PrivateLogFolder() {
+  const std::string variable = Utf16ToUtf8(kx_product::kLocalDataVariable);
+  folder_ = sys::MakePrivateFolder();
+  if (folder_.empty()) return;
+  before_ = sys::GetEnv(variable);
+  restored_ = !sys::SetEnv(variable, folder_);
+  if (restored_) {
+    sys::RemoveFolder(folder_);
+    folder_.clear();
+    return;
+  }
+  static const bool registered = std::atexit(&RemoveAtExit) == 0;
+  if (registered) g_removedAtExit = &folder_;
+}
+
+std::string PrivateLogFolder::LogFile() const {
+  return folder_ + sys::kDirSeparator + Utf16ToUtf8(kx_product::kDefaultLogFile);
+}
+
+void PrivateLogFolder::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  sys::SetEnv(Utf16ToUtf8(kx_product::kLocalDataVariable), before_);
+}
+
+PrivateLogFolder::~PrivateLogFolder() {
+  Restore();
+  if (g_removedAtExit == &folder_) g_removedAtExit = nullptr;
+  if (!folder_.empty()) sys::RemoveFolder(folder_);
 }
 
 std::vector<std::string> LogWatch::NewLines(size_t max) const {

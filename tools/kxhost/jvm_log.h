@@ -2,6 +2,7 @@
 // there while this process started the JVM.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ std::string DefaultLogFile();
 class LogWatch {
  public:
   explicit LogWatch(std::string path);
+
   const std::string& path() const { return path_; }
   // The last (at most max) non-empty lines that the JVM wrote since the
   // watch began, without the log's banner; empty when it wrote nothing.
@@ -30,6 +32,29 @@ class LogWatch {
   std::string path_;
   bool existed_ = false;
   sys::FileStamp before_;
+};
+
+// A folder of kxhost's own for the log of the JVM's start when the user
+// keeps the log away (--no-log): the JVM's start messages go there, to be
+// shown when the start fails, and it is removed afterwards (also when the
+// JVM ends the process by exit). Empty where the log's folder cannot be
+// chosen so (Windows).
+class PrivateLogFolder {
+ public:
+  PrivateLogFolder();
+  ~PrivateLogFolder();
+  PrivateLogFolder(const PrivateLogFolder&) = delete;
+  PrivateLogFolder& operator=(const PrivateLogFolder&) = delete;
+  bool active() const { return !folder_.empty(); }
+  // The log file in it; the module takes the folder from the environment
+  // while the JVM starts, which Restore then sets back.
+  std::string LogFile() const;
+  void Restore();
+
+ private:
+  std::string folder_;
+  bool restored_ = true;
+  std::optional<std::string> before_;
 };
 
 }  // namespace kxhost

@@ -58,12 +58,16 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
     session->Fail(StartStep::kLoadModule, 0, error);
     return session;
   }
-  // Before start-up, so that not even the JVM's start messages are logged.
-  if (!options.logging && session->module_.setDebugMode != nullptr) {
+  // Without the log, the JVM's start messages go to a folder of kxhost's
+  // own, to be shown if the start fails (else not even they are logged).
+  std::optional<PrivateLogFolder> private_log;
+  if (!options.logging) private_log.emplace();
+  const bool private_start_log = private_log && private_log->active();
+  if (!options.logging && !private_start_log && session->module_.setDebugMode != nullptr) {
     session->module_.setDebugMode(0);
   }
   std::u16string class_path = request.classPath ? Utf8ToUtf16(*request.classPath) : u"";
-  LogWatch log(DefaultLogFile());
+  LogWatch log(private_start_log ? private_log->LogFile() : DefaultLogFile());
   std::fflush(stdout);
   HRESULT result;
   {
@@ -71,6 +75,7 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
     ClassPathVariable variable(request.classPath.has_value());
     result = session->module_.createJavaVM(&session->vm_,
                                            request.classPath ? class_path.c_str() : nullptr);
+    if (private_log) private_log->Restore();
   }
   if (result < 0 || session->vm_ == nullptr) {
     session->vm_ = nullptr;
@@ -78,7 +83,7 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
     if (!sys::LoadedJvmLibrary().empty()) {
       session->Fail(StartStep::kStartJvm, result, "the Java VM did not start");
       session->outcome_.jvmMessages = log.NewLines(kShownJvmMessages);
-      session->outcome_.logFile = log.path();
+      if (!private_start_log) session->outcome_.logFile = log.path();
     } else if (!added.empty()) {
       session->Fail(StartStep::kLoadRuntime, result,
                     "no Java runtime library could be loaded from " + added.front());
@@ -93,7 +98,10 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   if (!options.logFile.empty()) {
     session->vm_->SetLogFileName(Utf8ToUtf16(options.logFile).c_str());
   }
-  if (!options.logging) session->vm_->SetLogging(0);
+  if (!options.logging) {
+    session->vm_->SetLogging(0);
+    if (session->module_.setDebugMode != nullptr) session->module_.setDebugMode(0);
+  }
   session->logging_ = options.logging;
   return session;
 }

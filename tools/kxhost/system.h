@@ -47,6 +47,11 @@ struct FileStamp {
   }
 };
 bool Stamp(const std::string& path, FileStamp* stamp);
+// A new folder that only this user may enter (under $TMPDIR, else /tmp);
+// empty when none can be made, and always on Windows.
+std::string MakePrivateFolder();
+// Removes the files directly in a folder, then the folder.
+void RemoveFolder(const std::string& path);
 // The names in a folder, in the folder's own order, without "." and "..";
 // empty when it cannot be read.
 std::vector<std::string> ListDirectory(const std::string& path);

@@ -92,6 +92,17 @@ std::vector<std::string> ListDirectory(const std::string& path) {
   return names;
 }
 
+std::string MakePrivateFolder() {
+  const std::string base = GetEnv("TMPDIR").value_or("");
+  std::string pattern = (IsAbsolute(base) ? base : std::string("/tmp")) + "/kxhost-XXXXXX";
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+void RemoveFolder(const std::string& path) {
+  for (const std::string& name : ListDirectory(path)) unlink((path + "/" + name).c_str());
+  rmdir(path.c_str());
+}
+
 std::string HostExecutablePath() {
   char buffer[2 * PATH_MAX];
   return std::string(buffer, kx_product::ExecutablePathInto(buffer, sizeof buffer));

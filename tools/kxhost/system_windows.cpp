@@ -123,6 +123,13 @@ std::string DirectoryOf(const std::string& path) {
   return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
+std::string MakePrivateFolder() { return std::string(); }
+
+void RemoveFolder(const std::string& path) {
+  for (const std::string& name : ListDirectory(path)) DeleteFileW(Wide(path + "\\" + name).c_str());
+  RemoveDirectoryW(Wide(path).c_str());
+}
+
 std::vector<std::string> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;
