@@ -74,6 +74,10 @@ class Parser {
       line_.global.logging = false;
       return true;
     }
+    if (arg == "--product-defaults") {
+      line_.global.productDefaults = true;
+      return true;
+    }
     if (line_.command == Command::kNone && arg == "--version") {
       line_.version = true;
       return true;

@@ -17,6 +17,7 @@ struct GlobalOptions {
   std::string modulePath;  // --module, else $KX_MODULE, else the default
   bool logging = true;     // --no-log clears it
   std::string logFile;     // --log-file, empty when not given
+  bool productDefaults = false;  // --product-defaults: no launcher additions
 };
 
 // When and where the Java runtime's version is printed, as the launcher does.

@@ -83,6 +83,13 @@ void JvmText(const InfoReport& report, TextReport* text) {
       text->Detail("built-in defaults", "in force:" + defaults + " (see README, Speed)");
     }
   }
+  if (!report.launcherOptions.empty()) {
+    std::string added;
+    for (const std::string& option : report.launcherOptions) added += " " + option;
+    text->Detail("as java", "kxhost adds" + added +
+                                " after them (no option list is configured; "
+                                "--product-defaults leaves them out)");
+  }
   if (!jvm.options) {
     text->Heading("JVM options", jvm.running ? "not known: the Java VM does not report them"
                                              : "not known: the Java VM did not start");
@@ -209,6 +216,8 @@ void JvmJson(const InfoReport& report, JsonWriter* json) {
   }
   json->Key("defaults_in_force");
   json->StringArray(jvm.defaultsInForce);
+  json->Key("launcher_options");
+  json->StringArray(report.launcherOptions);
   json->EndObject();
 
   json->Key("jvm_options");

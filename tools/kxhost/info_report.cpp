@@ -6,6 +6,7 @@
 #include "tools/kxhost/jvm_log.h"
 #include "tools/kxhost/jvm_option_text.h"
 #include "tools/kxhost/jvm_options_route.h"
+#include "tools/kxhost/launcher_defaults.h"
 #include "tools/kxhost/module_loader.h"
 #include "tools/kxhost/runtime_report.h"
 #include "tools/kxhost/system.h"
@@ -91,6 +92,7 @@ void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& lin
   context.productKey = report.host.productKey;
   context.toolOptions = EnvironmentOptions("JAVA_TOOL_OPTIONS");
   context.userOptions = EnvironmentOptions(kJvmOptionsVariable);
+  context.launcherOptions = report.launcherOptions;
   context.kxhostOptions = line.jvmOptions;
   jvm->options = AttributeOptions(*facts.inputArguments, context);
   jvm->defaultsInForce = DefaultsInForce(*jvm->options);
@@ -109,6 +111,7 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   report.start = session.outcome();
   report.host = DetectHostKind(sys::HostExecutablePath());
   report.commandLineOptions = line.jvmOptions;
+  report.launcherOptions = LauncherAdditions(line);
   IKX_JavaVM* vm = session.vm();
   if (vm != nullptr) {
     report.jdkLocation = BridgeText([&](IKX_String** out) { return vm->GetJDKLocation(out); });

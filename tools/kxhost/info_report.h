@@ -55,6 +55,9 @@ struct InfoReport {
   RuntimeReport runtime;
   JvmReport jvm;
   std::vector<std::string> commandLineOptions;  // kxhost's own JVM options
+  // What run and call add to behave as java (launcher_defaults.h); empty
+  // when the configuration gives its own options or --product-defaults.
+  std::vector<std::string> launcherOptions;
   std::optional<std::vector<PathEntry>> classPath;
   std::optional<std::string> jdkLocation;
   std::optional<std::string> jreBinLocation;

@@ -6,6 +6,7 @@
 #include "tools/kxhost/class_path.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/jar_manifest.h"
+#include "tools/kxhost/launcher_defaults.h"
 #include "tools/kxhost/version.h"
 
 namespace kxhost {
@@ -59,7 +60,9 @@ StartRequest StartRequestFor(const CommandLine& line) {
   } else if (line.hasClassPath) {
     request.classPath = ExpandClassPath(line.classPath);
   }
-  request.jvmOptions = line.jvmOptions;
+  request.jvmOptions = LauncherAdditions(line);
+  request.jvmOptions.insert(request.jvmOptions.end(), line.jvmOptions.begin(),
+                            line.jvmOptions.end());
   if (line.command == Command::kRun) {
     // What the java launcher tells the JVM about itself and the program
     // (jps and jcmd show the command).

@@ -7,6 +7,8 @@ namespace kxhost {
 namespace {
 
 constexpr char kBuiltIn[] = "built-in default (";
+constexpr char kLauncherSource[] =
+    "kxhost, as java: no option list is configured (--product-defaults leaves it out)";
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -109,7 +111,8 @@ std::vector<SourcedOption> AttributeOptions(const std::vector<std::string>& argu
   std::vector<SourcedOption> out;
   size_t tool = std::min(context.toolOptions.size(), arguments.size());
   for (size_t i = 0; i < tool; ++i) out.push_back({arguments[i], "JAVA_TOOL_OPTIONS"});
-  size_t tail = context.userOptions.size() + context.kxhostOptions.size();
+  size_t tail = context.userOptions.size() + context.launcherOptions.size() +
+                context.kxhostOptions.size();
   size_t end = arguments.size() >= tool + tail ? arguments.size() - tail : tool;
   size_t at = tool;
   // The module's own first: the class path, the boot class path, the hooks.
@@ -129,7 +132,11 @@ std::vector<SourcedOption> AttributeOptions(const std::vector<std::string>& argu
   AttributeConfigured(arguments, at, end, context, &out);
   size_t user = end + std::min(context.userOptions.size(), arguments.size() - end);
   for (size_t i = end; i < user; ++i) out.push_back({arguments[i], "_JAVA_OPTIONS"});
-  for (size_t i = user; i < arguments.size(); ++i) {
+  size_t launcher = user + std::min(context.launcherOptions.size(), arguments.size() - user);
+  for (size_t i = user; i < launcher; ++i) {
+    out.push_back({arguments[i], std::string(kLauncherSource)});
+  }
+  for (size_t i = launcher; i < arguments.size(); ++i) {
     out.push_back({arguments[i], "kxhost's command line (through _JAVA_OPTIONS)"});
   }
   return out;

@@ -22,6 +22,7 @@ struct OptionContext {
   std::string productKey;                  // "HKEY_LOCAL_MACHINE\..."
   std::vector<std::string> toolOptions;    // JAVA_TOOL_OPTIONS, as the JVM splits it
   std::vector<std::string> userOptions;    // _JAVA_OPTIONS as it was before kxhost
+  std::vector<std::string> launcherOptions;  // kxhost's additions (launcher_defaults.h)
   std::vector<std::string> kxhostOptions;  // kxhost's command line
 };
 

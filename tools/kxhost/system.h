@@ -47,6 +47,14 @@ struct FileStamp {
   }
 };
 bool Stamp(const std::string& path, FileStamp* stamp);
+// Whether the machine's registry has the key ("HKEY_LOCAL_MACHINE\..."):
+// on POSIX systems a section of system.reg (in $KX170_CONFIG_DIR, else the
+// system's configuration folder), on Windows the system's registry.
+bool MachineKeyExists(const std::string& key);
+// The memory this process may use: the machine's, or its control group's
+// limit when that is lower; 0 when it cannot be told.
+std::uint64_t AvailableMemory();
+
 // A new folder that only this user may enter (under $TMPDIR, else /tmp);
 // empty when none can be made, and always on Windows.
 std::string MakePrivateFolder();

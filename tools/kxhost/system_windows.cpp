@@ -123,6 +123,24 @@ std::string DirectoryOf(const std::string& path) {
   return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
+bool MachineKeyExists(const std::string& key) {
+  const std::string prefix = "HKEY_LOCAL_MACHINE\\";
+  if (key.compare(0, prefix.size(), prefix) != 0) return false;
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(key.substr(prefix.size())).c_str(), 0, KEY_READ,
+                    &opened) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(opened);
+  return true;
+}
+
+std::uint64_t AvailableMemory() {
+  MEMORYSTATUSEX status;
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
 std::string MakePrivateFolder() { return std::string(); }
 
 void RemoveFolder(const std::string& path) {
