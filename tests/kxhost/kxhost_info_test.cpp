@@ -122,9 +122,11 @@ void ExpectOptions(const Json& options, const std::vector<OptionCase>& expected)
 }
 
 // The options in the JVM's order with their sources; the built-in defaults
-// and the interpreter mode they cause are said as such.
+// and the interpreter mode they cause are said as such (under
+// --product-defaults, which keeps them as a deployed application has them).
 TEST(KxhostInfo, OptionsComeWithTheirSources) {
-  Json info = InfoJson({"-Dkx.test=1", "-Xss2m"}, {{"JAVA_TOOL_OPTIONS", "-Dtool=1"}});
+  Json info = InfoJson({"--product-defaults", "-Dkx.test=1", "-Xss2m"},
+                       {{"JAVA_TOOL_OPTIONS", "-Dtool=1"}});
   ExpectOptions(info["jvm_options"],
                 {{"-Dtool=1", "JAVA_TOOL_OPTIONS"},
                  {"-Xbootclasspath/a:", "the module: the runtime's deployment jars"},
@@ -145,7 +147,7 @@ TEST(KxhostInfo, OptionsComeWithTheirSources) {
   EXPECT_FALSE(info["boot_class_path"][0]["exists"].boolean);
   ASSERT_EQ(info["command_line_options"].items.size(), 2u);
 
-  ProcessResult text = RunKxhost({"info"});
+  ProcessResult text = RunKxhost({"info", "--product-defaults"});
   for (const char* expected :
        {"  -Xmx128m  <- built-in default (Java\\KXRTConfig\\KXJVMconfig)",
         "(the interpreter only, no JIT compiler)", "  built-in defaults in force: -Xmx128m",
@@ -179,6 +181,32 @@ TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
   EXPECT_EQ(info["jvm"]["mode"].text.rfind("mixed mode", 0), 0u);
   EXPECT_EQ(info["jvm"]["max_heap_bytes"].number, 300.0 * 1024 * 1024);
   EXPECT_EQ(info["jvm"]["defaults_in_force"].items.size(), 0u);
+  EXPECT_EQ(info["jvm"]["launcher_options"].items.size(), 0u) << "the configured list stands";
+}
+
+// With no option list configured, kxhost adds the JIT and java's own largest
+// heap after the built-in defaults, and info says where they came from.
+TEST(KxhostInfo, WithoutAnOptionListKxhostRunsAsJava) {
+  Json info = InfoJson({"-Dkx.test=1"});
+  const Json& options = info["jvm_options"];
+  ASSERT_EQ(options.items.size(), 9u);
+  for (size_t i : {6u, 7u}) {
+    EXPECT_EQ(options[i]["source"].text.rfind("kxhost, as java", 0), 0u) << options[i]["source"].text;
+  }
+  EXPECT_EQ(options[6]["option"].text, "-Xmixed");
+  EXPECT_EQ(options[8]["option"].text, "-Dkx.test=1");
+  ASSERT_EQ(info["jvm"]["launcher_options"].items.size(), 2u);
+  EXPECT_FALSE(info["jvm"]["interpreter_only"].boolean);
+
+  // The same largest heap as under java.
+  std::vector<std::string> args = {"-cp", FixtureJar(), "kxtest.Props"};
+  ProcessResult java = RunJava(args);
+  args.insert(args.begin(), "run");
+  ProcessResult kxhost = RunKxhost(args);
+  EXPECT_EQ(kxhost.out, java.out);
+  ProcessResult product = RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(),
+                                     "kxtest.Props", "java.vm.info"});
+  EXPECT_EQ(Lines(product.out).at(0).rfind("java.vm.info=interpreted mode", 0), 0u) << product.out;
 }
 
 }  // namespace
