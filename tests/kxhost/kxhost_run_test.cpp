@@ -175,3 +175,22 @@ TEST(KxhostRun, OptionTheJvmRefusesIsShownWithoutTheLog) {
 
 }  // namespace
 }  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// An OutOfMemoryError under the product's small heap: kxhost's last line
+// names the heap and how to have a larger one.
+TEST(KxhostRun, OutOfMemoryNamesTheHeap) {
+  ProcessResult result =
+      RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(), "kxtest.Hog"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(Lines(result.err).at(0),
+            "Exception in thread \"main\" java.lang.OutOfMemoryError: Java heap space");
+  EXPECT_EQ(LastLine(result.err).rfind("kxhost: the Java heap is at most 128 MB (the product's", 0),
+            0u)
+      << result.err;
+}
+
+}  // namespace
+}  // namespace kxhost_test

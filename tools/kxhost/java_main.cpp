@@ -77,9 +77,13 @@ void InvokeMain(JNIEnv* env, jclass helper, jclass main_class, jobjectArray args
 // main thread detaches: Thread.dispatchUncaughtException, which hands it to
 // the thread's handler (the default handler, else the thread group's
 // "Exception in thread "main" ..." report).
-void DispatchUncaught(JNIEnv* env) {
+void DispatchUncaught(JNIEnv* env, bool* out_of_memory) {
   jthrowable thrown = env->ExceptionOccurred();
   env->ExceptionClear();
+  jclass memory_error = env->FindClass("java/lang/OutOfMemoryError");
+  *out_of_memory = memory_error != nullptr && env->IsInstanceOf(thrown, memory_error);
+  env->ExceptionClear();
+  env->DeleteLocalRef(memory_error);
   jclass thread_class = env->FindClass("java/lang/Thread");
   jmethodID current = thread_class != nullptr
                           ? env->GetStaticMethodID(thread_class, "currentThread",
@@ -106,8 +110,24 @@ void DispatchUncaught(JNIEnv* env) {
 
 }  // namespace
 
+jlong LargestHeap(JNIEnv* env) {
+  jclass runtime_class = env->FindClass("java/lang/Runtime");
+  jmethodID get = runtime_class != nullptr
+                      ? env->GetStaticMethodID(runtime_class, "getRuntime", "()Ljava/lang/Runtime;")
+                      : nullptr;
+  jmethodID max = get != nullptr ? env->GetMethodID(runtime_class, "maxMemory", "()J") : nullptr;
+  jobject runtime = max != nullptr ? env->CallStaticObjectMethod(runtime_class, get) : nullptr;
+  jlong bytes = runtime != nullptr ? env->CallLongMethod(runtime, max) : -1;
+  if (env->ExceptionCheck()) bytes = -1;
+  env->ExceptionClear();
+  env->DeleteLocalRef(runtime);
+  env->DeleteLocalRef(runtime_class);
+  return bytes;
+}
+
 int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
-                const std::vector<std::string>& args) {
+                const std::vector<std::string>& args, bool* out_of_memory) {
+  *out_of_memory = false;
   jclass helper = env->FindClass(kHelperClass);
   jmethodID check = helper != nullptr
                         ? env->GetStaticMethodID(helper, "checkAndLoadMain",
@@ -127,7 +147,7 @@ int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
   std::fflush(stdout);
   if (array != nullptr) InvokeMain(env, helper, main_class, array);
   bool thrown = env->ExceptionCheck() == JNI_TRUE;
-  if (thrown) DispatchUncaught(env);
+  if (thrown) DispatchUncaught(env, out_of_memory);
   int status = thrown || array == nullptr ? kExitFailure : kExitOk;
   env->DeleteLocalRef(array);
   env->DeleteLocalRef(main_class);

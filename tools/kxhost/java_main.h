@@ -20,7 +20,11 @@ enum class MainSource { kClass = 1, kJar = 2 };
 // 0 when main returns, 1 when it throws; a main class that cannot be used
 // ends the process from Java as under java (status 1 after the helper's
 // message).
+// *out_of_memory tells whether what left main was an OutOfMemoryError.
 int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
-                const std::vector<std::string>& args);
+                const std::vector<std::string>& args, bool* out_of_memory);
+
+// Runtime.maxMemory(): the largest heap, in bytes; -1 when it cannot be told.
+jlong LargestHeap(JNIEnv* env);
 
 }  // namespace kxhost

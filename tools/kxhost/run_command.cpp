@@ -10,6 +10,21 @@
 namespace kxhost {
 namespace {
 
+// After an OutOfMemoryError: which heap it was, and where a smaller one
+// than java's came from.
+void ReportHeap(JNIEnv* env, const CommandLine& line) {
+  const jlong bytes = LargestHeap(env);
+  if (bytes < 0) return;
+  std::string text = "the Java heap is at most " + std::to_string(bytes / (1024 * 1024)) + " MB";
+  if (line.global.productDefaults) {
+    text += " (the product's built-in -Xmx128m under --product-defaults; without it kxhost "
+            "gives java's largest heap, and -Xmx sets one)";
+  } else {
+    text += " (-Xmx sets a larger one)";
+  }
+  Report(kExitFailure, text);
+}
+
 // Everything between the start and the end of the JVM; every JNI reference
 // made here is gone when it returns.
 int RunJava(const Session& session, const CommandLine& line) {
@@ -18,9 +33,15 @@ int RunJava(const Session& session, const CommandLine& line) {
   std::string error;
   JNIEnv* env = ThreadEnv(session.vm(), &error);
   if (env == nullptr) return Report(kExitFailure, error);
-  if (!line.jarFile.empty()) return RunJavaMain(env, MainSource::kJar, line.jarFile, line.arguments);
-  std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
-  return RunJavaMain(env, MainSource::kClass, line.arguments[0], args);
+  bool out_of_memory = false;
+  if (!line.jarFile.empty()) {
+    status = RunJavaMain(env, MainSource::kJar, line.jarFile, line.arguments, &out_of_memory);
+  } else {
+    std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
+    status = RunJavaMain(env, MainSource::kClass, line.arguments[0], args, &out_of_memory);
+  }
+  if (out_of_memory) ReportHeap(env, line);
+  return status;
 }
 
 }  // namespace
