@@ -61,6 +61,11 @@ const LauncherCase kLauncherCases[] = {
     {"PrivateMain", {"kxtest.PrivateMain"}},
     {"JarWithoutMainClass", {"-jar", "$KXHOST_NO_MAIN_JAR"}, false},
     {"JarNotThere", {"-jar", "/kx-test-missing/app.jar"}, false},
+    // The runtime's version, on the stream java uses, with the JVM's mode.
+    {"Version", {"-version"}},
+    {"VersionOnStandardOutput", {"--version"}},
+    {"ShowVersionThenRun", {"-showversion", "kxtest.Echo", "z"}},
+    {"ShowVersionOnStandardOutput", {"--show-version", "kxtest.Echo"}},
     // The manifest's Add-Opens and Launcher-Agent-Class.
     {"JarManifestGrants", {"-jar", "$KXHOST_AGENT_JAR"}, false},
 };

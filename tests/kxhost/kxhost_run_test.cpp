@@ -129,25 +129,6 @@ TEST(KxhostRun, JarRunsItsMainClassWithTheJarAsClassPath) {
   EXPECT_EQ(call.out.rfind(jar + ":", 0), 0u) << call.out;
 }
 
-// -version ends after the versions (on standard error), --version prints
-// them on standard output; -showversion goes on to run the class.
-TEST(KxhostRun, VersionsAsTheLauncherPrintsThem) {
-  std::string kxhost_line = std::string("kxhost ") + KXHOST_TEST_VERSION + "\n";
-  ProcessResult version = RunKxhost({"run", "-version"});
-  EXPECT_EQ(version.status, 0) << version.err;
-  EXPECT_EQ(version.out, "");
-  EXPECT_EQ(version.err.rfind(kxhost_line + "openjdk version \"17", 0), 0u) << version.err;
-
-  ProcessResult to_stdout = RunKxhost({"call", "--version"});
-  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
-  EXPECT_EQ(to_stdout.out.rfind(kxhost_line + "openjdk 17", 0), 0u) << to_stdout.out;
-
-  ProcessResult show = RunFixture({"-showversion", "kxtest.Echo"});
-  EXPECT_EQ(show.status, 0) << show.err;
-  EXPECT_EQ(show.out, "0 arguments\n");
-  EXPECT_EQ(show.err.rfind(kxhost_line, 0), 0u) << show.err;
-}
-
 // An option that the JVM refuses: its own message, then where its log is.
 TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
   kx_test::TempDir data;

@@ -10,9 +10,7 @@ namespace kxhost {
 std::string KxhostVersionLine() { return std::string("kxhost ") + KXHOST_VERSION; }
 
 bool PrintJavaVersion(IKX_JavaVM* vm, bool to_stdout, std::string* error) {
-  std::FILE* stream = to_stdout ? stdout : stderr;
-  std::fprintf(stream, "%s\n", KxhostVersionLine().c_str());
-  std::fflush(stream);
+  std::fflush(stdout);
   JNIEnv* env = ThreadEnv(vm, error);
   if (env == nullptr) return false;
   // The launcher's own text: VersionProps.print(err) is not public, which
