@@ -20,6 +20,7 @@ struct LauncherCase {
   // After "run" / after "java"; a word "$NAME" is that variable's value.
   std::vector<std::string> args;
   bool withFixtures = true;
+  std::vector<EnvChange> env = {};
 
   std::vector<std::string> Args() const {
     std::vector<std::string> out;
@@ -35,9 +36,9 @@ class LauncherTest : public ::testing::TestWithParam<LauncherCase> {};
 
 TEST_P(LauncherTest, BehavesAsJava) {
   std::vector<std::string> args = GetParam().Args();
-  ProcessResult java = RunJava(args);
+  ProcessResult java = RunJava(args, GetParam().env);
   args.insert(args.begin(), "run");
-  ProcessResult kxhost = RunKxhost(args);
+  ProcessResult kxhost = RunKxhost(args, GetParam().env);
   EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
   EXPECT_EQ(kxhost.out, java.out);
   EXPECT_EQ(kxhost.err, java.err);
@@ -66,6 +67,16 @@ const LauncherCase kLauncherCases[] = {
     {"VersionOnStandardOutput", {"--version"}},
     {"ShowVersionThenRun", {"-showversion", "kxtest.Echo", "z"}},
     {"ShowVersionOnStandardOutput", {"--show-version", "kxtest.Echo"}},
+    // The launcher's variable, with its note and its limits.
+    {"JdkJavaOptions", {"kxtest.Props", "kx.a", "kx.b"}, true,
+     {{"JDK_JAVA_OPTIONS", "-Dkx.a=1 '-Dkx.b=x y'"}}},
+    {"JdkJavaOptionsWithClass", {"kxtest.Echo"}, true, {{"JDK_JAVA_OPTIONS", "kxtest.Echo"}}},
+    {"JdkJavaOptionsWithJar", {"kxtest.Echo"}, true, {{"JDK_JAVA_OPTIONS", "-jar x.jar"}}},
+    // JAVA_TOOL_OPTIONS chooses the heap and the mode, not the built-in defaults.
+    {"ToolOptionsChooseTheHeap", {"kxtest.Props", "java.vm.info"}, true,
+     {{"JAVA_TOOL_OPTIONS", "-Xmx1g"}}},
+    {"ToolOptionsChooseTheMode", {"kxtest.Props", "java.vm.info"}, true,
+     {{"JAVA_TOOL_OPTIONS", "-Xint"}}},
     // The manifest's Add-Opens and Launcher-Agent-Class.
     {"JarManifestGrants", {"-jar", "$KXHOST_AGENT_JAR"}, false},
 };

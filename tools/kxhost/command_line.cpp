@@ -17,12 +17,14 @@ Command CommandFromName(const std::string& name) {
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+  Parser(const std::vector<std::string>& args, const std::vector<std::string>& environment_options)
+      : args_(args), environmentOptions_(environment_options) {}
 
   ParseOutcome Parse() {
     ParseOutcome outcome;
     outcome.ok = ParseAll() && CheckArguments();
     outcome.error = error_;
+    outcome.launcherError = launcherError_;
     outcome.line = line_;
     return outcome;
   }
@@ -115,6 +117,7 @@ class Parser {
         return true;
       case LauncherKind::kJar:
         if (info) return UnknownOption(arg);
+        if (*index < environmentEnd_) return EnvironmentError("Option -jar is not allowed");
         if (value.empty()) return Fail("-jar: the jar file name is empty");
         line_.jarFile = value;
         // The jar stands in for the class: the words after it are arguments.
@@ -167,6 +170,9 @@ class Parser {
         line_.command = CommandFromName(arg);
         if (line_.command == Command::kNone) return Fail("unknown command '" + arg + "'");
         options_done = false;
+        if (line_.command == Command::kRun) TakeEnvironmentOptions(i + 1);
+      } else if (i < environmentEnd_) {
+        return EnvironmentError("Cannot specify main class");
       } else {
         line_.arguments.push_back(arg);
         // The Java side's arguments follow the class: they are never options.
@@ -174,6 +180,18 @@ class Parser {
       }
     }
     return true;
+  }
+
+  void TakeEnvironmentOptions(size_t at) {
+    args_.insert(args_.begin() + static_cast<long>(at), environmentOptions_.begin(),
+                 environmentOptions_.end());
+    environmentEnd_ = at + environmentOptions_.size();
+  }
+
+  // The java launcher's words for what JDK_JAVA_OPTIONS may not hold.
+  bool EnvironmentError(const std::string& what) {
+    launcherError_ = true;
+    return Fail("Error: " + what + " in environment variable JDK_JAVA_OPTIONS");
   }
 
   bool CheckArguments() {
@@ -200,15 +218,21 @@ class Parser {
     return true;
   }
 
-  const std::vector<std::string>& args_;
+  std::vector<std::string> args_;
+  const std::vector<std::string>& environmentOptions_;
+  size_t environmentEnd_ = 0;  // args_[..environmentEnd_) after run's word came from there
   CommandLine line_;
   std::string error_;
+  bool launcherError_ = false;
   bool argumentsStarted_ = false;
 };
 
 }  // namespace
 
-ParseOutcome ParseCommandLine(const std::vector<std::string>& args) { return Parser(args).Parse(); }
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args,
+                              const std::vector<std::string>& environment_options) {
+  return Parser(args, environment_options).Parse();
+}
 
 const char* CommandName(Command command) {
   switch (command) {

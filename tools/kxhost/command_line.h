@@ -43,10 +43,17 @@ struct CommandLine {
 struct ParseOutcome {
   bool ok = false;
   std::string error;  // one line, when !ok
+  // The error is the java launcher's own (about JDK_JAVA_OPTIONS): printed
+  // as it is, with status 1.
+  bool launcherError = false;
   CommandLine line;
 };
 
-ParseOutcome ParseCommandLine(const std::vector<std::string>& args);
+// environment_options: the words of JDK_JAVA_OPTIONS, which run takes
+// before its own options, as the java launcher does (they may not name the
+// class or -jar).
+ParseOutcome ParseCommandLine(const std::vector<std::string>& args,
+                              const std::vector<std::string>& environment_options = {});
 
 // "run", "call", "info", "help"; empty for kNone.
 const char* CommandName(Command command);

@@ -26,7 +26,8 @@ bool ConfigurationGivesOptions(const HostKind& host);
 std::vector<std::string> LauncherAdditions(const CommandLine& line);
 
 // The JIT (-Xmixed) and the largest heap java would choose itself: a
-// quarter of the memory the machine (or the container) gives.
+// quarter of the memory the machine (or the container) gives. A mode or a
+// heap that JAVA_TOOL_OPTIONS chooses is taken instead, as java would.
 std::vector<std::string> JavaLauncherOptions();
 
 }  // namespace kxhost

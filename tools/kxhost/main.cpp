@@ -1,6 +1,7 @@
 // kxhost: a host program that loads the JVM service module at run time, as
 // the product's runtime does, and drives Java through the bridge object.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "tools/kxhost/commands.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/help.h"
+#include "tools/kxhost/jvm_option_text.h"
 #include "tools/kxhost/launch.h"
 #include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
@@ -56,8 +58,24 @@ int OnJavaMainThread(const kxhost::CommandLine& line, int (*command)(void*)) {
   return status;
 }
 
+// JDK_JAVA_OPTIONS, with the java launcher's note, for run only.
+std::vector<std::string> JdkJavaOptions(const std::vector<std::string>& args) {
+  std::optional<std::string> value = kxhost::sys::GetEnv("JDK_JAVA_OPTIONS");
+  if (!value) return {};
+  kxhost::ParseOutcome plain = kxhost::ParseCommandLine(args);
+  if (!plain.ok || plain.line.command != kxhost::Command::kRun || plain.line.help) return {};
+  std::fprintf(stderr, "NOTE: Picked up JDK_JAVA_OPTIONS: %s\n", value->c_str());
+  std::vector<std::string> words;
+  kxhost::SplitJvmOptions(*value, &words);
+  return words;
+}
+
 int Main(const std::vector<std::string>& args) {
-  kxhost::ParseOutcome parsed = kxhost::ParseCommandLine(args);
+  kxhost::ParseOutcome parsed = kxhost::ParseCommandLine(args, JdkJavaOptions(args));
+  if (parsed.launcherError) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return kxhost::kExitFailure;
+  }
   if (!parsed.ok) {
     std::string command = kxhost::CommandName(parsed.line.command);
     std::string help =
