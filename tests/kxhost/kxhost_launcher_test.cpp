@@ -67,6 +67,9 @@ const LauncherCase kLauncherCases[] = {
     {"VersionOnStandardOutput", {"--version"}},
     {"ShowVersionThenRun", {"-showversion", "kxtest.Echo", "z"}},
     {"ShowVersionOnStandardOutput", {"--show-version", "kxtest.Echo"}},
+    // The launcher helper's settings report, before the program runs.
+    {"ShowSettings", {"-XshowSettings:vm", "kxtest.Echo"}},
+    {"ShowSettingsWithSizes", {"-XshowSettings:vm", "-Xmx300m", "-Xss2m", "kxtest.Echo"}},
     // The launcher's variable, with its note and its limits.
     {"JdkJavaOptions", {"kxtest.Props", "kx.a", "kx.b"}, true,
      {{"JDK_JAVA_OPTIONS", "-Dkx.a=1 '-Dkx.b=x y'"}}},
@@ -145,6 +148,43 @@ TEST(KxhostLauncher, ClassPathWildcardsAreTheFoldersJars) {
     EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
     EXPECT_EQ(kxhost.out, java.out);
     EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// java's text with its program name as kxhost's ("kxhost run"), without the
+// lines on choosing among the JVMs of the runtime's jvm.cfg (kxhost has one).
+std::string AsKxhostsUsage(const std::string& text) {
+  std::string out;
+  for (std::string line : Lines(text)) {
+    if (line.find("\t  to select the \"") != std::string::npos) continue;
+    for (size_t at = line.find("java [options]"); at != std::string::npos;
+         at = line.find("java [options]", at)) {
+      line.replace(at, 4, "kxhost run");
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// -help, -X and no class at all: java's usage from the launcher helper, on
+// java's stream, with java's status.
+TEST(KxhostLauncher, UsageIsJavas) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-help"}, {"-?"}, {"-X"}, {"--help-extra"}, {}}) {
+    SCOPED_TRACE(args.empty() ? "no class" : args[0]);
+    ProcessResult java = RunJava(args);
+    std::vector<std::string> with_run = args;
+    with_run.insert(with_run.begin(), "run");
+    ProcessResult kxhost = RunKxhost(with_run);
+    EXPECT_EQ(kxhost.status, java.status);
+    EXPECT_EQ(kxhost.out, AsKxhostsUsage(java.out));
+    EXPECT_EQ(kxhost.err, AsKxhostsUsage(java.err));
   }
 }
 

@@ -36,7 +36,6 @@ const UsageCase kUsageCases[] = {
     {"JsonIsOnlyForInfo", {"run", "--json", "A"}, "unknown option '--json' for 'run'"},
     {"ModuleWithoutValue", {"info", "--module"}, "option '--module' needs a value"},
     {"ClassPathWithoutValue", {"run", "--class-path"}, "option '--class-path' needs a value"},
-    {"RunWithoutClass", {"run"}, "run: missing CLASS"},
     {"RunEmptyClass", {"run", ""}, "run: CLASS is empty"},
     {"CallWithoutAnything", {"call"}, "missing CLASS, METHOD and SIGNATURE"},
     {"CallWithoutSignature", {"call", "A", "m"}, "missing SIGNATURE"},
@@ -72,7 +71,6 @@ const UsageCase kUsageCases[] = {
     {"ArrayArgument", {"call", "A", "m", "([I)V", "1"}, "is not supported"},
     // Launcher options: only the known forms, only where they belong.
     {"UnknownLauncherWord", {"run", "-foo", "A"}, "unknown option '-foo' for 'run'"},
-    {"BareX", {"run", "-X", "A"}, "unknown option '-X' for 'run'"},
     {"BareD", {"call", "-D", "A", "m", "()V"}, "unknown option '-D' for 'call'"},
     {"JvmOptionBeforeTheCommand", {"-Xmx1g", "run", "A"}, "unknown option '-Xmx1g'"},
     {"ModuleOptionWithoutValue", {"run", "--add-opens"}, "option '--add-opens' needs a value"},
@@ -81,7 +79,6 @@ const UsageCase kUsageCases[] = {
     {"JarForInfo", {"info", "-jar", "x.jar"}, "unknown option '-jar' for 'info'"},
     {"VersionForInfo", {"info", "-version"}, "unknown option '-version' for 'info'"},
     {"JarCallWithoutSignature", {"call", "-jar", "x.jar", "m"}, "missing SIGNATURE"},
-    {"RunWithOptionsOnly", {"run", "-Dx=y"}, "run: missing CLASS (or -jar FILE)"},
     {"LogFileInAMissingDirectory",
      {"--log-file", "/kx-test-missing/dir/vm.log", "info"},
      "--log-file /kx-test-missing/dir/vm.log: the directory /kx-test-missing/dir does not exist"},

@@ -130,6 +130,19 @@ class Parser {
         if (info) return UnknownOption(arg);
         SetJavaVersion(option.kind);
         return true;
+      case LauncherKind::kShowSettings:
+        if (info) return UnknownOption(arg);
+        line_.showSettings = arg;
+        return true;
+      case LauncherKind::kJavaHelp:
+      case LauncherKind::kJavaExtraHelp:
+      case LauncherKind::kJavaExtraHelpOut:
+        if (line_.command != Command::kRun) return UnknownOption(arg);
+        line_.javaHelp = option.kind == LauncherKind::kJavaExtraHelp ? CommandLine::JavaHelp::kExtra
+                         : option.kind == LauncherKind::kJavaExtraHelpOut
+                             ? CommandLine::JavaHelp::kExtraOut
+                             : CommandLine::JavaHelp::kHelp;
+        return true;
       case LauncherKind::kUnknown:
         break;
     }
@@ -203,7 +216,8 @@ class Parser {
       case Command::kNone:
         return Fail("missing command");
       case Command::kRun:
-        return count >= 1 || version_only || Fail("run: missing CLASS (or -jar FILE)");
+        // Without a class, run prints java's usage, as java does.
+        return true;
       case Command::kCall:
         if (version_only && count == 0) return true;
         if (count == 0) return Fail("call: missing CLASS, METHOD and SIGNATURE");

@@ -35,6 +35,9 @@ struct CommandLine {
   VersionRequest javaVersion = VersionRequest::kNone;
   bool javaVersionToStdout = false;  // --version, --show-version
   bool json = false;
+  std::string showSettings;  // -XshowSettings[:...] as given, empty when not
+  // -help, -?, -X, --help-extra: java's usage instead of running a class.
+  enum class JavaHelp { kNone, kHelp, kExtra, kExtraOut } javaHelp = JavaHelp::kNone;
   // run: CLASS ARGS...; call: CLASS METHOD SIGNATURE ARGS... (without CLASS
   // after -jar); help: [COMMAND]
   std::vector<std::string> arguments;

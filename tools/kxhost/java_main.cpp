@@ -110,6 +110,44 @@ void DispatchUncaught(JNIEnv* env, bool* out_of_memory) {
 
 }  // namespace
 
+void ShowSettings(JNIEnv* env, const std::string& option, jlong initial_heap, jlong max_heap,
+                  jlong stack) {
+  jclass helper = env->FindClass(kHelperClass);
+  jmethodID show = helper != nullptr ? env->GetStaticMethodID(helper, "showSettings",
+                                                              "(ZLjava/lang/String;JJJ)V")
+                                     : nullptr;
+  jstring text = show != nullptr ? NewJavaString(env, option) : nullptr;
+  if (text != nullptr) env->CallStaticVoidMethod(helper, show, JNI_TRUE, text, initial_heap, max_heap, stack);
+  env->ExceptionClear();
+  env->DeleteLocalRef(text);
+  env->DeleteLocalRef(helper);
+}
+
+void PrintUsage(JNIEnv* env, const std::string& program, Usage usage, bool to_stderr) {
+  jclass helper = env->FindClass(kHelperClass);
+  if (helper == nullptr) {
+    env->ExceptionClear();
+    return;
+  }
+  // Since JDK 22 java prints a short usage when no class is given.
+  const char* name = usage == Usage::kExtra ? "printXUsageMessage" : "printHelpMessage";
+  jmethodID print = nullptr;
+  if (usage == Usage::kNoClass) {
+    print = env->GetStaticMethodID(helper, "printConciseUsageMessage", "(Z)V");
+    env->ExceptionClear();
+  }
+  if (print == nullptr) print = env->GetStaticMethodID(helper, name, "(Z)V");
+  jmethodID init = env->GetStaticMethodID(helper, "initHelpMessage", "(Ljava/lang/String;)V");
+  jstring text = init != nullptr && print != nullptr ? NewJavaString(env, program) : nullptr;
+  if (text != nullptr) {
+    env->CallStaticVoidMethod(helper, init, text);
+    if (!env->ExceptionCheck()) env->CallStaticVoidMethod(helper, print, to_stderr ? JNI_TRUE : JNI_FALSE);
+  }
+  env->ExceptionClear();
+  env->DeleteLocalRef(text);
+  env->DeleteLocalRef(helper);
+}
+
 jlong LargestHeap(JNIEnv* env) {
   jclass runtime_class = env->FindClass("java/lang/Runtime");
   jmethodID get = runtime_class != nullptr

@@ -24,6 +24,16 @@ enum class MainSource { kClass = 1, kJar = 2 };
 int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
                 const std::vector<std::string>& args, bool* out_of_memory);
 
+// -XshowSettings[:...]: the launcher helper's report on standard error;
+// the sizes are those the command line gave (-Xms, -Xmx, -Xss), else 0.
+void ShowSettings(JNIEnv* env, const std::string& option, jlong initial_heap, jlong max_heap,
+                  jlong stack);
+
+// The launcher's usage, naming program: the whole help (-help, -X for the
+// extra options), or what java prints when no class is given.
+enum class Usage { kHelp, kExtra, kNoClass };
+void PrintUsage(JNIEnv* env, const std::string& program, Usage usage, bool to_stderr);
+
 // Runtime.maxMemory(): the largest heap, in bytes; -1 when it cannot be told.
 jlong LargestHeap(JNIEnv* env);
 

@@ -43,12 +43,20 @@ bool ParseSize(const std::string& text, std::size_t* bytes) {
 
 }  // namespace
 
-std::size_t MainThreadStack(const CommandLine& line) {
-  std::size_t stack = 0;
+std::size_t LastSizeOption(const CommandLine& line, const char* prefix) {
+  const size_t length = std::char_traits<char>::length(prefix);
+  std::size_t size = 0;
   for (const std::string& option : line.jvmOptions) {
     std::size_t bytes = 0;
-    if (option.compare(0, 4, "-Xss") == 0 && ParseSize(option.substr(4), &bytes)) stack = bytes;
+    if (option.compare(0, length, prefix) == 0 && ParseSize(option.substr(length), &bytes)) {
+      size = bytes;
+    }
   }
+  return size;
+}
+
+std::size_t MainThreadStack(const CommandLine& line) {
+  const std::size_t stack = LastSizeOption(line, "-Xss");
   if (stack == 0) return kDefaultJavaStack;
   return stack < kSmallestStack ? kSmallestStack : stack;
 }

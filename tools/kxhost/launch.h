@@ -13,6 +13,10 @@ namespace kxhost {
 // The host's class path is the jar of -jar, else the one of -cp.
 StartRequest StartRequestFor(const CommandLine& line);
 
+// The size the last option of the command line with this prefix ("-Xss",
+// "-Xmx", "-Xms") gives, in the launcher's syntax; 0 when there is none.
+std::size_t LastSizeOption(const CommandLine& line, const char* prefix);
+
 // The stack of the thread that runs the JVM and main, as the java launcher
 // sizes it: the last -Xss of the command line, else the JVM's default.
 std::size_t MainThreadStack(const CommandLine& line);

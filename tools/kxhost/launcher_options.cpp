@@ -56,6 +56,12 @@ LauncherOption ClassifyLauncherOption(const std::string& word) {
     if (MatchWithValue(word, name, &option)) return option;
   }
   if (word == "-server" || word == "-client") return Option(LauncherKind::kIgnored, word);
+  if (word == "-XshowSettings" || StartsWith(word, "-XshowSettings:")) {
+    return Option(LauncherKind::kShowSettings, word);
+  }
+  if (word == "-help" || word == "-?") return Option(LauncherKind::kJavaHelp, word);
+  if (word == "-X") return Option(LauncherKind::kJavaExtraHelp, word);
+  if (word == "--help-extra") return Option(LauncherKind::kJavaExtraHelpOut, word);
   if (word == "-version") return Option(LauncherKind::kVersion, word);
   if (word == "--version") return Option(LauncherKind::kVersionOut, word);
   if (word == "-showversion") return Option(LauncherKind::kShowVersion, word);

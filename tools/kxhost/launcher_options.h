@@ -17,6 +17,10 @@ enum class LauncherKind {
   kVersionOut,      // --version: the same on standard output
   kShowVersion,     // -showversion: versions on standard error, then run
   kShowVersionOut,  // --show-version: the same on standard output
+  kShowSettings,    // -XshowSettings[:...]: the launcher helper's report, then run
+  kJavaHelp,        // -help, -?: java's usage on standard error
+  kJavaExtraHelp,   // -X: java's help on extra options on standard error
+  kJavaExtraHelpOut,  // --help-extra: the same on standard output
 };
 
 struct LauncherOption {

@@ -27,12 +27,32 @@ void ReportHeap(JNIEnv* env, const CommandLine& line) {
 
 // Everything between the start and the end of the JVM; every JNI reference
 // made here is gone when it returns.
+// What java does before it runs a class: -XshowSettings, the versions,
+// and its usage when asked or when there is no class. True when the
+// command ends there, with *status.
+bool BeforeMain(const Session& session, JNIEnv* env, const CommandLine& line, int* status) {
+  if (!line.showSettings.empty()) {
+    ShowSettings(env, line.showSettings, static_cast<jlong>(LastSizeOption(line, "-Xms")),
+                 static_cast<jlong>(LastSizeOption(line, "-Xmx")),
+                 static_cast<jlong>(LastSizeOption(line, "-Xss")));
+  }
+  if (ShowVersionIfAsked(session, line, status)) return true;
+  const bool no_class = line.arguments.empty() && line.jarFile.empty();
+  if (line.javaHelp == CommandLine::JavaHelp::kNone && !no_class) return false;
+  Usage usage = line.javaHelp == CommandLine::JavaHelp::kNone ? Usage::kNoClass
+                : line.javaHelp == CommandLine::JavaHelp::kHelp ? Usage::kHelp
+                                                                 : Usage::kExtra;
+  PrintUsage(env, "kxhost run", usage, line.javaHelp != CommandLine::JavaHelp::kExtraOut);
+  *status = line.javaHelp == CommandLine::JavaHelp::kNone ? kExitFailure : kExitOk;
+  return true;
+}
+
 int RunJava(const Session& session, const CommandLine& line) {
   int status = kExitOk;
-  if (ShowVersionIfAsked(session, line, &status)) return status;
   std::string error;
   JNIEnv* env = ThreadEnv(session.vm(), &error);
   if (env == nullptr) return Report(kExitFailure, error);
+  if (BeforeMain(session, env, line, &status)) return status;
   bool out_of_memory = false;
   if (!line.jarFile.empty()) {
     status = RunJavaMain(env, MainSource::kJar, line.jarFile, line.arguments, &out_of_memory);
