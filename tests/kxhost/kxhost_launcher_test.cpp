@@ -190,3 +190,29 @@ TEST(KxhostLauncher, UsageIsJavas) {
 
 }  // namespace
 }  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// A program in one source file runs as under java, and a compilation
+// error reads the same.
+TEST(KxhostLauncher, SourceFileRunsAsUnderJava) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "Greet.java",
+                     "public class Greet {\n  public static void main(String[] a) {\n"
+                     "    System.out.println(\"greet \" + String.join(\"+\", a));\n  }\n}\n");
+  kx_test::WriteFile(dir / "Broken.java", "class Broken { void x( }\n");
+  for (const char* file : {"Greet.java", "Broken.java"}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> args = {dir / file, "a", "b"};
+    ProcessResult java = RunJava(args);
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/kxhost/exit_status.h"
+#include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
 namespace kxhost {
@@ -146,6 +147,28 @@ void PrintUsage(JNIEnv* env, const std::string& program, Usage usage, bool to_st
   env->ExceptionClear();
   env->DeleteLocalRef(text);
   env->DeleteLocalRef(helper);
+}
+
+bool IsSourceFile(const std::string& what) {
+  const std::string tail = ".java";
+  return what.size() > tail.size() &&
+         what.compare(what.size() - tail.size(), tail.size(), tail) == 0 &&
+         sys::IsRegularFile(what);
+}
+
+std::string SourceLauncherEntry(JNIEnv* env) {
+  // SourceLauncher since JDK 22, Main before.
+  for (const char* name : {"com/sun/tools/javac/launcher/SourceLauncher",
+                           "com/sun/tools/javac/launcher/Main"}) {
+    jclass found = env->FindClass(name);
+    env->ExceptionClear();
+    if (found == nullptr) continue;
+    env->DeleteLocalRef(found);
+    std::string dotted = name;
+    for (char& c : dotted) c = c == '/' ? '.' : c;
+    return "jdk.compiler/" + dotted;
+  }
+  return std::string();
 }
 
 jlong LargestHeap(JNIEnv* env) {

@@ -14,7 +14,16 @@
 namespace kxhost {
 
 // How the launcher names what it runs (LauncherHelper's modes).
-enum class MainSource { kClass = 1, kJar = 2 };
+enum class MainSource { kClass = 1, kJar = 2, kSourceFile = 4 };
+
+// "Hello.java": run takes it as a program in one source file, as java does
+// (a name that ends in .java and names a file).
+bool IsSourceFile(const std::string& what);
+
+// The entry class of the JDK's source launcher (module jdk.compiler, which
+// the JVM must have been given with --add-modules=ALL-DEFAULT): its name as
+// the launcher helper takes it, or empty when this runtime has none.
+std::string SourceLauncherEntry(JNIEnv* env);
 
 // Runs main of the class (or of the jar's Main-Class) with args. Returns
 // 0 when main returns, 1 when it throws; a main class that cannot be used

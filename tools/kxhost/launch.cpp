@@ -6,6 +6,7 @@
 #include "tools/kxhost/class_path.h"
 #include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/jar_manifest.h"
+#include "tools/kxhost/java_main.h"
 #include "tools/kxhost/launcher_defaults.h"
 #include "tools/kxhost/version.h"
 
@@ -71,6 +72,10 @@ StartRequest StartRequestFor(const CommandLine& line) {
   request.jvmOptions = LauncherAdditions(line);
   request.jvmOptions.insert(request.jvmOptions.end(), line.jvmOptions.begin(),
                             line.jvmOptions.end());
+  if (line.command == Command::kRun && line.jarFile.empty() && !line.arguments.empty() &&
+      IsSourceFile(line.arguments[0])) {
+    request.jvmOptions.push_back("--add-modules=ALL-DEFAULT");
+  }
   if (line.command == Command::kRun) {
     // What the java launcher tells the JVM about itself and the program
     // (jps and jcmd show the command).

@@ -56,6 +56,11 @@ int RunJava(const Session& session, const CommandLine& line) {
   bool out_of_memory = false;
   if (!line.jarFile.empty()) {
     status = RunJavaMain(env, MainSource::kJar, line.jarFile, line.arguments, &out_of_memory);
+  } else if (IsSourceFile(line.arguments[0])) {
+    // The source launcher's arguments are the file and the program's.
+    const std::string entry = SourceLauncherEntry(env);
+    if (entry.empty()) return Report(kExitFailure, "this Java runtime cannot run source files");
+    status = RunJavaMain(env, MainSource::kSourceFile, entry, line.arguments, &out_of_memory);
   } else {
     std::vector<std::string> args(line.arguments.begin() + 1, line.arguments.end());
     status = RunJavaMain(env, MainSource::kClass, line.arguments[0], args, &out_of_memory);
