@@ -216,3 +216,37 @@ TEST(KxhostLauncher, SourceFileRunsAsUnderJava) {
 
 }  // namespace
 }  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// -p/--module-path and -m: the main class of a module, compiled here with
+// the test JDK's javac; a module that is not there fails as under java.
+TEST(KxhostLauncher, ModuleMainClassRunsAsUnderJava) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "src/module-info.java", "module kx.mod { }\n");
+  kx_test::WriteFile(dir / "src/kx/mod/Main.java",
+                     "package kx.mod;\npublic class Main {\n  public static void main(String[] a) {\n"
+                     "    System.out.println(Main.class.getModule().getName() + \" \" + a.length + \" \"\n"
+                     "        + System.getProperty(\"jdk.module.main\"));\n  }\n}\n");
+  const std::string javac = kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/bin/javac";
+  ASSERT_EQ(kx_test::RunProgram({javac, "-d", dir / "mods/kx.mod", dir / "src/module-info.java",
+                                 dir / "src/kx/mod/Main.java"}),
+            0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-p", dir / "mods", "-m", "kx.mod/kx.mod.Main", "x", "-y"},
+        {"--module-path=" + (dir / "mods"), "-m", "kx.mod/kx.mod.Main"},
+        {"-p", dir / "mods", "-m", "kx.none"}}) {
+    SCOPED_TRACE(args.back());
+    ProcessResult java = RunJava(args);
+    std::vector<std::string> with_run = args;
+    with_run.insert(with_run.begin(), "run");
+    ProcessResult kxhost = RunKxhost(with_run);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test

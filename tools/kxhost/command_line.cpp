@@ -130,6 +130,13 @@ class Parser {
         if (info) return UnknownOption(arg);
         SetJavaVersion(option.kind);
         return true;
+      case LauncherKind::kMainModule:
+        if (line_.command != Command::kRun) return UnknownOption(arg);
+        if (value.empty()) return Fail("-m: the module name is empty");
+        line_.mainModule = value;
+        // The module stands in for the class: the words after it are arguments.
+        argumentsStarted_ = true;
+        return true;
       case LauncherKind::kShowSettings:
         if (info) return UnknownOption(arg);
         line_.showSettings = arg;

@@ -31,6 +31,7 @@ struct CommandLine {
   bool hasClassPath = false;
   std::string classPath;
   std::string jarFile;  // -jar FILE: its Main-Class is the class, it is the class path
+  std::string mainModule;  // run -m MODULE[/CLASS]
   std::vector<std::string> jvmOptions;  // in command-line order
   VersionRequest javaVersion = VersionRequest::kNone;
   bool javaVersionToStdout = false;  // --version, --show-version

@@ -14,7 +14,7 @@
 namespace kxhost {
 
 // How the launcher names what it runs (LauncherHelper's modes).
-enum class MainSource { kClass = 1, kJar = 2, kSourceFile = 4 };
+enum class MainSource { kClass = 1, kJar = 2, kModule = 3, kSourceFile = 4 };
 
 // "Hello.java": run takes it as a program in one source file, as java does
 // (a name that ends in .java and names a file).

@@ -72,19 +72,24 @@ StartRequest StartRequestFor(const CommandLine& line) {
   request.jvmOptions = LauncherAdditions(line);
   request.jvmOptions.insert(request.jvmOptions.end(), line.jvmOptions.begin(),
                             line.jvmOptions.end());
-  if (line.command == Command::kRun && line.jarFile.empty() && !line.arguments.empty() &&
+  if (line.command == Command::kRun && line.jarFile.empty() && line.mainModule.empty() &&
+      !line.arguments.empty() &&
       IsSourceFile(line.arguments[0])) {
     request.jvmOptions.push_back("--add-modules=ALL-DEFAULT");
   }
   if (line.command == Command::kRun) {
     // What the java launcher tells the JVM about itself and the program
     // (jps and jcmd show the command).
-    std::string command = line.jarFile.empty() ? std::string() : line.jarFile;
+    std::string command = !line.jarFile.empty() ? line.jarFile : line.mainModule;
     for (const std::string& word : line.arguments) {
       command += command.empty() ? word : " " + word;
     }
     request.jvmOptions.push_back("-Dsun.java.command=" + command);
     request.jvmOptions.push_back("-Dsun.java.launcher=SUN_STANDARD");
+    if (!line.mainModule.empty()) {
+      request.jvmOptions.push_back("-Djdk.module.main=" +
+                                   line.mainModule.substr(0, line.mainModule.find('/')));
+    }
   }
   return request;
 }

@@ -20,8 +20,9 @@ constexpr const char* kJvmPrefixes[] = {"-D",          "-XX:",       "-X",
 // Options whose value the launcher takes as the next word; the JVM wants
 // them as one word, "--name=value".
 constexpr const char* kModuleOptions[] = {
-    "--add-opens",   "--add-exports",          "--add-reads",
-    "--add-modules", "--enable-native-access", "--illegal-access",
+    "--add-opens",     "--add-exports",          "--add-reads",           "--add-modules",
+    "--enable-native-access", "--illegal-access", "--module-path",       "--upgrade-module-path",
+    "--limit-modules", "--patch-module",
 };
 
 LauncherOption Option(LauncherKind kind, const std::string& name, bool takes_value = false) {
@@ -51,6 +52,9 @@ LauncherOption ClassifyLauncherOption(const std::string& word) {
     if (MatchWithValue(word, name, &option)) return option;
   }
   if (word == "-jar") return Option(LauncherKind::kJar, word, true);
+  if (word == "-m") return Option(LauncherKind::kMainModule, word, true);
+  // -p is the launcher's short name of --module-path.
+  if (word == "-p") return Option(LauncherKind::kModuleOption, "--module-path", true);
   for (const char* name : kModuleOptions) {
     LauncherOption option = Option(LauncherKind::kModuleOption, name, true);
     if (MatchWithValue(word, name, &option)) return option;

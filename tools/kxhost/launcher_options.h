@@ -10,6 +10,7 @@ enum class LauncherKind {
   kUnknown,         // not a launcher option kxhost knows
   kClassPath,       // -cp, -classpath, --class-path: the host's class path
   kJar,             // -jar FILE
+  kMainModule,      // -m MODULE[/CLASS]: the main class of a module
   kJvmOption,       // given to the JVM as it is written (-D..., -X..., -ea, ...)
   kModuleOption,    // --add-opens and the like: given to the JVM as --name=value
   kIgnored,         // -server, -client: the one JVM there is

@@ -37,7 +37,7 @@ bool BeforeMain(const Session& session, JNIEnv* env, const CommandLine& line, in
                  static_cast<jlong>(LastSizeOption(line, "-Xss")));
   }
   if (ShowVersionIfAsked(session, line, status)) return true;
-  const bool no_class = line.arguments.empty() && line.jarFile.empty();
+  const bool no_class = line.arguments.empty() && line.jarFile.empty() && line.mainModule.empty();
   if (line.javaHelp == CommandLine::JavaHelp::kNone && !no_class) return false;
   Usage usage = line.javaHelp == CommandLine::JavaHelp::kNone ? Usage::kNoClass
                 : line.javaHelp == CommandLine::JavaHelp::kHelp ? Usage::kHelp
@@ -56,6 +56,8 @@ int RunJava(const Session& session, const CommandLine& line) {
   bool out_of_memory = false;
   if (!line.jarFile.empty()) {
     status = RunJavaMain(env, MainSource::kJar, line.jarFile, line.arguments, &out_of_memory);
+  } else if (!line.mainModule.empty()) {
+    status = RunJavaMain(env, MainSource::kModule, line.mainModule, line.arguments, &out_of_memory);
   } else if (IsSourceFile(line.arguments[0])) {
     // The source launcher's arguments are the file and the program's.
     const std::string entry = SourceLauncherEntry(env);
