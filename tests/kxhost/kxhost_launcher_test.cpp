@@ -250,3 +250,32 @@ TEST(KxhostLauncher, ModuleMainClassRunsAsUnderJava) {
 
 }  // namespace
 }  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// @FILE before the class: the file's words as java reads them (quotes,
+// escapes and a continued line in quotes, comments); after the class, and
+// in a file, "@..." is a plain word; "@@" escapes; a missing file fails.
+TEST(KxhostLauncher, ArgumentFilesAreReadAsJavaReadsThem) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "args",
+                     "-cp " + FixtureJar() + "\n# a comment\n\"-Dkx.a=x  y\" '-Dkx.b=tab\\there'\n"
+                     "-Dkx.c=\"one\\\n      line\" kxtest.Props kx.a kx.b kx.c @inner\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"@" + (dir / "args"), "@" + (dir / "args")},
+        {"-cp", FixtureJar(), "kxtest.Echo", "@@x", "@" + (dir / "args")},
+        {"@" + (dir / "missing")}}) {
+    SCOPED_TRACE(args[0]);
+    ProcessResult java = RunJava(args);
+    std::vector<std::string> with_run = args;
+    with_run.insert(with_run.begin(), "run");
+    ProcessResult kxhost = RunKxhost(with_run);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tools/kxhost/arg_files.h"
 #include "tools/kxhost/launcher_options.h"
 
 namespace kxhost {
@@ -115,6 +116,9 @@ class Parser {
         return true;
       case LauncherKind::kIgnored:
         return true;
+      case LauncherKind::kDisableArgFiles:
+        argFilesOff_ = true;
+        return true;
       case LauncherKind::kJar:
         if (info) return UnknownOption(arg);
         if (*index < environmentEnd_) return EnvironmentError("Option -jar is not allowed");
@@ -182,6 +186,11 @@ class Parser {
     for (size_t i = 0; i < args_.size(); ++i) {
       const std::string& arg = args_[i];
       if (!options_done && argumentsStarted_) options_done = true;
+      if (!options_done && line_.command == Command::kRun && IsArgFile(i)) {
+        if (!ExpandArgFile(i)) return false;
+        --i;  // the file's first word, if any, is next
+        continue;
+      }
       if (!options_done && arg == "--") {
         options_done = true;
       } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
@@ -203,9 +212,45 @@ class Parser {
   }
 
   void TakeEnvironmentOptions(size_t at) {
-    args_.insert(args_.begin() + static_cast<long>(at), environmentOptions_.begin(),
-                 environmentOptions_.end());
+    Insert(at, environmentOptions_, false);
     environmentEnd_ = at + environmentOptions_.size();
+  }
+
+  void Insert(size_t at, const std::vector<std::string>& words, bool from_file) {
+    if (literal_.size() < args_.size()) literal_.resize(args_.size(), false);
+    args_.insert(args_.begin() + static_cast<long>(at), words.begin(), words.end());
+    literal_.insert(literal_.begin() + static_cast<long>(at), words.size(), from_file);
+  }
+
+  // "@FILE" before run's class, unless it came from a file itself or
+  // --disable-@files was given; "@@word" is the word "@word".
+  bool IsArgFile(size_t i) {
+    const std::string& arg = args_[i];
+    if (arg.size() < 2 || arg[0] != '@' || argFilesOff_) return false;
+    if (i < literal_.size() && literal_[i]) return false;
+    if (arg[1] == '@') {
+      args_[i].erase(0, 1);
+      if (literal_.size() <= i) literal_.resize(i + 1, false);
+      literal_[i] = true;
+      return false;
+    }
+    return true;
+  }
+
+  // Replaces args_[i] by the words of its file.
+  bool ExpandArgFile(size_t i) {
+    const std::string path = args_[i].substr(1);
+    std::vector<std::string> words;
+    if (!ReadArgFile(path, &words)) {
+      launcherError_ = true;
+      return Fail("Error: could not open `" + path + "'");
+    }
+    args_.erase(args_.begin() + static_cast<long>(i));
+    if (i < literal_.size()) literal_.erase(literal_.begin() + static_cast<long>(i));
+    if (environmentEnd_ > i) --environmentEnd_;
+    Insert(i, words, true);
+    if (environmentEnd_ > i) environmentEnd_ += words.size();
+    return true;
   }
 
   // The java launcher's words for what JDK_JAVA_OPTIONS may not hold.
@@ -242,6 +287,8 @@ class Parser {
   std::vector<std::string> args_;
   const std::vector<std::string>& environmentOptions_;
   size_t environmentEnd_ = 0;  // args_[..environmentEnd_) after run's word came from there
+  std::vector<bool> literal_;  // per word of args_: from an @ file, or "@@": never expanded
+  bool argFilesOff_ = false;   // --disable-@files
   CommandLine line_;
   std::string error_;
   bool launcherError_ = false;

@@ -60,6 +60,7 @@ LauncherOption ClassifyLauncherOption(const std::string& word) {
     if (MatchWithValue(word, name, &option)) return option;
   }
   if (word == "-server" || word == "-client") return Option(LauncherKind::kIgnored, word);
+  if (word == "--disable-@files") return Option(LauncherKind::kDisableArgFiles, word);
   if (word == "-XshowSettings" || StartsWith(word, "-XshowSettings:")) {
     return Option(LauncherKind::kShowSettings, word);
   }

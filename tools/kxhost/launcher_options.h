@@ -14,6 +14,7 @@ enum class LauncherKind {
   kJvmOption,       // given to the JVM as it is written (-D..., -X..., -ea, ...)
   kModuleOption,    // --add-opens and the like: given to the JVM as --name=value
   kIgnored,         // -server, -client: the one JVM there is
+  kDisableArgFiles,  // --disable-@files: no @FILE is expanded after it
   kVersion,         // -version: versions on standard error, then end
   kVersionOut,      // --version: the same on standard output
   kShowVersion,     // -showversion: versions on standard error, then run
