@@ -186,6 +186,44 @@ jlong LargestHeap(JNIEnv* env) {
   return bytes;
 }
 
+bool HasLauncherHelper(JNIEnv* env) {
+  jclass helper = env->FindClass(kHelperClass);
+  env->ExceptionClear();
+  if (helper == nullptr) return false;
+  env->DeleteLocalRef(helper);
+  return true;
+}
+
+int RunPlainMain(JNIEnv* env, const std::string& class_name, const std::vector<std::string>& args,
+                 bool* out_of_memory) {
+  *out_of_memory = false;
+  std::string slashed = class_name;
+  for (char& c : slashed) c = c == '.' ? '/' : c;
+  jclass main_class = env->FindClass(slashed.c_str());
+  if (main_class == nullptr) {
+    env->ExceptionClear();
+    std::fprintf(stderr, "Error: Could not find or load main class %s\n", class_name.c_str());
+    return kExitFailure;
+  }
+  jmethodID main = env->GetStaticMethodID(main_class, "main", kArgsMain);
+  if (main == nullptr && !env->ExceptionCheck()) {
+    std::fprintf(stderr,
+                 "Error: Main method not found in class %s, please define the main method as:\n"
+                 "   public static void main(String[] args)\n",
+                 class_name.c_str());
+    env->DeleteLocalRef(main_class);
+    return kExitFailure;
+  }
+  jobjectArray array = main != nullptr ? MakeArguments(env, args) : nullptr;
+  std::fflush(stdout);
+  if (array != nullptr) env->CallStaticVoidMethod(main_class, main, array);
+  bool thrown = env->ExceptionCheck() == JNI_TRUE;
+  if (thrown) DispatchUncaught(env, out_of_memory);
+  env->DeleteLocalRef(array);
+  env->DeleteLocalRef(main_class);
+  return thrown || array == nullptr ? kExitFailure : kExitOk;
+}
+
 int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
                 const std::vector<std::string>& args, bool* out_of_memory) {
   *out_of_memory = false;

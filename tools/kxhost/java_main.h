@@ -43,6 +43,15 @@ void ShowSettings(JNIEnv* env, const std::string& option, jlong initial_heap, jl
 enum class Usage { kHelp, kExtra, kNoClass };
 void PrintUsage(JNIEnv* env, const std::string& program, Usage usage, bool to_stderr);
 
+// A runtime without the launcher helper (a JVM that is not the JDK's):
+// main(String[]) of the class, found by JNI, with the launcher's wording
+// for a class or a main that is not there. Returns as RunJavaMain.
+int RunPlainMain(JNIEnv* env, const std::string& class_name, const std::vector<std::string>& args,
+                 bool* out_of_memory);
+
+// Whether this runtime has the JDK's launcher helper.
+bool HasLauncherHelper(JNIEnv* env);
+
 // Runtime.maxMemory(): the largest heap, in bytes; -1 when it cannot be told.
 jlong LargestHeap(JNIEnv* env);
 

@@ -25,6 +25,19 @@ void ReportHeap(JNIEnv* env, const CommandLine& line) {
   Report(kExitFailure, text);
 }
 
+// A JVM that is not the JDK's: a class, or the Main-Class of a jar.
+int RunWithoutHelper(const Session& session, JNIEnv* env, const CommandLine& line,
+                     bool* out_of_memory) {
+  std::string class_name;
+  size_t rest = 0;
+  std::string error;
+  if (!line.mainModule.empty()) return Report(kExitFailure, "this Java runtime has no modules");
+  if (!ClassToUse(session, line, &class_name, &rest, &error)) return Report(kExitFailure, error);
+  std::vector<std::string> args(line.arguments.begin() + static_cast<long>(rest),
+                                line.arguments.end());
+  return RunPlainMain(env, class_name, args, out_of_memory);
+}
+
 // Everything between the start and the end of the JVM; every JNI reference
 // made here is gone when it returns.
 // What java does before it runs a class: -XshowSettings, the versions,
@@ -54,7 +67,9 @@ int RunJava(const Session& session, const CommandLine& line) {
   if (env == nullptr) return Report(kExitFailure, error);
   if (BeforeMain(session, env, line, &status)) return status;
   bool out_of_memory = false;
-  if (!line.jarFile.empty()) {
+  if (!HasLauncherHelper(env)) {
+    status = RunWithoutHelper(session, env, line, &out_of_memory);
+  } else if (!line.jarFile.empty()) {
     status = RunJavaMain(env, MainSource::kJar, line.jarFile, line.arguments, &out_of_memory);
   } else if (!line.mainModule.empty()) {
     status = RunJavaMain(env, MainSource::kModule, line.mainModule, line.arguments, &out_of_memory);
