@@ -2,6 +2,9 @@
 // non-zero status, never a signal. None of these may start a JVM.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "tests/kxhost/kxhost_process.h"
 #include "tests/support/system_java.h"
 #include "tests/support/test_support.h"
@@ -122,18 +125,73 @@ TEST(KxhostHelp, GeneralHelpNamesTheEnvironment) {
   }
 }
 
-TEST(KxhostHelp, RunHelpListsTheLauncherOptions) {
-  ProcessResult result = RunKxhost({"help", "run"});
-  for (const char* option : {"-classpath", "-jar FILE", "-Dname=value", "-XX:", "-ea", "-verbose",
-                             "_JAVA_OPTIONS", "-version", "--show-version"}) {
-    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+// Whether kxhost takes the option before --help (which ends the command
+// once the line is read): as it is, with a value after it, or with text
+// joined to it (-XX:..., -javaagent:...).
+bool Accepted(const std::string& command, const std::string& option) {
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{option}, {option, "x"}, {option + "x"}}) {
+    // --help first: after -jar or -m the words are the program's.
+    std::vector<std::string> args = {command, "--help"};
+    args.insert(args.end(), form.begin(), form.end());
+    if (RunKxhost(args).status == 0) return true;
   }
+  return false;
 }
 
-TEST(KxhostHelp, CallHelpNamesTheJniEnvRoute) {
-  ProcessResult result = RunKxhost({"call", "--help"});
-  EXPECT_NE(result.out.find("GetJNIEnv"), std::string::npos);
-  EXPECT_NE(result.out.find("CallStatic<Type>MethodA"), std::string::npos);
+// The options a help text names: words that start with "-" after a space,
+// a comma, a slash or a bracket, up to a space, a comma, "[", "=", "." or ")"
+// (a trailing ":" stays: "-javaagent:" takes its text joined to it).
+std::set<std::string> NamedOptions(const std::string& help) {
+  std::set<std::string> named;
+  std::regex option(R"((?:^|[\s,(/\[])(--?[A-Za-z@?][A-Za-z0-9@?:-]*))");
+  for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
+    named.insert((*it)[1]);
+  }
+  return named;
+}
+
+struct CommandOptions {
+  const char* command;
+  // What the command accepts, written as its help would name it.
+  std::vector<std::string> accepted;
+};
+
+const CommandOptions kCommandOptions[] = {
+    {"run",
+     {"-cp", "-classpath", "--class-path", "-jar", "-m", "-p", "--module-path",
+      "--upgrade-module-path", "--limit-modules", "--patch-module", "-D", "-X", "-XX:", "-ea",
+      "-da", "-esa", "-dsa", "-enableassertions", "-disableassertions", "-verbose", "-javaagent:",
+      "-agentlib:", "-agentpath:", "--enable-preview", "--add-opens", "--add-exports", "--add-reads",
+      "--add-modules", "--enable-native-access", "--illegal-access", "-version", "--version",
+      "-showversion", "--show-version", "-XshowSettings", "-help", "-?", "--help-extra", "-server",
+      "-client", "--disable-@files", "--module", "--no-log", "--log-file", "--product-defaults",
+      "-h", "--help"}},
+    {"call",
+     {"-cp", "-classpath", "--class-path", "-jar", "-D", "-XX:", "-version", "--version",
+      "-showversion", "--show-version", "--module", "--no-log", "--log-file",
+      "--product-defaults", "-h", "--help"}},
+    {"info", {"-cp", "-classpath", "--class-path", "-D", "-XX:", "--json", "--module", "--no-log",
+              "--log-file", "--product-defaults", "-h", "--help"}},
+};
+
+// What the usage tells must hold: every option a command's help (with the
+// global help) names is accepted by that command, and every option the
+// command accepts is named there.
+TEST(KxhostHelp, UsageNamesWhatIsAcceptedAndNothingElse) {
+  const std::string global = RunKxhost({"--help"}).out;
+  for (const CommandOptions& command : kCommandOptions) {
+    SCOPED_TRACE(command.command);
+    const std::string help = RunKxhost({"help", command.command}).out + global;
+    const std::set<std::string> named = NamedOptions(RunKxhost({"help", command.command}).out);
+    for (const std::string& option : named) {
+      EXPECT_TRUE(Accepted(command.command, option)) << option << " is named but refused";
+    }
+    for (const std::string& option : command.accepted) {
+      EXPECT_NE(help.find(option), std::string::npos) << option << " is accepted but not named";
+      EXPECT_TRUE(Accepted(command.command, option)) << option;
+    }
+  }
 }
 
 // A module that cannot be used: status 1 and one line naming what was wrong.

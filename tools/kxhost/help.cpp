@@ -74,11 +74,10 @@ constexpr char kLauncherOptions[] =
     "  -jar FILE           the jar is the host's class path and its manifest's\n"
     "                      Main-Class the class (its Add-Opens, Add-Exports and\n"
     "                      Launcher-Agent-Class are applied, as by java)\n"
-    "  -m MODULE[/CLASS]   (run) the main class of a module\n"
+    "@RUN_OPTIONS@"
     "  -p, --module-path, --upgrade-module-path, --limit-modules, --patch-module\n"
     "                      the module system's options, given to the JVM\n"
-    "  @FILE               (run) the words of FILE, as java reads argument files;\n"
-    "                      --disable-@files ends that\n"
+
     "  -Dname=value, -X..., -XX:..., -ea[:...], -da[:...], -esa, -dsa,\n"
     "  -enableassertions, -disableassertions, -verbose[:...], -javaagent:...,\n"
     "  -agentlib:..., -agentpath:..., --enable-preview, --add-opens,\n"
@@ -89,7 +88,7 @@ constexpr char kLauncherOptions[] =
     "                      (-version on standard error, --version on output)\n"
     "  -showversion, --show-version  the same, then go on\n"
     "  -XshowSettings[:...]  java's settings report, then go on\n"
-    "  -help, -?, -X, --help-extra  (run) java's own usage texts\n"
+
     "  -XssSIZE            also the stack of the thread that runs main\n"
     "  -server, -client    accepted and ignored\n"
     "Any other word starting with '-' before CLASS is refused.\n";
@@ -165,12 +164,23 @@ constexpr char kInfoHelp[] =
     "  -D..., -X..., -XX:... and the other JVM options of 'kxhost help run'\n"
     "  --json                            the same as one JSON object\n";
 
+// The launcher options that only run takes.
+constexpr char kRunOnlyOptions[] =
+    "  -m MODULE[/CLASS]   the main class of a module\n"
+    "  @FILE               the words of FILE, as java reads argument files;\n"
+    "                      --disable-@files ends that\n"
+    "  -help, -?, -X, --help-extra  java's own usage texts\n";
+
+void Replace(std::string* text, const std::string& marker, const std::string& with) {
+  size_t at = text->find(marker);
+  if (at != std::string::npos) text->replace(at, marker.size(), with);
+}
+
 // The command's help with the launcher options in their place.
-std::string WithOptions(const char* help) {
+std::string WithOptions(const char* help, bool run) {
   std::string text = help;
-  const std::string marker = "@OPTIONS@";
-  size_t at = text.find(marker);
-  if (at != std::string::npos) text.replace(at, marker.size(), kLauncherOptions);
+  Replace(&text, "@OPTIONS@", kLauncherOptions);
+  Replace(&text, "@RUN_OPTIONS@", run ? kRunOnlyOptions : "");
   return text;
 }
 
@@ -179,9 +189,9 @@ std::string WithOptions(const char* help) {
 std::string HelpText(Command command) {
   switch (command) {
     case Command::kRun:
-      return WithOptions(kRunHelp);
+      return WithOptions(kRunHelp, true);
     case Command::kCall:
-      return WithOptions(kCallHelp);
+      return WithOptions(kCallHelp, false);
     case Command::kInfo:
       return kInfoHelp;
     case Command::kHelp:
