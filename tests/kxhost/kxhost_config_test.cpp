@@ -139,7 +139,8 @@ TEST(KxhostConfig, BadOptionInTheRegistryGivesTheJvmsMessage) {
   ASSERT_TRUE(ParseJson(info.out, &json, &error)) << error;
   EXPECT_EQ(json["start"]["failed_step"].get<std::string>(), "start the Java VM");
   ASSERT_EQ(json["start"]["jvm_messages"].size(), 1u);
-  EXPECT_EQ(json["start"]["jvm_messages"][0].get<std::string>(), "Invalid maximum heap size: -Xmxbogus");
+  EXPECT_EQ(json["start"]["jvm_messages"][0].get<std::string>(),
+            "Invalid maximum heap size: -Xmxbogus");
   EXPECT_EQ(json["java_runtime"]["library"].get<std::string>(),
             kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/lib/server/libjvm.so");
 }

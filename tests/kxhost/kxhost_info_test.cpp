@@ -34,7 +34,8 @@ TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
   EXPECT_EQ(runtime["found_through"].get<std::string>(), "JAVA_HOME (" + java_home + ")");
   ASSERT_EQ(runtime["path_added"].size(), 1u);
   EXPECT_EQ(runtime["path_added"][0].get<std::string>(), java_home + "/lib/server");
-  EXPECT_EQ(runtime["path_after"].get<std::string>(), java_home + "/lib/server:" + runtime["path_before"].get<std::string>());
+  EXPECT_EQ(runtime["path_after"].get<std::string>(),
+            java_home + "/lib/server:" + runtime["path_before"].get<std::string>());
 
   EXPECT_TRUE(info["start"]["ok"].get<bool>());
   EXPECT_TRUE(info["start"]["failed_step"].is_null());
@@ -54,9 +55,11 @@ TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
 
   EXPECT_TRUE(info["jdk_location"].is_null());
   EXPECT_TRUE(info["jre_bin_location"].is_null());
-  EXPECT_EQ(info["log"]["file"].get<std::string>(), kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
+  EXPECT_EQ(info["log"]["file"].get<std::string>(),
+            kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
   EXPECT_TRUE(info["log"]["logging"].get<bool>());
-  EXPECT_EQ(info["configuration"]["directory"].get<std::string>(), kx_test::RequiredEnv("KX170_CONFIG_DIR"));
+  EXPECT_EQ(info["configuration"]["directory"].get<std::string>(),
+            kx_test::RequiredEnv("KX170_CONFIG_DIR"));
 }
 
 TEST(KxhostInfo, TextIsReadableAtAGlance) {
@@ -191,7 +194,8 @@ TEST(KxhostInfo, WithoutAnOptionListKxhostRunsAsJava) {
   const Json& options = info["jvm_options"];
   ASSERT_EQ(options.size(), 9u);
   for (size_t i : {6u, 7u}) {
-    EXPECT_EQ(options[i]["source"].get<std::string>().rfind("kxhost, as java", 0), 0u) << options[i]["source"].get<std::string>();
+    EXPECT_EQ(options[i]["source"].get<std::string>().rfind("kxhost, as java", 0), 0u)
+        << options[i]["source"].get<std::string>();
   }
   EXPECT_EQ(options[6]["option"].get<std::string>(), "-Xmixed");
   EXPECT_EQ(options[8]["option"].get<std::string>(), "-Dkx.test=1");
@@ -204,8 +208,8 @@ TEST(KxhostInfo, WithoutAnOptionListKxhostRunsAsJava) {
   args.insert(args.begin(), "run");
   ProcessResult kxhost = RunKxhost(args);
   EXPECT_EQ(kxhost.out, java.out);
-  ProcessResult product = RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(),
-                                     "kxtest.Props", "java.vm.info"});
+  ProcessResult product =
+      RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(), "kxtest.Props", "java.vm.info"});
   EXPECT_EQ(Lines(product.out).at(0).rfind("java.vm.info=interpreted mode", 0), 0u) << product.out;
 }
 

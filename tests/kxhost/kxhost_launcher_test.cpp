@@ -71,14 +71,20 @@ const LauncherCase kLauncherCases[] = {
     {"ShowSettings", {"-XshowSettings:vm", "kxtest.Echo"}},
     {"ShowSettingsWithSizes", {"-XshowSettings:vm", "-Xmx300m", "-Xss2m", "kxtest.Echo"}},
     // The launcher's variable, with its note and its limits.
-    {"JdkJavaOptions", {"kxtest.Props", "kx.a", "kx.b"}, true,
+    {"JdkJavaOptions",
+     {"kxtest.Props", "kx.a", "kx.b"},
+     true,
      {{"JDK_JAVA_OPTIONS", "-Dkx.a=1 '-Dkx.b=x y'"}}},
     {"JdkJavaOptionsWithClass", {"kxtest.Echo"}, true, {{"JDK_JAVA_OPTIONS", "kxtest.Echo"}}},
     {"JdkJavaOptionsWithJar", {"kxtest.Echo"}, true, {{"JDK_JAVA_OPTIONS", "-jar x.jar"}}},
     // JAVA_TOOL_OPTIONS chooses the heap and the mode, not the built-in defaults.
-    {"ToolOptionsChooseTheHeap", {"kxtest.Props", "java.vm.info"}, true,
+    {"ToolOptionsChooseTheHeap",
+     {"kxtest.Props", "java.vm.info"},
+     true,
      {{"JAVA_TOOL_OPTIONS", "-Xmx1g"}}},
-    {"ToolOptionsChooseTheMode", {"kxtest.Props", "java.vm.info"}, true,
+    {"ToolOptionsChooseTheMode",
+     {"kxtest.Props", "java.vm.info"},
+     true,
      {{"JAVA_TOOL_OPTIONS", "-Xint"}}},
     // The manifest's Add-Opens and Launcher-Agent-Class.
     {"JarManifestGrants", {"-jar", "$KXHOST_AGENT_JAR"}, false},
@@ -103,7 +109,8 @@ TEST(KxhostLauncher, MainHasTheRequestedStack) {
 // A process without standard error: the JVM may take descriptor 2 for a
 // file of its own, which kxhost must leave alone.
 TEST(KxhostLauncher, RunsWithStandardErrorClosed) {
-  ProcessResult run = RunKxhostWithoutStderr({"run", "-cp", FixtureJar(), "-Dx=1", "kxtest.Echo", "a"});
+  ProcessResult run =
+      RunKxhostWithoutStderr({"run", "-cp", FixtureJar(), "-Dx=1", "kxtest.Echo", "a"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "[a]\n1 arguments\n");
   ProcessResult info = RunKxhostWithoutStderr({"info"});
@@ -136,7 +143,8 @@ TEST(KxhostLauncher, ClassPathWildcardsAreTheFoldersJars) {
       {"among entries", {"-cp", "/kx-none:" + (dir / "lib/*") + ":/kx-none/*", "kxtest.Echo"}, {}},
       {"not recursive", {"-cp", dir / "deep/*", "kxtest.Echo"}, {}},
       {"variable", {"kxtest.Echo", "y"}, {{"CLASSPATH", dir / "lib/*"}}},
-      {"option replaces variable", {"-cp", dir / "deep/*", "kxtest.Echo"},
+      {"option replaces variable",
+       {"-cp", dir / "deep/*", "kxtest.Echo"},
        {{"CLASSPATH", FixtureJar()}}},
   };
   for (const Case& c : cases) {
@@ -225,10 +233,11 @@ namespace {
 TEST(KxhostLauncher, ModuleMainClassRunsAsUnderJava) {
   kx_test::TempDir dir;
   kx_test::WriteFile(dir / "src/module-info.java", "module kx.mod { }\n");
-  kx_test::WriteFile(dir / "src/kx/mod/Main.java",
-                     "package kx.mod;\npublic class Main {\n  public static void main(String[] a) {\n"
-                     "    System.out.println(Main.class.getModule().getName() + \" \" + a.length + \" \"\n"
-                     "        + System.getProperty(\"jdk.module.main\"));\n  }\n}\n");
+  kx_test::WriteFile(
+      dir / "src/kx/mod/Main.java",
+      "package kx.mod;\npublic class Main {\n  public static void main(String[] a) {\n"
+      "    System.out.println(Main.class.getModule().getName() + \" \" + a.length + \" \"\n"
+      "        + System.getProperty(\"jdk.module.main\"));\n  }\n}\n");
   const std::string javac = kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/bin/javac";
   ASSERT_EQ(kx_test::RunProgram({javac, "-d", dir / "mods/kx.mod", dir / "src/module-info.java",
                                  dir / "src/kx/mod/Main.java"}),
@@ -260,8 +269,9 @@ namespace {
 TEST(KxhostLauncher, ArgumentFilesAreReadAsJavaReadsThem) {
   kx_test::TempDir dir;
   kx_test::WriteFile(dir / "args",
-                     "-cp " + FixtureJar() + "\n# a comment\n\"-Dkx.a=x  y\" '-Dkx.b=tab\\there'\n"
-                     "-Dkx.c=\"one\\\n      line\" kxtest.Props kx.a kx.b kx.c @inner\n");
+                     "-cp " + FixtureJar() +
+                         "\n# a comment\n\"-Dkx.a=x  y\" '-Dkx.b=tab\\there'\n"
+                         "-Dkx.c=\"one\\\n      line\" kxtest.Props kx.a kx.b kx.c @inner\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"@" + (dir / "args"), "@" + (dir / "args")},
         {"-cp", FixtureJar(), "kxtest.Echo", "@@x", "@" + (dir / "args")},

@@ -77,7 +77,8 @@ TEST(KxhostRuntime, InfoWithoutJavaSaysWhichStepFailed) {
   // What needs no JVM is all there.
   EXPECT_EQ(info["host"]["kind"].get<std::string>(), "deployed application");
   EXPECT_EQ(info["module"].get<std::string>(), ModulePath());
-  EXPECT_EQ(info["log"]["file"].get<std::string>(), kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
+  EXPECT_EQ(info["log"]["file"].get<std::string>(),
+            kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
   EXPECT_EQ(LastLine(result.err),
             "kxhost: KX_CreateJavaVM failed with 0x80004005: no Java runtime was found (JAVA_HOME "
             "is not set, there is no /usr/lib/jvm/default-java and no java on PATH)");

@@ -10,11 +10,16 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 char Escaped(char c) {
   switch (c) {
-    case 'n': return '\n';
-    case 'r': return '\r';
-    case 't': return '\t';
-    case 'f': return '\f';
-    default: return c;
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'f':
+      return '\f';
+    default:
+      return c;
   }
 }
 
@@ -35,11 +40,11 @@ class WordReader {
     if (c == '#') return SkipComment();
     if (c == '"' || c == '\'') {
       quote_ = c;
-      inWord_ = true;
+      in_word_ = true;
       return;
     }
     word_ += c;
-    inWord_ = true;
+    in_word_ = true;
   }
 
   void InQuote(char c) {
@@ -64,15 +69,15 @@ class WordReader {
   }
 
   void EndWord() {
-    if (inWord_) words_.push_back(word_);
+    if (in_word_) words_.push_back(word_);
     word_.clear();
-    inWord_ = false;
+    in_word_ = false;
   }
 
   const std::string& text_;
   size_t at_ = 0;
   char quote_ = 0;
-  bool inWord_ = false;
+  bool in_word_ = false;
   std::string word_;
   std::vector<std::string> words_;
 };

@@ -21,7 +21,7 @@ int Call(IKX_JavaVM* vm, const std::string& class_name, StaticCall call,
   JNIEnv* env = ThreadEnv(vm, &error);
   if (env == nullptr) return Report(kExitFailure, error);
   call.cls = cls.get();
-  if (!FindStaticMethod(vm, env, call.cls, call.name, call.signatureText, &call.method, &error)) {
+  if (!FindStaticMethod(vm, env, call.cls, call.name, call.signature_text, &call.method, &error)) {
     return Report(kExitFailure, "class " + class_name + ": " + error);
   }
   std::string result;
@@ -37,17 +37,17 @@ int Call(IKX_JavaVM* vm, const std::string& class_name, StaticCall call,
 
 int CallCommand(const CommandLine& line) {
   // After -jar FILE the class is the jar's Main-Class and not on the line.
-  size_t first = line.jarFile.empty() ? 1 : 0;
-  bool version_only = line.javaVersion == VersionRequest::kPrintAndEnd && line.arguments.empty();
+  size_t first = line.jar_file.empty() ? 1 : 0;
+  bool version_only = line.java_version == VersionRequest::kPrintAndEnd && line.arguments.empty();
   StaticCall call;
   std::vector<CallArgument> arguments;
   if (!version_only) {
     if (first == 1 && line.arguments[0].empty()) return Report(kExitUsage, "call: CLASS is empty");
     call.name = line.arguments[first];
-    call.signatureText = line.arguments[first + 1];
+    call.signature_text = line.arguments[first + 1];
     if (call.name.empty()) return Report(kExitUsage, "call: METHOD is empty");
     std::string error;
-    if (!ParseMethodSignature(call.signatureText, &call.signature, &error)) {
+    if (!ParseMethodSignature(call.signature_text, &call.signature, &error)) {
       return Report(kExitUsage, "call: " + error);
     }
     std::vector<std::string> texts(line.arguments.begin() + static_cast<long>(first) + 2,

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-
 namespace kxhost {
 
 // The class path with each wildcard entry replaced by the folder's jars

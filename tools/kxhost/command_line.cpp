@@ -19,13 +19,13 @@ Command CommandFromName(const std::string& name) {
 class Parser {
  public:
   Parser(const std::vector<std::string>& args, const std::vector<std::string>& environment_options)
-      : args_(args), environmentOptions_(environment_options) {}
+      : args_(args), environment_options_(environment_options) {}
 
   ParseOutcome Parse() {
     ParseOutcome outcome;
     outcome.ok = ParseAll() && CheckArguments();
     outcome.error = error_;
-    outcome.launcherError = launcherError_;
+    outcome.launcher_error = launcher_error_;
     outcome.line = line_;
     return outcome;
   }
@@ -70,15 +70,15 @@ class Parser {
       return true;
     }
     if (Matches(arg, "--module"))
-      return TakeValue("--module", arg, index, &line_.global.modulePath);
+      return TakeValue("--module", arg, index, &line_.global.module_path);
     if (Matches(arg, "--log-file"))
-      return TakeValue("--log-file", arg, index, &line_.global.logFile);
+      return TakeValue("--log-file", arg, index, &line_.global.log_file);
     if (arg == "--no-log") {
       line_.global.logging = false;
       return true;
     }
     if (arg == "--product-defaults") {
-      line_.global.productDefaults = true;
+      line_.global.product_defaults = true;
       return true;
     }
     if (line_.command == Command::kNone && arg == "--version") {
@@ -98,34 +98,34 @@ class Parser {
   bool ParseLauncherOption(const std::string& arg, size_t* index) {
     LauncherOption option = ClassifyLauncherOption(arg);
     bool info = line_.command == Command::kInfo;
-    std::string value = option.inlineValue;
-    if (option.takesValue && !option.hasInlineValue) {
+    std::string value = option.inline_value;
+    if (option.takes_value && !option.has_inline_value) {
       if (*index + 1 >= args_.size()) return Fail("option '" + option.name + "' needs a value");
       value = args_[++*index];
     }
     switch (option.kind) {
       case LauncherKind::kClassPath:
-        line_.hasClassPath = true;
-        line_.classPath = value;
+        line_.has_class_path = true;
+        line_.class_path = value;
         return true;
       case LauncherKind::kJvmOption:
-        line_.jvmOptions.push_back(arg);
+        line_.jvm_options.push_back(arg);
         return true;
       case LauncherKind::kModuleOption:
-        line_.jvmOptions.push_back(option.name + "=" + value);
+        line_.jvm_options.push_back(option.name + "=" + value);
         return true;
       case LauncherKind::kIgnored:
         return true;
       case LauncherKind::kDisableArgFiles:
-        argFilesOff_ = true;
+        arg_files_off_ = true;
         return true;
       case LauncherKind::kJar:
         if (info) return UnknownOption(arg);
-        if (*index < environmentEnd_) return EnvironmentError("Option -jar is not allowed");
+        if (*index < environment_end_) return EnvironmentError("Option -jar is not allowed");
         if (value.empty()) return Fail("-jar: the jar file name is empty");
-        line_.jarFile = value;
+        line_.jar_file = value;
         // The jar stands in for the class: the words after it are arguments.
-        argumentsStarted_ = line_.command == Command::kRun;
+        arguments_started_ = line_.command == Command::kRun;
         return true;
       case LauncherKind::kVersion:
       case LauncherKind::kVersionOut:
@@ -137,22 +137,22 @@ class Parser {
       case LauncherKind::kMainModule:
         if (line_.command != Command::kRun) return UnknownOption(arg);
         if (value.empty()) return Fail("-m: the module name is empty");
-        line_.mainModule = value;
+        line_.main_module = value;
         // The module stands in for the class: the words after it are arguments.
-        argumentsStarted_ = true;
+        arguments_started_ = true;
         return true;
       case LauncherKind::kShowSettings:
         if (info) return UnknownOption(arg);
-        line_.showSettings = arg;
+        line_.show_settings = arg;
         return true;
       case LauncherKind::kJavaHelp:
       case LauncherKind::kJavaExtraHelp:
       case LauncherKind::kJavaExtraHelpOut:
         if (line_.command != Command::kRun) return UnknownOption(arg);
-        line_.javaHelp = option.kind == LauncherKind::kJavaExtraHelp ? CommandLine::JavaHelp::kExtra
-                         : option.kind == LauncherKind::kJavaExtraHelpOut
-                             ? CommandLine::JavaHelp::kExtraOut
-                             : CommandLine::JavaHelp::kHelp;
+        line_.java_help =
+            option.kind == LauncherKind::kJavaExtraHelp      ? CommandLine::JavaHelp::kExtra
+            : option.kind == LauncherKind::kJavaExtraHelpOut ? CommandLine::JavaHelp::kExtraOut
+                                                             : CommandLine::JavaHelp::kHelp;
         return true;
       case LauncherKind::kUnknown:
         break;
@@ -163,9 +163,9 @@ class Parser {
   void SetJavaVersion(LauncherKind kind) {
     bool end = kind == LauncherKind::kVersion || kind == LauncherKind::kVersionOut;
     // As for the launcher, a request to end wins over one to go on.
-    if (line_.javaVersion != VersionRequest::kPrintAndEnd) {
-      line_.javaVersion = end ? VersionRequest::kPrintAndEnd : VersionRequest::kPrintAndRun;
-      line_.javaVersionToStdout =
+    if (line_.java_version != VersionRequest::kPrintAndEnd) {
+      line_.java_version = end ? VersionRequest::kPrintAndEnd : VersionRequest::kPrintAndRun;
+      line_.java_version_to_stdout =
           kind == LauncherKind::kVersionOut || kind == LauncherKind::kShowVersionOut;
     }
   }
@@ -185,7 +185,7 @@ class Parser {
     bool options_done = false;
     for (size_t i = 0; i < args_.size(); ++i) {
       const std::string& arg = args_[i];
-      if (!options_done && argumentsStarted_) options_done = true;
+      if (!options_done && arguments_started_) options_done = true;
       if (!options_done && line_.command == Command::kRun && IsArgFile(i)) {
         if (!ExpandArgFile(i)) return false;
         --i;  // the file's first word, if any, is next
@@ -200,7 +200,7 @@ class Parser {
         if (line_.command == Command::kNone) return Fail("unknown command '" + arg + "'");
         options_done = false;
         if (line_.command == Command::kRun) TakeEnvironmentOptions(i + 1);
-      } else if (i < environmentEnd_) {
+      } else if (i < environment_end_) {
         return EnvironmentError("Cannot specify main class");
       } else {
         line_.arguments.push_back(arg);
@@ -212,8 +212,8 @@ class Parser {
   }
 
   void TakeEnvironmentOptions(size_t at) {
-    Insert(at, environmentOptions_, false);
-    environmentEnd_ = at + environmentOptions_.size();
+    Insert(at, environment_options_, false);
+    environment_end_ = at + environment_options_.size();
   }
 
   void Insert(size_t at, const std::vector<std::string>& words, bool from_file) {
@@ -226,7 +226,7 @@ class Parser {
   // --disable-@files was given; "@@word" is the word "@word".
   bool IsArgFile(size_t i) {
     const std::string& arg = args_[i];
-    if (arg.size() < 2 || arg[0] != '@' || argFilesOff_) return false;
+    if (arg.size() < 2 || arg[0] != '@' || arg_files_off_) return false;
     if (i < literal_.size() && literal_[i]) return false;
     if (arg[1] == '@') {
       args_[i].erase(0, 1);
@@ -242,28 +242,28 @@ class Parser {
     const std::string path = args_[i].substr(1);
     std::vector<std::string> words;
     if (!ReadArgFile(path, &words)) {
-      launcherError_ = true;
+      launcher_error_ = true;
       return Fail("Error: could not open `" + path + "'");
     }
     args_.erase(args_.begin() + static_cast<long>(i));
     if (i < literal_.size()) literal_.erase(literal_.begin() + static_cast<long>(i));
-    if (environmentEnd_ > i) --environmentEnd_;
+    if (environment_end_ > i) --environment_end_;
     Insert(i, words, true);
-    if (environmentEnd_ > i) environmentEnd_ += words.size();
+    if (environment_end_ > i) environment_end_ += words.size();
     return true;
   }
 
   // The java launcher's words for what JDK_JAVA_OPTIONS may not hold.
   bool EnvironmentError(const std::string& what) {
-    launcherError_ = true;
+    launcher_error_ = true;
     return Fail("Error: " + what + " in environment variable JDK_JAVA_OPTIONS");
   }
 
   bool CheckArguments() {
     if (line_.help || line_.command == Command::kHelp) return true;
     if (line_.version && line_.command == Command::kNone) return true;
-    size_t count = line_.arguments.size() + (line_.jarFile.empty() ? 0 : 1);
-    bool version_only = line_.javaVersion == VersionRequest::kPrintAndEnd;
+    size_t count = line_.arguments.size() + (line_.jar_file.empty() ? 0 : 1);
+    bool version_only = line_.java_version == VersionRequest::kPrintAndEnd;
     switch (line_.command) {
       case Command::kNone:
         return Fail("missing command");
@@ -285,14 +285,14 @@ class Parser {
   }
 
   std::vector<std::string> args_;
-  const std::vector<std::string>& environmentOptions_;
-  size_t environmentEnd_ = 0;  // args_[..environmentEnd_) after run's word came from there
-  std::vector<bool> literal_;  // per word of args_: from an @ file, or "@@": never expanded
-  bool argFilesOff_ = false;   // --disable-@files
+  const std::vector<std::string>& environment_options_;
+  size_t environment_end_ = 0;  // args_[..environment_end_) after run's word came from there
+  std::vector<bool> literal_;   // per word of args_: from an @ file, or "@@": never expanded
+  bool arg_files_off_ = false;  // --disable-@files
   CommandLine line_;
   std::string error_;
-  bool launcherError_ = false;
-  bool argumentsStarted_ = false;
+  bool launcher_error_ = false;
+  bool arguments_started_ = false;
 };
 
 }  // namespace

@@ -14,10 +14,10 @@ namespace kxhost {
 enum class Command { kNone, kHelp, kRun, kCall, kInfo };
 
 struct GlobalOptions {
-  std::string modulePath;  // --module, else $KX_MODULE, else the default
-  bool logging = true;     // --no-log clears it
-  std::string logFile;     // --log-file, empty when not given
-  bool productDefaults = false;  // --product-defaults: no launcher additions
+  std::string module_path;        // --module, else $KX_MODULE, else the default
+  bool logging = true;            // --no-log clears it
+  std::string log_file;           // --log-file, empty when not given
+  bool product_defaults = false;  // --product-defaults: no launcher additions
 };
 
 // When and where the Java runtime's version is printed, as the launcher does.
@@ -28,17 +28,17 @@ struct CommandLine {
   Command command = Command::kNone;
   bool help = false;     // --help given (for the command, or globally)
   bool version = false;  // kxhost --version: kxhost's own version only
-  bool hasClassPath = false;
-  std::string classPath;
-  std::string jarFile;  // -jar FILE: its Main-Class is the class, it is the class path
-  std::string mainModule;  // run -m MODULE[/CLASS]
-  std::vector<std::string> jvmOptions;  // in command-line order
-  VersionRequest javaVersion = VersionRequest::kNone;
-  bool javaVersionToStdout = false;  // --version, --show-version
+  bool has_class_path = false;
+  std::string class_path;
+  std::string jar_file;     // -jar FILE: its Main-Class is the class, it is the class path
+  std::string main_module;  // run -m MODULE[/CLASS]
+  std::vector<std::string> jvm_options;  // in command-line order
+  VersionRequest java_version = VersionRequest::kNone;
+  bool java_version_to_stdout = false;  // --version, --show-version
   bool json = false;
-  std::string showSettings;  // -XshowSettings[:...] as given, empty when not
+  std::string show_settings;  // -XshowSettings[:...] as given, empty when not
   // -help, -?, -X, --help-extra: java's usage instead of running a class.
-  enum class JavaHelp { kNone, kHelp, kExtra, kExtraOut } javaHelp = JavaHelp::kNone;
+  enum class JavaHelp { kNone, kHelp, kExtra, kExtraOut } java_help = JavaHelp::kNone;
   // run: CLASS ARGS...; call: CLASS METHOD SIGNATURE ARGS... (without CLASS
   // after -jar); help: [COMMAND]
   std::vector<std::string> arguments;
@@ -49,7 +49,7 @@ struct ParseOutcome {
   std::string error;  // one line, when !ok
   // The error is the java launcher's own (about JDK_JAVA_OPTIONS): printed
   // as it is, with status 1.
-  bool launcherError = false;
+  bool launcher_error = false;
   CommandLine line;
 };
 

@@ -26,21 +26,21 @@ HostKind DetectHostKind(const std::string& executable_path) {
   host.kind = "deployed application";
   for (const char16_t* java_host : kx_product::kJavaHostNames) {
     if (name == Narrow(java_host)) {
-      host.javaHost = host.developmentHost = true;
+      host.java_host = host.development_host = true;
       host.kind = "Java host";
     }
   }
   std::string suffix = Narrow(kx_product::kHostVersion) + Narrow(kx_product::kHostSuffix);
   for (const kx_product::HostCode& code : kx_product::kHostCodes) {
-    if (!host.javaHost && name == Narrow(code.code) + suffix) {
-      host.developmentHost = true;
+    if (!host.java_host && name == Narrow(code.code) + suffix) {
+      host.development_host = true;
       host.kind = "development host";
       corvenna = code.corvenna;
     }
   }
   host.family = Narrow(corvenna ? kx_product::kCorvennaFamily : kx_product::kLumisheetFamily);
-  host.serviceTitle = host.family + Narrow(kx_product::kServiceTitleSuffix);
-  host.productKey = "HKEY_LOCAL_MACHINE\\" + ProductKey(corvenna, host.javaHost);
+  host.service_title = host.family + Narrow(kx_product::kServiceTitleSuffix);
+  host.product_key = "HKEY_LOCAL_MACHINE\\" + ProductKey(corvenna, host.java_host);
   return host;
 }
 

@@ -10,11 +10,11 @@ namespace kxhost {
 struct HostKind {
   std::string executable;  // full path
   std::string kind;        // "Java host", "development host", "deployed application"
-  bool developmentHost = false;
-  bool javaHost = false;
-  std::string family;        // "Corvenna" or "Lumisheet"
-  std::string serviceTitle;  // "<family> Java VM Service"
-  std::string productKey;    // the HKEY_LOCAL_MACHINE key the module reads
+  bool development_host = false;
+  bool java_host = false;
+  std::string family;         // "Corvenna" or "Lumisheet"
+  std::string service_title;  // "<family> Java VM Service"
+  std::string product_key;    // the HKEY_LOCAL_MACHINE key the module reads
 };
 
 HostKind DetectHostKind(const std::string& executable_path);

@@ -39,31 +39,31 @@ class TextReport {
 };
 
 void StartText(const StartOutcome& start, TextReport* text) {
-  if (start.failedStep == StartStep::kDone) {
+  if (start.failed_step == StartStep::kDone) {
     text->Heading("Start", "the Java VM runs");
     return;
   }
-  text->Heading("Start", std::string("failed at step '") + StartStepName(start.failedStep) + "'");
+  text->Heading("Start", std::string("failed at step '") + StartStepName(start.failed_step) + "'");
   text->Detail("reason", start.summary);
-  for (const std::string& message : start.jvmMessages) text->Detail("JVM said", message);
-  if (!start.logFile.empty()) text->Detail("the JVM's log", start.logFile);
+  for (const std::string& message : start.jvm_messages) text->Detail("JVM said", message);
+  if (!start.log_file.empty()) text->Detail("the JVM's log", start.log_file);
 }
 
 void HostText(const HostKind& host, TextReport* text) {
   text->Heading("Host", host.kind + " (" + host.executable + ")");
-  text->Detail("development host", YesNo(host.developmentHost));
-  text->Detail("Java host", YesNo(host.javaHost));
+  text->Detail("development host", YesNo(host.development_host));
+  text->Detail("Java host", YesNo(host.java_host));
   text->Detail("product family", host.family);
-  text->Detail("service title", host.serviceTitle);
-  text->Detail("product key", host.productKey);
+  text->Detail("service title", host.service_title);
+  text->Detail("product key", host.product_key);
 }
 
 void RuntimeText(const RuntimeReport& runtime, TextReport* text) {
   text->Heading("Java runtime", runtime.library.empty() ? "none loaded" : runtime.library);
-  text->Detail("found through", runtime.foundBy);
-  if (runtime.pathAdded.empty()) text->Detail("added to PATH", "nothing");
-  for (const std::string& entry : runtime.pathAdded) text->Detail("added to PATH", entry);
-  text->Detail("PATH before", runtime.pathBefore.value_or("(not set)"));
+  text->Detail("found through", runtime.found_by);
+  if (runtime.path_added.empty()) text->Detail("added to PATH", "nothing");
+  for (const std::string& entry : runtime.path_added) text->Detail("added to PATH", entry);
+  text->Detail("PATH before", runtime.path_before.value_or("(not set)"));
 }
 
 void JvmText(const InfoReport& report, TextReport* text) {
@@ -71,21 +71,21 @@ void JvmText(const InfoReport& report, TextReport* text) {
   if (!jvm.running) {
     text->Heading("JVM", "not started");
   } else {
-    text->Heading("JVM", jvm.createdHere ? "created here" : "joined (it already ran)");
-    text->Detail("Java version", jvm.javaVersion.value_or("not available"));
+    text->Heading("JVM", jvm.created_here ? "created here" : "joined (it already ran)");
+    text->Detail("Java version", jvm.java_version.value_or("not available"));
     std::string mode = jvm.mode.value_or("not available");
-    if (jvm.interpreterOnly) mode += " (the interpreter only, no JIT compiler)";
+    if (jvm.interpreter_only) mode += " (the interpreter only, no JIT compiler)";
     text->Detail("mode", mode);
-    if (jvm.maxHeap) text->Detail("largest heap", Megabytes(*jvm.maxHeap));
-    if (!jvm.defaultsInForce.empty()) {
+    if (jvm.max_heap) text->Detail("largest heap", Megabytes(*jvm.max_heap));
+    if (!jvm.defaults_in_force.empty()) {
       std::string defaults;
-      for (const std::string& option : jvm.defaultsInForce) defaults += " " + option;
+      for (const std::string& option : jvm.defaults_in_force) defaults += " " + option;
       text->Detail("built-in defaults", "in force:" + defaults + " (see README, Speed)");
     }
   }
-  if (!report.launcherOptions.empty()) {
+  if (!report.launcher_options.empty()) {
     std::string added;
-    for (const std::string& option : report.launcherOptions) added += " " + option;
+    for (const std::string& option : report.launcher_options) added += " " + option;
     text->Detail("as java", "kxhost adds" + added +
                                 " after them (no option list is configured; "
                                 "--product-defaults leaves them out)");
@@ -93,37 +93,37 @@ void JvmText(const InfoReport& report, TextReport* text) {
   if (!jvm.options) {
     text->Heading("JVM options", jvm.running ? "not known: the Java VM does not report them"
                                              : "not known: the Java VM did not start");
-    for (const std::string& option : report.commandLineOptions) {
+    for (const std::string& option : report.command_line_options) {
       text->Item(option + "  (kxhost's command line)");
     }
   } else {
     text->Heading("JVM options", std::to_string(jvm.options->size()) + ", in the JVM's order");
     for (const SourcedOption& option : *jvm.options)
       text->Item(option.text + "  <- " + option.source);
-    for (const PathEntry& entry : jvm.bootClassPath) {
+    for (const PathEntry& entry : jvm.boot_class_path) {
       if (!entry.exists) text->Detail("missing file", entry.path);
     }
   }
 }
 
 void ClassPathText(const InfoReport& report, TextReport* text) {
-  if (!report.classPath) {
+  if (!report.class_path) {
     text->Heading("Class path",
                   report.jvm.running ? "not available" : "not known: the Java VM did not start");
     return;
   }
-  size_t missing = MissingCount(*report.classPath);
+  size_t missing = MissingCount(*report.class_path);
   text->Heading("Class path",
-                std::to_string(report.classPath->size()) + " entries" +
+                std::to_string(report.class_path->size()) + " entries" +
                     (missing == 0 ? "" : ", " + std::to_string(missing) + " missing"));
-  for (const PathEntry& entry : *report.classPath) text->Item(Marked(entry));
+  for (const PathEntry& entry : *report.class_path) text->Item(Marked(entry));
 }
 
 void ConfigText(const InfoReport& report, TextReport* text) {
-  text->Heading("Configuration", report.configDirectory.empty()
+  text->Heading("Configuration", report.config_directory.empty()
                                      ? "default places (KX170_CONFIG_DIR not set)"
-                                     : "KX170_CONFIG_DIR=" + report.configDirectory);
-  for (const ConfigFile& file : report.configFiles) {
+                                     : "KX170_CONFIG_DIR=" + report.config_directory);
+  for (const ConfigFile& file : report.config_files) {
     text->Detail(file.name, file.path.empty() ? "(no place: HOME not set)"
                                               : file.path + (file.present ? "" : " (not present)"));
   }
@@ -133,15 +133,15 @@ void StartJson(const StartOutcome& start, JsonWriter* json) {
   json->Key("start");
   json->BeginObject();
   json->Key("ok");
-  json->Bool(start.failedStep == StartStep::kDone);
+  json->Bool(start.failed_step == StartStep::kDone);
   json->Key("failed_step");
-  json->OptionalString(start.failedStep == StartStep::kDone
+  json->OptionalString(start.failed_step == StartStep::kDone
                            ? std::nullopt
-                           : std::optional<std::string>(StartStepName(start.failedStep)));
+                           : std::optional<std::string>(StartStepName(start.failed_step)));
   json->Key("reason");
   json->OptionalString(start.summary.empty() ? std::nullopt : std::optional(start.summary));
   json->Key("jvm_messages");
-  json->StringArray(start.jvmMessages);
+  json->StringArray(start.jvm_messages);
   json->EndObject();
 }
 
@@ -151,13 +151,13 @@ void RuntimeJson(const RuntimeReport& runtime, JsonWriter* json) {
   json->Key("library");
   json->OptionalString(runtime.library.empty() ? std::nullopt : std::optional(runtime.library));
   json->Key("found_through");
-  json->String(runtime.foundBy);
+  json->String(runtime.found_by);
   json->Key("path_added");
-  json->StringArray(runtime.pathAdded);
+  json->StringArray(runtime.path_added);
   json->Key("path_before");
-  json->OptionalString(runtime.pathBefore);
+  json->OptionalString(runtime.path_before);
   json->Key("path_after");
-  json->OptionalString(runtime.pathAfter);
+  json->OptionalString(runtime.path_after);
   json->EndObject();
 }
 
@@ -169,15 +169,15 @@ void HostJson(const HostKind& host, JsonWriter* json) {
   json->Key("kind");
   json->String(host.kind);
   json->Key("development_host");
-  json->Bool(host.developmentHost);
+  json->Bool(host.development_host);
   json->Key("java_host");
-  json->Bool(host.javaHost);
+  json->Bool(host.java_host);
   json->Key("product_family");
   json->String(host.family);
   json->Key("service_title");
-  json->String(host.serviceTitle);
+  json->String(host.service_title);
   json->Key("product_key");
-  json->String(host.productKey);
+  json->String(host.product_key);
   json->EndObject();
 }
 
@@ -201,23 +201,23 @@ void JvmJson(const InfoReport& report, JsonWriter* json) {
   json->Key("running");
   json->Bool(jvm.running);
   json->Key("created_here");
-  json->Bool(jvm.createdHere);
+  json->Bool(jvm.created_here);
   json->Key("java_version");
-  json->OptionalString(jvm.javaVersion);
+  json->OptionalString(jvm.java_version);
   json->Key("mode");
   json->OptionalString(jvm.mode);
   json->Key("interpreter_only");
-  json->Bool(jvm.interpreterOnly);
+  json->Bool(jvm.interpreter_only);
   json->Key("max_heap_bytes");
-  if (jvm.maxHeap) {
-    json->Number(*jvm.maxHeap);
+  if (jvm.max_heap) {
+    json->Number(*jvm.max_heap);
   } else {
     json->Null();
   }
   json->Key("defaults_in_force");
-  json->StringArray(jvm.defaultsInForce);
+  json->StringArray(jvm.defaults_in_force);
   json->Key("launcher_options");
-  json->StringArray(report.launcherOptions);
+  json->StringArray(report.launcher_options);
   json->EndObject();
 
   json->Key("jvm_options");
@@ -236,18 +236,18 @@ void JvmJson(const InfoReport& report, JsonWriter* json) {
     json->Null();
   }
   json->Key("boot_class_path");
-  PathEntriesJson(jvm.bootClassPath, json);
+  PathEntriesJson(jvm.boot_class_path, json);
   json->Key("command_line_options");
-  json->StringArray(report.commandLineOptions);
+  json->StringArray(report.command_line_options);
 }
 
 void ConfigJson(const InfoReport& report, JsonWriter* json) {
   json->Key("configuration");
   json->BeginObject();
   json->Key("directory");
-  json->OptionalString(report.configDirectory.empty() ? std::nullopt
-                                                      : std::optional(report.configDirectory));
-  for (const ConfigFile& file : report.configFiles) {
+  json->OptionalString(report.config_directory.empty() ? std::nullopt
+                                                       : std::optional(report.config_directory));
+  for (const ConfigFile& file : report.config_files) {
     json->Key(file.name);
     json->BeginObject();
     json->Key("path");
@@ -269,10 +269,10 @@ std::string InfoText(const InfoReport& report) {
   RuntimeText(report.runtime, &text);
   JvmText(report, &text);
   ClassPathText(report, &text);
-  text.Heading("JDK location", report.jdkLocation.value_or("not set"));
-  text.Heading("JRE bin location", report.jreBinLocation.value_or("not set"));
+  text.Heading("JDK location", report.jdk_location.value_or("not set"));
+  text.Heading("JRE bin location", report.jre_bin_location.value_or("not set"));
   text.Heading("Log file",
-               report.logFile + (report.logFileFromBridge ? "" : " (its default place)"));
+               report.log_file + (report.log_file_from_bridge ? "" : " (its default place)"));
   text.Detail("logging", report.logging ? "on" : "off (kxhost --no-log)");
   ConfigText(report, &text);
   return text.Take();
@@ -288,19 +288,19 @@ std::string InfoJson(const InfoReport& report) {
   RuntimeJson(report.runtime, &json);
   JvmJson(report, &json);
   json.Key("class_path");
-  if (report.classPath) {
-    PathEntriesJson(*report.classPath, &json);
+  if (report.class_path) {
+    PathEntriesJson(*report.class_path, &json);
   } else {
     json.Null();
   }
   json.Key("jdk_location");
-  json.OptionalString(report.jdkLocation);
+  json.OptionalString(report.jdk_location);
   json.Key("jre_bin_location");
-  json.OptionalString(report.jreBinLocation);
+  json.OptionalString(report.jre_bin_location);
   json.Key("log");
   json.BeginObject();
   json.Key("file");
-  json.String(report.logFile);
+  json.String(report.log_file);
   json.Key("logging");
   json.Bool(report.logging);
   json.EndObject();

@@ -79,26 +79,26 @@ std::vector<ConfigFile> ConfigFiles(const std::string& directory, const std::str
 void CollectJvm(IKX_JavaVM* vm, const InfoReport& report, const CommandLine& line, JvmReport* jvm) {
   jvm->running = true;
   int32_t created_here = 0;
-  jvm->createdHere = vm->IsJVMCreatedHere(&created_here) >= 0 && created_here != 0;
-  jvm->javaVersion = BridgeText([&](IKX_String** out) { return vm->GetJavaVersion(out); });
+  jvm->created_here = vm->IsJVMCreatedHere(&created_here) >= 0 && created_here != 0;
+  jvm->java_version = BridgeText([&](IKX_String** out) { return vm->GetJavaVersion(out); });
   JvmFacts facts = ReadJvmFacts(vm);
-  jvm->mode = facts.vmInfo;
-  jvm->interpreterOnly =
-      facts.vmInfo && facts.vmInfo->find("interpreted mode") != std::string::npos;
-  jvm->maxHeap = facts.maxHeap;
-  if (!facts.inputArguments) return;
+  jvm->mode = facts.vm_info;
+  jvm->interpreter_only =
+      facts.vm_info && facts.vm_info->find("interpreted mode") != std::string::npos;
+  jvm->max_heap = facts.max_heap;
+  if (!facts.input_arguments) return;
   OptionContext context;
-  context.developmentHost = report.host.developmentHost;
-  context.productKey = report.host.productKey;
-  context.toolOptions = EnvironmentOptions("JAVA_TOOL_OPTIONS");
-  context.userOptions = EnvironmentOptions(kJvmOptionsVariable);
-  context.launcherOptions = report.launcherOptions;
-  context.kxhostOptions = line.jvmOptions;
-  jvm->options = AttributeOptions(*facts.inputArguments, context);
-  jvm->defaultsInForce = DefaultsInForce(*jvm->options);
+  context.development_host = report.host.development_host;
+  context.product_key = report.host.product_key;
+  context.tool_options = EnvironmentOptions("JAVA_TOOL_OPTIONS");
+  context.user_options = EnvironmentOptions(kJvmOptionsVariable);
+  context.launcher_options = report.launcher_options;
+  context.kxhost_options = line.jvm_options;
+  jvm->options = AttributeOptions(*facts.input_arguments, context);
+  jvm->defaults_in_force = DefaultsInForce(*jvm->options);
   for (const SourcedOption& option : *jvm->options) {
     if (option.text.rfind(kBootClassPathOption, 0) == 0) {
-      jvm->bootClassPath = PathEntries(option.text.substr(sizeof kBootClassPathOption - 1));
+      jvm->boot_class_path = PathEntries(option.text.substr(sizeof kBootClassPathOption - 1));
     }
   }
 }
@@ -110,46 +110,46 @@ InfoReport CollectInfo(const Session& session, const CommandLine& line) {
   report.module = session.module().path;
   report.start = session.outcome();
   report.host = DetectHostKind(sys::HostExecutablePath());
-  report.commandLineOptions = line.jvmOptions;
-  report.launcherOptions = LauncherAdditions(line);
+  report.command_line_options = line.jvm_options;
+  report.launcher_options = LauncherAdditions(line);
   IKX_JavaVM* vm = session.vm();
   if (vm != nullptr) {
-    report.jdkLocation = BridgeText([&](IKX_String** out) { return vm->GetJDKLocation(out); });
-    report.jreBinLocation =
+    report.jdk_location = BridgeText([&](IKX_String** out) { return vm->GetJDKLocation(out); });
+    report.jre_bin_location =
         BridgeText([&](IKX_String** out) { return vm->GetJREBinLocation(out); });
   }
 
   RuntimeReport& runtime = report.runtime;
   runtime.library = sys::LoadedJvmLibrary();
-  runtime.pathBefore = session.pathBefore();
-  runtime.pathAfter = sys::GetEnv("PATH");
-  runtime.pathAdded = AddedPathEntries(runtime.pathBefore, runtime.pathAfter);
-  if (report.start.failedStep == StartStep::kLoadModule) {
-    runtime.foundBy = "not searched: the module did not load";
-  } else if (runtime.library.empty() && runtime.pathAdded.empty()) {
-    runtime.foundBy = "none: " + NoRuntimeReason(runtime.pathBefore);
+  runtime.path_before = session.path_before();
+  runtime.path_after = sys::GetEnv("PATH");
+  runtime.path_added = AddedPathEntries(runtime.path_before, runtime.path_after);
+  if (report.start.failed_step == StartStep::kLoadModule) {
+    runtime.found_by = "not searched: the module did not load";
+  } else if (runtime.library.empty() && runtime.path_added.empty()) {
+    runtime.found_by = "none: " + NoRuntimeReason(runtime.path_before);
   } else {
-    runtime.foundBy = DescribeRuntimeSource(runtime.pathAdded, sys::DirectoryOf(report.module),
-                                            report.jdkLocation, runtime.pathBefore);
+    runtime.found_by = DescribeRuntimeSource(runtime.path_added, sys::DirectoryOf(report.module),
+                                             report.jdk_location, runtime.path_before);
   }
 
   if (vm != nullptr) {
     CollectJvm(vm, report, line, &report.jvm);
     std::optional<std::string> class_path =
         BridgeText([&](IKX_String** out) { return vm->GetClassPath(out); });
-    if (class_path) report.classPath = PathEntries(*class_path);
+    if (class_path) report.class_path = PathEntries(*class_path);
     std::optional<std::string> log_file =
         BridgeText([&](IKX_String** out) { return vm->GetLogFileName(out); });
-    report.logFileFromBridge = log_file.has_value();
-    report.logFile = log_file.value_or("");
+    report.log_file_from_bridge = log_file.has_value();
+    report.log_file = log_file.value_or("");
   }
-  if (!report.logFileFromBridge) {
-    report.logFile = line.global.logFile.empty() ? DefaultLogFile() : line.global.logFile;
+  if (!report.log_file_from_bridge) {
+    report.log_file = line.global.log_file.empty() ? DefaultLogFile() : line.global.log_file;
   }
   report.logging = line.global.logging;
-  report.configDirectory =
+  report.config_directory =
       sys::GetEnv(Utf16ToUtf8(kx_product::kConfigDirectoryVariable)).value_or("");
-  report.configFiles = ConfigFiles(report.configDirectory, sys::DirectoryOf(report.module));
+  report.config_files = ConfigFiles(report.config_directory, sys::DirectoryOf(report.module));
   return report;
 }
 

@@ -16,11 +16,11 @@
 namespace kxhost {
 
 struct RuntimeReport {
-  std::string library;                    // the libjvm.so this process mapped; empty if none
-  std::string foundBy;                    // how the module found it, or why there is none
-  std::optional<std::string> pathBefore;  // PATH before KX_CreateJavaVM (unset: none)
-  std::optional<std::string> pathAfter;
-  std::vector<std::string> pathAdded;  // the entries the module put in front
+  std::string library;                     // the libjvm.so this process mapped; empty if none
+  std::string found_by;                    // how the module found it, or why there is none
+  std::optional<std::string> path_before;  // PATH before KX_CreateJavaVM (unset: none)
+  std::optional<std::string> path_after;
+  std::vector<std::string> path_added;  // the entries the module put in front
 };
 
 struct ConfigFile {
@@ -37,15 +37,15 @@ struct PathEntry {
 
 struct JvmReport {
   bool running = false;
-  bool createdHere = false;
-  std::optional<std::string> javaVersion;
+  bool created_here = false;
+  std::optional<std::string> java_version;
   std::optional<std::string> mode;  // java.vm.info
-  bool interpreterOnly = false;
-  std::optional<int64_t> maxHeap;
+  bool interpreter_only = false;
+  std::optional<int64_t> max_heap;
   // In the JVM's order with their sources; absent while the JVM does not run.
   std::optional<std::vector<SourcedOption>> options;
-  std::vector<std::string> defaultsInForce;
-  std::vector<PathEntry> bootClassPath;  // the files of -Xbootclasspath/a:
+  std::vector<std::string> defaults_in_force;
+  std::vector<PathEntry> boot_class_path;  // the files of -Xbootclasspath/a:
 };
 
 struct InfoReport {
@@ -54,18 +54,18 @@ struct InfoReport {
   HostKind host;
   RuntimeReport runtime;
   JvmReport jvm;
-  std::vector<std::string> commandLineOptions;  // kxhost's own JVM options
+  std::vector<std::string> command_line_options;  // kxhost's own JVM options
   // What run and call add to behave as java (launcher_defaults.h); empty
   // when the configuration gives its own options or --product-defaults.
-  std::vector<std::string> launcherOptions;
-  std::optional<std::vector<PathEntry>> classPath;
-  std::optional<std::string> jdkLocation;
-  std::optional<std::string> jreBinLocation;
-  std::string logFile;
-  bool logFileFromBridge = false;  // else its default place, as kxhost finds it
+  std::vector<std::string> launcher_options;
+  std::optional<std::vector<PathEntry>> class_path;
+  std::optional<std::string> jdk_location;
+  std::optional<std::string> jre_bin_location;
+  std::string log_file;
+  bool log_file_from_bridge = false;  // else its default place, as kxhost finds it
   bool logging = true;
-  std::string configDirectory;  // $KX170_CONFIG_DIR, empty for the default places
-  std::vector<ConfigFile> configFiles;
+  std::string config_directory;  // $KX170_CONFIG_DIR, empty for the default places
+  std::vector<ConfigFile> config_files;
 };
 
 InfoReport CollectInfo(const Session& session, const CommandLine& line);

@@ -86,15 +86,16 @@ void DispatchUncaught(JNIEnv* env, bool* out_of_memory) {
   env->ExceptionClear();
   env->DeleteLocalRef(memory_error);
   jclass thread_class = env->FindClass("java/lang/Thread");
-  jmethodID current = thread_class != nullptr
-                          ? env->GetStaticMethodID(thread_class, "currentThread",
-                                                   "()Ljava/lang/Thread;")
-                          : nullptr;
-  jmethodID dispatch = current != nullptr
-                           ? env->GetMethodID(thread_class, "dispatchUncaughtException",
-                                              "(Ljava/lang/Throwable;)V")
-                           : nullptr;
-  jobject thread = dispatch != nullptr ? env->CallStaticObjectMethod(thread_class, current) : nullptr;
+  jmethodID current =
+      thread_class != nullptr
+          ? env->GetStaticMethodID(thread_class, "currentThread", "()Ljava/lang/Thread;")
+          : nullptr;
+  jmethodID dispatch =
+      current != nullptr
+          ? env->GetMethodID(thread_class, "dispatchUncaughtException", "(Ljava/lang/Throwable;)V")
+          : nullptr;
+  jobject thread =
+      dispatch != nullptr ? env->CallStaticObjectMethod(thread_class, current) : nullptr;
   if (thread != nullptr) {
     env->CallVoidMethod(thread, dispatch, thrown);
   } else {
@@ -114,11 +115,12 @@ void DispatchUncaught(JNIEnv* env, bool* out_of_memory) {
 void ShowSettings(JNIEnv* env, const std::string& option, jlong initial_heap, jlong max_heap,
                   jlong stack) {
   jclass helper = env->FindClass(kHelperClass);
-  jmethodID show = helper != nullptr ? env->GetStaticMethodID(helper, "showSettings",
-                                                              "(ZLjava/lang/String;JJJ)V")
-                                     : nullptr;
+  jmethodID show = helper != nullptr
+                       ? env->GetStaticMethodID(helper, "showSettings", "(ZLjava/lang/String;JJJ)V")
+                       : nullptr;
   jstring text = show != nullptr ? NewJavaString(env, option) : nullptr;
-  if (text != nullptr) env->CallStaticVoidMethod(helper, show, JNI_TRUE, text, initial_heap, max_heap, stack);
+  if (text != nullptr)
+    env->CallStaticVoidMethod(helper, show, JNI_TRUE, text, initial_heap, max_heap, stack);
   env->ExceptionClear();
   env->DeleteLocalRef(text);
   env->DeleteLocalRef(helper);
@@ -142,7 +144,8 @@ void PrintUsage(JNIEnv* env, const std::string& program, Usage usage, bool to_st
   jstring text = init != nullptr && print != nullptr ? NewJavaString(env, program) : nullptr;
   if (text != nullptr) {
     env->CallStaticVoidMethod(helper, init, text);
-    if (!env->ExceptionCheck()) env->CallStaticVoidMethod(helper, print, to_stderr ? JNI_TRUE : JNI_FALSE);
+    if (!env->ExceptionCheck())
+      env->CallStaticVoidMethod(helper, print, to_stderr ? JNI_TRUE : JNI_FALSE);
   }
   env->ExceptionClear();
   env->DeleteLocalRef(text);
@@ -158,8 +161,8 @@ bool IsSourceFile(const std::string& what) {
 
 std::string SourceLauncherEntry(JNIEnv* env) {
   // SourceLauncher since JDK 22, Main before.
-  for (const char* name : {"com/sun/tools/javac/launcher/SourceLauncher",
-                           "com/sun/tools/javac/launcher/Main"}) {
+  for (const char* name :
+       {"com/sun/tools/javac/launcher/SourceLauncher", "com/sun/tools/javac/launcher/Main"}) {
     jclass found = env->FindClass(name);
     env->ExceptionClear();
     if (found == nullptr) continue;
@@ -234,13 +237,13 @@ int RunJavaMain(JNIEnv* env, MainSource source, const std::string& what,
                         : nullptr;
   if (check == nullptr) {
     env->ExceptionClear();
-    return Report(kExitFailure, "this Java runtime has no launcher helper (" +
-                                    std::string(kHelperClass) + ")");
+    return Report(kExitFailure,
+                  "this Java runtime has no launcher helper (" + std::string(kHelperClass) + ")");
   }
   jstring name = NewJavaString(env, what);
   // The helper prints why a class cannot be used and ends the JVM with 1.
-  auto main_class = static_cast<jclass>(env->CallStaticObjectMethod(
-      helper, check, JNI_TRUE, static_cast<jint>(source), name));
+  auto main_class = static_cast<jclass>(
+      env->CallStaticObjectMethod(helper, check, JNI_TRUE, static_cast<jint>(source), name));
   env->DeleteLocalRef(name);
   jobjectArray array = main_class != nullptr ? MakeArguments(env, args) : nullptr;
   std::fflush(stdout);

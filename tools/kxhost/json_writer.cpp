@@ -52,8 +52,8 @@ void JsonWriter::NewLine() {
 }
 
 void JsonWriter::BeforeValue() {
-  if (afterKey_) {
-    afterKey_ = false;
+  if (after_key_) {
+    after_key_ = false;
     return;
   }
   if (empty_.empty()) return;
@@ -78,7 +78,7 @@ void JsonWriter::Close(char bracket) {
 void JsonWriter::Key(std::string_view name) {
   BeforeValue();
   out_ += JsonQuote(name) + ": ";
-  afterKey_ = true;
+  after_key_ = true;
 }
 
 void JsonWriter::String(std::string_view text) {

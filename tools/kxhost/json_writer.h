@@ -37,7 +37,7 @@ class JsonWriter {
 
   std::string out_;
   std::vector<bool> empty_;  // per open container: nothing written yet
-  bool afterKey_ = false;
+  bool after_key_ = false;
 };
 
 }  // namespace kxhost

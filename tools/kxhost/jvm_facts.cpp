@@ -88,9 +88,9 @@ JvmFacts ReadJvmFacts(IKX_JavaVM* vm) {
   std::string error;
   JNIEnv* env = ThreadEnv(vm, &error);
   if (env == nullptr) return facts;
-  facts.inputArguments = InputArguments(vm, env);
-  facts.vmInfo = VmInfo(vm);
-  facts.maxHeap = MaxHeap(vm, env);
+  facts.input_arguments = InputArguments(vm, env);
+  facts.vm_info = VmInfo(vm);
+  facts.max_heap = MaxHeap(vm, env);
   return facts;
 }
 

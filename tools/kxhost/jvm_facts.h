@@ -15,9 +15,9 @@ namespace kxhost {
 struct JvmFacts {
   // RuntimeMXBean.getInputArguments(): every option in the order the JVM
   // read them (the environment's options included).
-  std::optional<std::vector<std::string>> inputArguments;
-  std::optional<std::string> vmInfo;  // java.vm.info: "interpreted mode, sharing", ...
-  std::optional<int64_t> maxHeap;     // Runtime.maxMemory(), bytes
+  std::optional<std::vector<std::string>> input_arguments;
+  std::optional<std::string> vm_info;  // java.vm.info: "interpreted mode, sharing", ...
+  std::optional<int64_t> max_heap;     // Runtime.maxMemory(), bytes
 };
 
 JvmFacts ReadJvmFacts(IKX_JavaVM* vm);

@@ -29,13 +29,11 @@ void RemoveAtExit() {
   g_removedAtExit = nullptr;
 }
 
-
 }  // namespace
 
 LogWatch::LogWatch(std::string path) : path_(std::move(path)) {
   existed_ = sys::Stamp(path_, &before_);
 }
-
 
 PrivateLogFolder::PrivateLogFolder() {
   const std::string variable = Utf16ToUtf8(kx_product::kLocalDataVariable);

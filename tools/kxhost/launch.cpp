@@ -31,10 +31,20 @@ bool ParseSize(const std::string& text, std::size_t* bytes) {
   int shift = 0;
   if (text.size() == digits + 1) {
     switch (text[digits]) {
-      case 'k': case 'K': shift = 10; break;
-      case 'm': case 'M': shift = 20; break;
-      case 'g': case 'G': shift = 30; break;
-      default: return false;
+      case 'k':
+      case 'K':
+        shift = 10;
+        break;
+      case 'm':
+      case 'M':
+        shift = 20;
+        break;
+      case 'g':
+      case 'G':
+        shift = 30;
+        break;
+      default:
+        return false;
     }
   }
   if (shift != 0 && value > (SIZE_MAX >> shift)) return false;
@@ -47,7 +57,7 @@ bool ParseSize(const std::string& text, std::size_t* bytes) {
 std::size_t LastSizeOption(const CommandLine& line, const char* prefix) {
   const size_t length = std::char_traits<char>::length(prefix);
   std::size_t size = 0;
-  for (const std::string& option : line.jvmOptions) {
+  for (const std::string& option : line.jvm_options) {
     std::size_t bytes = 0;
     if (option.compare(0, length, prefix) == 0 && ParseSize(option.substr(length), &bytes)) {
       size = bytes;
@@ -64,51 +74,50 @@ std::size_t MainThreadStack(const CommandLine& line) {
 
 StartRequest StartRequestFor(const CommandLine& line) {
   StartRequest request;
-  if (!line.jarFile.empty()) {
-    request.classPath = line.jarFile;
-  } else if (line.hasClassPath) {
-    request.classPath = ExpandClassPath(line.classPath);
+  if (!line.jar_file.empty()) {
+    request.class_path = line.jar_file;
+  } else if (line.has_class_path) {
+    request.class_path = ExpandClassPath(line.class_path);
   }
-  request.jvmOptions = LauncherAdditions(line);
-  request.jvmOptions.insert(request.jvmOptions.end(), line.jvmOptions.begin(),
-                            line.jvmOptions.end());
-  if (line.command == Command::kRun && line.jarFile.empty() && line.mainModule.empty() &&
-      !line.arguments.empty() &&
-      IsSourceFile(line.arguments[0])) {
-    request.jvmOptions.push_back("--add-modules=ALL-DEFAULT");
+  request.jvm_options = LauncherAdditions(line);
+  request.jvm_options.insert(request.jvm_options.end(), line.jvm_options.begin(),
+                             line.jvm_options.end());
+  if (line.command == Command::kRun && line.jar_file.empty() && line.main_module.empty() &&
+      !line.arguments.empty() && IsSourceFile(line.arguments[0])) {
+    request.jvm_options.push_back("--add-modules=ALL-DEFAULT");
   }
   if (line.command == Command::kRun) {
     // What the java launcher tells the JVM about itself and the program
     // (jps and jcmd show the command).
-    std::string command = !line.jarFile.empty() ? line.jarFile : line.mainModule;
+    std::string command = !line.jar_file.empty() ? line.jar_file : line.main_module;
     for (const std::string& word : line.arguments) {
       command += command.empty() ? word : " " + word;
     }
-    request.jvmOptions.push_back("-Dsun.java.command=" + command);
-    request.jvmOptions.push_back("-Dsun.java.launcher=SUN_STANDARD");
-    if (!line.mainModule.empty()) {
-      request.jvmOptions.push_back("-Djdk.module.main=" +
-                                   line.mainModule.substr(0, line.mainModule.find('/')));
+    request.jvm_options.push_back("-Dsun.java.command=" + command);
+    request.jvm_options.push_back("-Dsun.java.launcher=SUN_STANDARD");
+    if (!line.main_module.empty()) {
+      request.jvm_options.push_back("-Djdk.module.main=" +
+                                    line.main_module.substr(0, line.main_module.find('/')));
     }
   }
   return request;
 }
 
 int CheckBeforeStart(const CommandLine& line) {
-  if (!line.jarFile.empty() && !IsReadableFile(line.jarFile)) {
+  if (!line.jar_file.empty() && !IsReadableFile(line.jar_file)) {
     // The java launcher's own words.
-    std::fprintf(stderr, "Error: Unable to access jarfile %s\n", line.jarFile.c_str());
+    std::fprintf(stderr, "Error: Unable to access jarfile %s\n", line.jar_file.c_str());
     return kExitFailure;
   }
   return kExitOk;
 }
 
 bool ShowVersionIfAsked(const Session& session, const CommandLine& line, int* status) {
-  if (line.javaVersion == VersionRequest::kNone) return false;
+  if (line.java_version == VersionRequest::kNone) return false;
   std::string error;
-  bool printed = PrintJavaVersion(session.vm(), line.javaVersionToStdout, &error);
+  bool printed = PrintJavaVersion(session.vm(), line.java_version_to_stdout, &error);
   if (!printed) *status = Report(kExitFailure, error);
-  if (line.javaVersion == VersionRequest::kPrintAndEnd) {
+  if (line.java_version == VersionRequest::kPrintAndEnd) {
     if (printed) *status = kExitOk;
     return true;
   }
@@ -117,13 +126,13 @@ bool ShowVersionIfAsked(const Session& session, const CommandLine& line, int* st
 
 bool ClassToUse(const Session& session, const CommandLine& line, std::string* class_name,
                 size_t* rest, std::string* error) {
-  if (line.jarFile.empty()) {
+  if (line.jar_file.empty()) {
     *class_name = line.arguments[0];
     *rest = 1;
     return true;
   }
   *rest = 0;
-  return ReadMainClass(session.vm(), line.jarFile, class_name, error);
+  return ReadMainClass(session.vm(), line.jar_file, class_name, error);
 }
 
 }  // namespace kxhost

@@ -13,9 +13,9 @@
 namespace kxhost {
 
 bool ConfigurationGivesOptions(const HostKind& host) {
-  if (host.developmentHost) return true;
-  const std::string key = host.productKey + "\\" + Utf16ToUtf8(kx_product::kRuntimeBranch) +
-                          "\\" + Utf16ToUtf8(kx_product::kJvmOptionsKey);
+  if (host.development_host) return true;
+  const std::string key = host.product_key + "\\" + Utf16ToUtf8(kx_product::kRuntimeBranch) + "\\" +
+                          Utf16ToUtf8(kx_product::kJvmOptionsKey);
   return sys::MachineKeyExists(key);
 }
 
@@ -29,9 +29,9 @@ bool StartsWith(const std::string& text, const char* prefix) {
 // variable before the configured options, so under java it would decide
 // what the built-in defaults decide here: the additions carry it.
 struct ToolChoices {
-  std::string mode;        // -Xint, -Xmixed or -Xcomp
-  std::string heap;        // -Xmx... or -XX:MaxHeapSize=...
-  double percent = 25.0;   // -XX:MaxRAMPercentage=, else HotSpot's default
+  std::string mode;       // -Xint, -Xmixed or -Xcomp
+  std::string heap;       // -Xmx... or -XX:MaxHeapSize=...
+  double percent = 25.0;  // -XX:MaxRAMPercentage=, else HotSpot's default
 };
 
 ToolChoices ReadToolOptions() {
@@ -53,7 +53,7 @@ ToolChoices ReadToolOptions() {
 }  // namespace
 
 std::vector<std::string> LauncherAdditions(const CommandLine& line) {
-  if (line.global.productDefaults) return {};
+  if (line.global.product_defaults) return {};
   if (ConfigurationGivesOptions(DetectHostKind(sys::HostExecutablePath()))) return {};
   return JavaLauncherOptions();
 }
@@ -67,8 +67,8 @@ std::vector<std::string> JavaLauncherOptions() {
   }
   // HotSpot's ergonomics: MaxRAMPercentage of the memory there is.
   const std::uint64_t memory = sys::AvailableMemory();
-  const auto kilobytes = static_cast<std::uint64_t>(static_cast<double>(memory / 1024) *
-                                                    tool.percent / 100.0);
+  const auto kilobytes =
+      static_cast<std::uint64_t>(static_cast<double>(memory / 1024) * tool.percent / 100.0);
   if (kilobytes > 0) options.push_back("-Xmx" + std::to_string(kilobytes) + "k");
   return options;
 }

@@ -20,16 +20,17 @@ constexpr const char* kJvmPrefixes[] = {"-D",          "-XX:",       "-X",
 // Options whose value the launcher takes as the next word; the JVM wants
 // them as one word, "--name=value".
 constexpr const char* kModuleOptions[] = {
-    "--add-opens",     "--add-exports",          "--add-reads",           "--add-modules",
-    "--enable-native-access", "--illegal-access", "--module-path",       "--upgrade-module-path",
-    "--limit-modules", "--patch-module",
+    "--add-opens",    "--add-exports",          "--add-reads",
+    "--add-modules",  "--enable-native-access", "--illegal-access",
+    "--module-path",  "--upgrade-module-path",  "--limit-modules",
+    "--patch-module",
 };
 
 LauncherOption Option(LauncherKind kind, const std::string& name, bool takes_value = false) {
   LauncherOption option;
   option.kind = kind;
   option.name = name;
-  option.takesValue = takes_value;
+  option.takes_value = takes_value;
   return option;
 }
 
@@ -39,8 +40,8 @@ bool MatchWithValue(const std::string& word, const char* name, LauncherOption* o
   if (word.compare(0, length, name) != 0) return false;
   if (word.size() == length) return true;
   if (word[length] != '=') return false;
-  option->hasInlineValue = true;
-  option->inlineValue = word.substr(length + 1);
+  option->has_inline_value = true;
+  option->inline_value = word.substr(length + 1);
   return true;
 }
 

@@ -72,7 +72,7 @@ std::vector<std::string> JdkJavaOptions(const std::vector<std::string>& args) {
 
 int Main(const std::vector<std::string>& args) {
   kxhost::ParseOutcome parsed = kxhost::ParseCommandLine(args, JdkJavaOptions(args));
-  if (parsed.launcherError) {
+  if (parsed.launcher_error) {
     std::fprintf(stderr, "%s\n", parsed.error.c_str());
     return kxhost::kExitFailure;
   }
@@ -89,7 +89,7 @@ int Main(const std::vector<std::string>& args) {
     return kxhost::kExitOk;
   }
   std::string error;
-  if (!CheckLogFile(line.global.logFile, &error)) return kxhost::Report(kxhost::kExitUsage, error);
+  if (!CheckLogFile(line.global.log_file, &error)) return kxhost::Report(kxhost::kExitUsage, error);
   switch (line.command) {
     case kxhost::Command::kRun:
       return OnJavaMainThread(line, &RunOnMainThread);

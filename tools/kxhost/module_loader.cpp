@@ -42,8 +42,8 @@ bool LoadModule(const std::string& requested, LoadedModule* module, std::string*
     *error = "the module " + path + " does not export KX_CreateJavaVM";
     return false;
   }
-  module->createJavaVM = reinterpret_cast<CreateJavaVMFn>(create);
-  module->setDebugMode =
+  module->create_java_vm = reinterpret_cast<CreateJavaVMFn>(create);
+  module->set_debug_mode =
       reinterpret_cast<SetJavaVMDebugModeFn>(sys::LibrarySymbol(handle, "KX_SetJavaVMDebugMode"));
   module->path = sys::LibraryFileOf(create, path);
   return true;

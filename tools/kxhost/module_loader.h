@@ -13,9 +13,9 @@ using CreateJavaVMFn = decltype(&KX_CreateJavaVM);
 using SetJavaVMDebugModeFn = decltype(&KX_SetJavaVMDebugMode);
 
 struct LoadedModule {
-  std::string path;                             // the file the loader mapped
-  CreateJavaVMFn createJavaVM = nullptr;        // required
-  SetJavaVMDebugModeFn setDebugMode = nullptr;  // may be missing
+  std::string path;                               // the file the loader mapped
+  CreateJavaVMFn create_java_vm = nullptr;        // required
+  SetJavaVMDebugModeFn set_debug_mode = nullptr;  // may be missing
 };
 
 // The module file to load when none is named: libkxjvm170.so (kxjvm170.dll)

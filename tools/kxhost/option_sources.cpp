@@ -46,9 +46,9 @@ bool Equal(const std::vector<std::string>& options, size_t from, size_t to,
 class ConfiguredSources {
  public:
   explicit ConfiguredSources(const OptionContext& context) {
-    relative_ = Utf16ToUtf8(context.developmentHost ? kx_product::kDevelopmentBranch
-                                                    : kx_product::kRuntimeBranch);
-    branch_ = context.productKey + "\\" + relative_;
+    relative_ = Utf16ToUtf8(context.development_host ? kx_product::kDevelopmentBranch
+                                                     : kx_product::kRuntimeBranch);
+    branch_ = context.product_key + "\\" + relative_;
   }
   std::string Registry(const char16_t* key) const { return branch_ + "\\" + Utf16ToUtf8(key); }
   std::string Default(const char16_t* key) const {
@@ -76,7 +76,7 @@ void AttributeConfigured(const std::vector<std::string>& options, size_t from, s
   std::vector<std::string> default_properties = DefaultProperties();
   size_t properties_at =
       to >= from + default_properties.size() ? to - default_properties.size() : to;
-  bool default_properties_in_force = !context.developmentHost && properties_at != to &&
+  bool default_properties_in_force = !context.development_host && properties_at != to &&
                                      Equal(options, properties_at, to, default_properties);
   if (default_properties_in_force) {
     bool default_options_in_force = Equal(options, from, properties_at, default_options);
@@ -91,7 +91,7 @@ void AttributeConfigured(const std::vector<std::string>& options, size_t from, s
     return;
   }
   size_t options_end = from + default_options.size();
-  if (!context.developmentHost && options_end <= to &&
+  if (!context.development_host && options_end <= to &&
       Equal(options, from, options_end, default_options)) {
     for (size_t i = from; i < options_end; ++i) {
       out->push_back({options[i], sources.Default(kx_product::kJvmOptionsKey)});
@@ -109,10 +109,10 @@ void AttributeConfigured(const std::vector<std::string>& options, size_t from, s
 std::vector<SourcedOption> AttributeOptions(const std::vector<std::string>& arguments,
                                             const OptionContext& context) {
   std::vector<SourcedOption> out;
-  size_t tool = std::min(context.toolOptions.size(), arguments.size());
+  size_t tool = std::min(context.tool_options.size(), arguments.size());
   for (size_t i = 0; i < tool; ++i) out.push_back({arguments[i], "JAVA_TOOL_OPTIONS"});
-  size_t tail = context.userOptions.size() + context.launcherOptions.size() +
-                context.kxhostOptions.size();
+  size_t tail =
+      context.user_options.size() + context.launcher_options.size() + context.kxhost_options.size();
   size_t end = arguments.size() >= tool + tail ? arguments.size() - tail : tool;
   size_t at = tool;
   // The module's own first: the class path, the boot class path, the hooks.
@@ -130,9 +130,9 @@ std::vector<SourcedOption> AttributeOptions(const std::vector<std::string>& argu
     ++at;
   }
   AttributeConfigured(arguments, at, end, context, &out);
-  size_t user = end + std::min(context.userOptions.size(), arguments.size() - end);
+  size_t user = end + std::min(context.user_options.size(), arguments.size() - end);
   for (size_t i = end; i < user; ++i) out.push_back({arguments[i], "_JAVA_OPTIONS"});
-  size_t launcher = user + std::min(context.launcherOptions.size(), arguments.size() - user);
+  size_t launcher = user + std::min(context.launcher_options.size(), arguments.size() - user);
   for (size_t i = user; i < launcher; ++i) {
     out.push_back({arguments[i], std::string(kLauncherSource)});
   }

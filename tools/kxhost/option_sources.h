@@ -1,5 +1,5 @@
 // Where each JVM option came from, told from the JVM's own list of them
-// (JvmFacts::inputArguments) by the order in which the JVM reads them:
+// (JvmFacts::input_arguments) by the order in which the JVM reads them:
 // JAVA_TOOL_OPTIONS first, then the options the module gave (class path,
 // boot class path, its output hooks, the configured options, then the
 // configured properties), then _JAVA_OPTIONS, at whose end kxhost's own are.
@@ -18,12 +18,12 @@ struct SourcedOption {
 };
 
 struct OptionContext {
-  bool developmentHost = false;
-  std::string productKey;                  // "HKEY_LOCAL_MACHINE\..."
-  std::vector<std::string> toolOptions;    // JAVA_TOOL_OPTIONS, as the JVM splits it
-  std::vector<std::string> userOptions;    // _JAVA_OPTIONS as it was before kxhost
-  std::vector<std::string> launcherOptions;  // kxhost's additions (launcher_defaults.h)
-  std::vector<std::string> kxhostOptions;  // kxhost's command line
+  bool development_host = false;
+  std::string product_key;                    // "HKEY_LOCAL_MACHINE\..."
+  std::vector<std::string> tool_options;      // JAVA_TOOL_OPTIONS, as the JVM splits it
+  std::vector<std::string> user_options;      // _JAVA_OPTIONS as it was before kxhost
+  std::vector<std::string> launcher_options;  // kxhost's additions (launcher_defaults.h)
+  std::vector<std::string> kxhost_options;    // kxhost's command line
 };
 
 std::vector<SourcedOption> AttributeOptions(const std::vector<std::string>& arguments,

@@ -16,9 +16,10 @@ void ReportHeap(JNIEnv* env, const CommandLine& line) {
   const jlong bytes = LargestHeap(env);
   if (bytes < 0) return;
   std::string text = "the Java heap is at most " + std::to_string(bytes / (1024 * 1024)) + " MB";
-  if (line.global.productDefaults) {
-    text += " (the product's built-in -Xmx128m under --product-defaults; without it kxhost "
-            "gives java's largest heap, and -Xmx sets one)";
+  if (line.global.product_defaults) {
+    text +=
+        " (the product's built-in -Xmx128m under --product-defaults; without it kxhost "
+        "gives java's largest heap, and -Xmx sets one)";
   } else {
     text += " (-Xmx sets a larger one)";
   }
@@ -31,7 +32,7 @@ int RunWithoutHelper(const Session& session, JNIEnv* env, const CommandLine& lin
   std::string class_name;
   size_t rest = 0;
   std::string error;
-  if (!line.mainModule.empty()) return Report(kExitFailure, "this Java runtime has no modules");
+  if (!line.main_module.empty()) return Report(kExitFailure, "this Java runtime has no modules");
   if (!ClassToUse(session, line, &class_name, &rest, &error)) return Report(kExitFailure, error);
   std::vector<std::string> args(line.arguments.begin() + static_cast<long>(rest),
                                 line.arguments.end());
@@ -44,19 +45,19 @@ int RunWithoutHelper(const Session& session, JNIEnv* env, const CommandLine& lin
 // and its usage when asked or when there is no class. True when the
 // command ends there, with *status.
 bool BeforeMain(const Session& session, JNIEnv* env, const CommandLine& line, int* status) {
-  if (!line.showSettings.empty()) {
-    ShowSettings(env, line.showSettings, static_cast<jlong>(LastSizeOption(line, "-Xms")),
+  if (!line.show_settings.empty()) {
+    ShowSettings(env, line.show_settings, static_cast<jlong>(LastSizeOption(line, "-Xms")),
                  static_cast<jlong>(LastSizeOption(line, "-Xmx")),
                  static_cast<jlong>(LastSizeOption(line, "-Xss")));
   }
   if (ShowVersionIfAsked(session, line, status)) return true;
-  const bool no_class = line.arguments.empty() && line.jarFile.empty() && line.mainModule.empty();
-  if (line.javaHelp == CommandLine::JavaHelp::kNone && !no_class) return false;
-  Usage usage = line.javaHelp == CommandLine::JavaHelp::kNone ? Usage::kNoClass
-                : line.javaHelp == CommandLine::JavaHelp::kHelp ? Usage::kHelp
+  const bool no_class = line.arguments.empty() && line.jar_file.empty() && line.main_module.empty();
+  if (line.java_help == CommandLine::JavaHelp::kNone && !no_class) return false;
+  Usage usage = line.java_help == CommandLine::JavaHelp::kNone   ? Usage::kNoClass
+                : line.java_help == CommandLine::JavaHelp::kHelp ? Usage::kHelp
                                                                  : Usage::kExtra;
-  PrintUsage(env, "kxhost run", usage, line.javaHelp != CommandLine::JavaHelp::kExtraOut);
-  *status = line.javaHelp == CommandLine::JavaHelp::kNone ? kExitFailure : kExitOk;
+  PrintUsage(env, "kxhost run", usage, line.java_help != CommandLine::JavaHelp::kExtraOut);
+  *status = line.java_help == CommandLine::JavaHelp::kNone ? kExitFailure : kExitOk;
   return true;
 }
 
@@ -69,10 +70,11 @@ int RunJava(const Session& session, const CommandLine& line) {
   bool out_of_memory = false;
   if (!HasLauncherHelper(env)) {
     status = RunWithoutHelper(session, env, line, &out_of_memory);
-  } else if (!line.jarFile.empty()) {
-    status = RunJavaMain(env, MainSource::kJar, line.jarFile, line.arguments, &out_of_memory);
-  } else if (!line.mainModule.empty()) {
-    status = RunJavaMain(env, MainSource::kModule, line.mainModule, line.arguments, &out_of_memory);
+  } else if (!line.jar_file.empty()) {
+    status = RunJavaMain(env, MainSource::kJar, line.jar_file, line.arguments, &out_of_memory);
+  } else if (!line.main_module.empty()) {
+    status =
+        RunJavaMain(env, MainSource::kModule, line.main_module, line.arguments, &out_of_memory);
   } else if (IsSourceFile(line.arguments[0])) {
     // The source launcher's arguments are the file and the program's.
     const std::string entry = SourceLauncherEntry(env);
@@ -89,7 +91,7 @@ int RunJava(const Session& session, const CommandLine& line) {
 }  // namespace
 
 int RunCommand(const CommandLine& line) {
-  if (line.jarFile.empty() && !line.arguments.empty() && line.arguments[0].empty()) {
+  if (line.jar_file.empty() && !line.arguments.empty() && line.arguments[0].empty()) {
     return Report(kExitUsage, "run: CLASS is empty");
   }
   int status = CheckBeforeStart(line);

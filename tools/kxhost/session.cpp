@@ -44,7 +44,7 @@ const char* StartStepName(StartStep step) {
 }
 
 void Session::Fail(StartStep step, HRESULT result, const std::string& why) {
-  outcome_.failedStep = step;
+  outcome_.failed_step = step;
   outcome_.summary = step == StartStep::kLoadModule
                          ? why
                          : "KX_CreateJavaVM failed with " + Hex(result) + ": " + why;
@@ -52,9 +52,9 @@ void Session::Fail(StartStep step, HRESULT result, const std::string& why) {
 
 std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const StartRequest& request) {
   std::unique_ptr<Session> session(new Session());
-  session->pathBefore_ = PathNow();
+  session->path_before_ = PathNow();
   std::string error;
-  if (!LoadModule(options.modulePath, &session->module_, &error)) {
+  if (!LoadModule(options.module_path, &session->module_, &error)) {
     session->Fail(StartStep::kLoadModule, 0, error);
     return session;
   }
@@ -63,44 +63,44 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   std::optional<PrivateLogFolder> private_log;
   if (!options.logging) private_log.emplace();
   const bool private_start_log = private_log && private_log->active();
-  if (!options.logging && !private_start_log && session->module_.setDebugMode != nullptr) {
-    session->module_.setDebugMode(0);
+  if (!options.logging && !private_start_log && session->module_.set_debug_mode != nullptr) {
+    session->module_.set_debug_mode(0);
   }
-  std::u16string class_path = request.classPath ? Utf8ToUtf16(*request.classPath) : u"";
+  std::u16string class_path = request.class_path ? Utf8ToUtf16(*request.class_path) : u"";
   LogWatch log(private_start_log ? private_log->LogFile() : DefaultLogFile());
   std::fflush(stdout);
   HRESULT result;
   {
-    JvmOptionsRoute route(request.jvmOptions);
-    ClassPathVariable variable(request.classPath.has_value());
-    result = session->module_.createJavaVM(&session->vm_,
-                                           request.classPath ? class_path.c_str() : nullptr);
+    JvmOptionsRoute route(request.jvm_options);
+    ClassPathVariable variable(request.class_path.has_value());
+    result = session->module_.create_java_vm(&session->vm_,
+                                             request.class_path ? class_path.c_str() : nullptr);
     if (private_log) private_log->Restore();
   }
   if (result < 0 || session->vm_ == nullptr) {
     session->vm_ = nullptr;
-    std::vector<std::string> added = AddedPathEntries(session->pathBefore_, PathNow());
+    std::vector<std::string> added = AddedPathEntries(session->path_before_, PathNow());
     if (!sys::LoadedJvmLibrary().empty()) {
       session->Fail(StartStep::kStartJvm, result, "the Java VM did not start");
-      session->outcome_.jvmMessages = log.NewLines(kShownJvmMessages);
-      if (!private_start_log) session->outcome_.logFile = log.path();
+      session->outcome_.jvm_messages = log.NewLines(kShownJvmMessages);
+      if (!private_start_log) session->outcome_.log_file = log.path();
     } else if (!added.empty()) {
       session->Fail(StartStep::kLoadRuntime, result,
                     "no Java runtime library could be loaded from " + added.front());
     } else {
       session->Fail(StartStep::kFindRuntime, result,
-                    "no Java runtime was found (" + NoRuntimeReason(session->pathBefore_) + ")");
+                    "no Java runtime was found (" + NoRuntimeReason(session->path_before_) + ")");
     }
     return session;
   }
-  session->createResult_ = result;
+  session->create_result_ = result;
   // SetLogFileName switches logging on again, so it comes first.
-  if (!options.logFile.empty()) {
-    session->vm_->SetLogFileName(Utf8ToUtf16(options.logFile).c_str());
+  if (!options.log_file.empty()) {
+    session->vm_->SetLogFileName(Utf8ToUtf16(options.log_file).c_str());
   }
   if (!options.logging) {
     session->vm_->SetLogging(0);
-    if (session->module_.setDebugMode != nullptr) session->module_.setDebugMode(0);
+    if (session->module_.set_debug_mode != nullptr) session->module_.set_debug_mode(0);
   }
   session->logging_ = options.logging;
   return session;
@@ -108,9 +108,9 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
 
 int Session::ReportFailure() const {
   Report(kExitFailure, outcome_.summary);
-  for (const std::string& message : outcome_.jvmMessages) Report(kExitFailure, "  " + message);
-  if (outcome_.failedStep == StartStep::kStartJvm && !outcome_.logFile.empty()) {
-    Report(kExitFailure, "the JVM's log: " + outcome_.logFile);
+  for (const std::string& message : outcome_.jvm_messages) Report(kExitFailure, "  " + message);
+  if (outcome_.failed_step == StartStep::kStartJvm && !outcome_.log_file.empty()) {
+    Report(kExitFailure, "the JVM's log: " + outcome_.log_file);
   }
   return kExitFailure;
 }

@@ -22,15 +22,15 @@ enum class StartStep { kLoadModule, kFindRuntime, kLoadRuntime, kStartJvm, kDone
 const char* StartStepName(StartStep step);
 
 struct StartOutcome {
-  StartStep failedStep = StartStep::kDone;  // kDone: the JVM runs
-  std::string summary;                      // one line, when a step failed
-  std::vector<std::string> jvmMessages;     // what the JVM wrote to its log meanwhile
-  std::string logFile;                      // where those came from
+  StartStep failed_step = StartStep::kDone;  // kDone: the JVM runs
+  std::string summary;                       // one line, when a step failed
+  std::vector<std::string> jvm_messages;     // what the JVM wrote to its log meanwhile
+  std::string log_file;                      // where those came from
 };
 
 struct StartRequest {
-  std::optional<std::string> classPath;  // the host's class path, if there is one
-  std::vector<std::string> jvmOptions;     // kxhost's own, from its command line
+  std::optional<std::string> class_path;  // the host's class path, if there is one
+  std::vector<std::string> jvm_options;   // kxhost's own, from its command line
 };
 
 class Session {
@@ -52,9 +52,9 @@ class Session {
   const LoadedModule& module() const { return module_; }
   bool logging() const { return logging_; }
   // KX_CreateJavaVM's own result: S_OK, or 8 when the JVM already ran.
-  HRESULT createResult() const { return createResult_; }
+  HRESULT create_result() const { return create_result_; }
   // PATH as it was before the module started (it puts the runtime in front).
-  const std::optional<std::string>& pathBefore() const { return pathBefore_; }
+  const std::optional<std::string>& path_before() const { return path_before_; }
 
   // The end of the program, as the java launcher makes it: the bridge object
   // is released, then a JVM created here is destroyed (which waits for its
@@ -70,8 +70,8 @@ class Session {
   LoadedModule module_;
   IKX_JavaVM* vm_ = nullptr;
   bool logging_ = true;
-  HRESULT createResult_ = 0;
-  std::optional<std::string> pathBefore_;
+  HRESULT create_result_ = 0;
+  std::optional<std::string> path_before_;
   StartOutcome outcome_;
 };
 

@@ -58,7 +58,7 @@ HRESULT Dispatch(Fn& fn, const std::vector<CallArgument>& args, size_t index, Do
 bool CallThroughBridge(IKX_JavaVM* vm, const StaticCall& call,
                        const std::vector<CallArgument>& args, RawResult* out, std::string* error) {
   const char* name = call.name.c_str();
-  const char* signature = call.signatureText.c_str();
+  const char* signature = call.signature_text.c_str();
   auto invoke = [&](auto... values) -> HRESULT {
     switch (call.signature.result.kind) {
       case 'V':

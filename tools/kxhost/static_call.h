@@ -25,8 +25,8 @@ struct StaticCall {
   jclass cls = nullptr;
   jmethodID method = nullptr;  // looked up beforehand (FindStaticMethod)
   std::string name;
-  std::string signatureText;  // as given, e.g. "(II)I"
-  MethodSignature signature;  // its parsed form
+  std::string signature_text;  // as given, e.g. "(II)I"
+  MethodSignature signature;   // its parsed form
 };
 
 // Makes the String arguments, calls, and formats the result as Java would

@@ -13,7 +13,7 @@ namespace {
 struct FilterStream {
   std::mutex mutex;
   FILE* stream = nullptr;
-  bool stderrOpen = false;  // descriptor 2 was standard error when kxhost began
+  bool stderr_open = false;  // descriptor 2 was standard error when kxhost began
   bool filtering = false;
   bool changed = false;
   std::string line;
@@ -27,7 +27,7 @@ FilterStream& Stream() {
 }
 
 void WriteOut(const FilterStream& state, const char* data, size_t size) {
-  if (!state.stderrOpen) return;
+  if (!state.stderr_open) return;
   while (size > 0) {
     const ssize_t n = write(STDERR_FILENO, data, size);
     if (n <= 0) return;
@@ -43,8 +43,10 @@ void WriteLines(FilterStream& state) {
     state.pending.erase(0, end + 1);
     if (!state.changed && text.compare(0, end, state.line) == 0 && end == state.line.size()) {
       state.changed = true;
-      if (!state.replacement.empty()) text = state.replacement + "\n";
-      else continue;
+      if (!state.replacement.empty())
+        text = state.replacement + "\n";
+      else
+        continue;
     }
     WriteOut(state, text.data(), text.size());
   }
@@ -64,7 +66,7 @@ ssize_t StreamWrite(void* cookie, const char* data, size_t size) {
 
 FILE* OpenStream(FilterStream& state) {
   if (state.stream != nullptr) return state.stream;
-  state.stderrOpen = fcntl(STDERR_FILENO, F_GETFD) != -1;
+  state.stderr_open = fcntl(STDERR_FILENO, F_GETFD) != -1;
   cookie_io_functions_t functions = {nullptr, &StreamWrite, nullptr, nullptr};
   state.stream = fopencookie(&state, "w", functions);
   if (state.stream != nullptr) setvbuf(state.stream, nullptr, _IONBF, 0);

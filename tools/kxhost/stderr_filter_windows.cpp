@@ -1,7 +1,6 @@
-#include "tools/kxhost/stderr_filter.h"
-
 #include <cstdio>
 
+#include "tools/kxhost/stderr_filter.h"
 #include "tools/kxhost/system.h"
 
 namespace kxhost {

@@ -116,8 +116,9 @@ std::uint64_t NumberIn(const std::string& path) {
 
 bool MachineKeyExists(const std::string& key) {
   const std::string folder = GetEnv("KX170_CONFIG_DIR").value_or("");
-  const std::string path = (folder.empty() ? std::string(kx_product::kSystemConfigDirectory) : folder) +
-                           "/" + kx_product::kSystemRegistryFile;
+  const std::string path =
+      (folder.empty() ? std::string(kx_product::kSystemConfigDirectory) : folder) + "/" +
+      kx_product::kSystemRegistryFile;
   std::ifstream file(path);
   std::string line;
   while (std::getline(file, line)) {
@@ -132,8 +133,8 @@ std::uint64_t AvailableMemory() {
   if (pages <= 0 || page_size <= 0) return 0;
   std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
   // cgroup v2, then v1 ("max" and an unlimited v1 read as no number or a huge one).
-  for (const char* limit_file : {"/sys/fs/cgroup/memory.max",
-                                 "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+  for (const char* limit_file :
+       {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
     const std::uint64_t limit = NumberIn(limit_file);
     if (limit > 0 && limit < memory) memory = limit;
   }

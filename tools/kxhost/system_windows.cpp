@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <shlobj.h>
 #include <windows.h>
-#include <process.h>
 
 #include <cstdlib>
 
@@ -235,9 +235,8 @@ unsigned __stdcall ThreadMain(void* work) {
 
 int RunOnThread(std::size_t stack_bytes, int (*body)(void*), void* context) {
   ThreadWork work{body, context, -1};
-  const uintptr_t thread =
-      _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), &ThreadMain, &work,
-                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  const uintptr_t thread = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), &ThreadMain,
+                                          &work, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == 0) return -1;
   WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
   CloseHandle(reinterpret_cast<HANDLE>(thread));
