@@ -2,7 +2,8 @@
 // non-zero status, never a signal. None of these may start a JVM.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <set>
 
 #include "tests/kxhost/kxhost_process.h"
@@ -143,10 +144,22 @@ bool Accepted(const std::string& command, const std::string& option) {
 // a comma, a slash or a bracket, up to a space, a comma, "[", "=", "." or ")"
 // (a trailing ":" stays: "-javaagent:" takes its text joined to it).
 std::set<std::string> NamedOptions(const std::string& help) {
+  auto is_before = [](char c) { return std::strchr(" \t\n,(/[", c) != nullptr; };
+  auto is_first = [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '@' || c == '?';
+  };
+  auto is_inner = [&](char c) {
+    return is_first(c) || std::isdigit(static_cast<unsigned char>(c)) || c == ':' || c == '-';
+  };
   std::set<std::string> named;
-  std::regex option(R"((?:^|[\s,(/\[])(--?[A-Za-z@?][A-Za-z0-9@?:-]*))");
-  for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
-    named.insert((*it)[1]);
+  for (size_t at = 0; at < help.size(); ++at) {
+    if (help[at] != '-' || (at > 0 && !is_before(help[at - 1]))) continue;
+    size_t end = at + 1;
+    if (end < help.size() && help[end] == '-') ++end;
+    if (end >= help.size() || !is_first(help[end])) continue;
+    while (end < help.size() && is_inner(help[end])) ++end;
+    named.insert(help.substr(at, end - at));
+    at = end;
   }
   return named;
 }
@@ -207,7 +220,7 @@ const CommandOptions kCommandOptions[] = {
       "-h",
       "--help"}},
     {"call",
-     {"-cp", "-classpath", "--class-path", "-jar", "-D", "-XX:", "-version", "--version",
+     {"-cp", "-classpath", "--class-path", "-jar", "-Dname", "-XX:", "-version", "--version",
       "-showversion", "--show-version", "--module", "--no-log", "--log-file", "--product-defaults",
       "-h", "--help"}},
     {"info",
@@ -222,13 +235,14 @@ TEST(KxhostHelp, UsageNamesWhatIsAcceptedAndNothingElse) {
   const std::string global = RunKxhost({"--help"}).out;
   for (const CommandOptions& command : kCommandOptions) {
     SCOPED_TRACE(command.command);
-    const std::string help = RunKxhost({"help", command.command}).out + global;
     const std::set<std::string> named = NamedOptions(RunKxhost({"help", command.command}).out);
+    std::set<std::string> with_global = NamedOptions(global);
+    with_global.insert(named.begin(), named.end());
     for (const std::string& option : named) {
       EXPECT_TRUE(Accepted(command.command, option)) << option << " is named but refused";
     }
     for (const std::string& option : command.accepted) {
-      EXPECT_NE(help.find(option), std::string::npos) << option << " is accepted but not named";
+      EXPECT_EQ(with_global.count(option), 1u) << option << " is accepted but not named";
       EXPECT_TRUE(Accepted(command.command, option)) << option;
     }
   }
