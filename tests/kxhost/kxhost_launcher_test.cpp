@@ -92,6 +92,42 @@ const LauncherCase kLauncherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kxhost, LauncherTest, ::testing::ValuesIn(kLauncherCases), CaseName());
 
+// The same cases under every other JDK of the machine. The configuration
+// gives the JVM an option list of its own that is empty (so neither the
+// built-in defaults nor kxhost's additions are there): the JVM then has
+// exactly java's options, also where a JDK warns about the defaults'
+// java.compiler property.
+TEST(KxhostLauncher, BehavesAsJavaOnEveryJdk) {
+  const std::string homes = kx_test::RequiredEnv("KXHOST_OTHER_JDKS");
+  if (homes.empty()) GTEST_SKIP() << "no other JDK on this machine";
+  kx_test::TempDir config;
+  const std::string branch =
+      "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\";
+  kx_test::WriteFile(config / "system.reg", "Windows Registry Editor Version 5.00\n\n" + branch +
+                                                "KXJVMconfig]\n\"Count\"=\"0\"\n\n" + branch +
+                                                "KXJVMprops]\n");
+  size_t start = 0;
+  while (start <= homes.size()) {
+    size_t end = homes.find(':', start);
+    if (end == std::string::npos) end = homes.size();
+    const std::string home = homes.substr(start, end - start);
+    start = end + 1;
+    for (const LauncherCase& c : kLauncherCases) {
+      SCOPED_TRACE(home + ": " + c.name);
+      std::vector<EnvChange> env = c.env;
+      env.push_back({"JAVA_HOME", home});
+      env.push_back({"KX170_CONFIG_DIR", config.path()});
+      std::vector<std::string> args = c.Args();
+      ProcessResult java = kxhost_test::Run(home + "/bin/java", args, env);
+      args.insert(args.begin(), "run");
+      ProcessResult kxhost = RunKxhost(args, env);
+      EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+      EXPECT_EQ(kxhost.out, java.out);
+      EXPECT_EQ(kxhost.err, java.err);
+    }
+  }
+}
+
 // main runs on a thread with the stack that -Xss asks for, as under java
 // (in the interpreter, where the depth does not depend on compilation).
 TEST(KxhostLauncher, MainHasTheRequestedStack) {
