@@ -92,6 +92,32 @@ const LauncherCase kLauncherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kxhost, LauncherTest, ::testing::ValuesIn(kLauncherCases), CaseName());
 
+// On a JDK whose javac takes them (21 with preview, 25 and later): an
+// instance main() without arguments, and a static main() without them.
+void ExpectNewerMainFormsRun(const std::string& home, const std::string& config) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "Instance.java",
+                     "class Instance { void main() { System.out.println(\"instance\"); } }\n");
+  kx_test::WriteFile(dir / "NoArgs.java",
+                     "class NoArgs { static void main() { System.out.println(\"no args\"); } }\n");
+  std::string output;
+  if (kx_test::RunProgram(
+          {home + "/bin/javac", "-d", dir / "classes", dir / "Instance.java", dir / "NoArgs.java"},
+          &output) != 0) {
+    return;  // a JDK before these forms
+  }
+  for (const char* name : {"Instance", "NoArgs"}) {
+    SCOPED_TRACE(home + ": " + name);
+    std::vector<EnvChange> env = {{"JAVA_HOME", home}, {"KX170_CONFIG_DIR", config}};
+    ProcessResult java = kxhost_test::Run(home + "/bin/java", {"-cp", dir / "classes", name}, env);
+    ProcessResult kxhost = RunKxhost({"run", "-cp", dir / "classes", name}, env);
+    EXPECT_EQ(java.status, 0) << java.err;
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
 // The same cases under every other JDK of the machine. The configuration
 // gives the JVM an option list of its own that is empty (so neither the
 // built-in defaults nor kxhost's additions are there): the JVM then has
@@ -112,6 +138,7 @@ TEST(KxhostLauncher, BehavesAsJavaOnEveryJdk) {
     if (end == std::string::npos) end = homes.size();
     const std::string home = homes.substr(start, end - start);
     start = end + 1;
+    ExpectNewerMainFormsRun(home, config.path());
     for (const LauncherCase& c : kLauncherCases) {
       SCOPED_TRACE(home + ": " + c.name);
       std::vector<EnvChange> env = c.env;
