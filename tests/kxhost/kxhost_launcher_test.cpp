@@ -70,6 +70,8 @@ const LauncherCase kLauncherCases[] = {
     // The launcher helper's settings report, before the program runs.
     {"ShowSettings", {"-XshowSettings:vm", "kxtest.Echo"}},
     {"ShowSettingsWithSizes", {"-XshowSettings:vm", "-Xmx300m", "-Xss2m", "kxtest.Echo"}},
+    // What the launcher tells the JVM about itself and the command (jps, jcmd).
+    {"LauncherProperties", {"kxtest.Props", "sun.java.command", "sun.java.launcher", "x y"}},
     // The launcher's variable, with its note and its limits.
     {"JdkJavaOptions",
      {"kxtest.Props", "kx.a", "kx.b"},
