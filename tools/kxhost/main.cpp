@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/kxhost/command_line.h"
 #include "tools/kxhost/commands.h"
-#include "tools/kxhost/exit_status.h"
 #include "tools/kxhost/help.h"
-#include "tools/kxhost/jvm_option_text.h"
-#include "tools/kxhost/launch.h"
+#include "tools/kxhost/jvm_output.h"
+#include "tools/kxhost/launcher_options.h"
+#include "tools/kxhost/module.h"
 #include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
-#include "tools/kxhost/version.h"
 
 namespace {
 
@@ -42,18 +40,35 @@ bool CheckLogFile(const std::string& path, std::string* error) {
   return false;
 }
 
-int RunOnMainThread(void* line) {
-  return kxhost::RunCommand(*static_cast<const kxhost::CommandLine*>(line));
-}
-int CallOnMainThread(void* line) {
-  return kxhost::CallCommand(*static_cast<const kxhost::CommandLine*>(line));
+// The commands that start a JVM: what each runs, and whether it runs, as the
+// java launcher does it, on a thread of its own whose stack is the one the
+// command line asks for (the JVM starts there, and main runs there).
+struct CommandEntry {
+  kxhost::Command command;
+  int (*run)(const kxhost::CommandLine& line);
+  bool on_java_main_thread;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {kxhost::Command::kRun, &kxhost::RunCommand, true},
+    {kxhost::Command::kCall, &kxhost::CallCommand, true},
+    {kxhost::Command::kInfo, &kxhost::InfoCommand, false},
+};
+
+struct ThreadWork {
+  const CommandEntry* entry;
+  const kxhost::CommandLine* line;
+};
+
+int RunThreadWork(void* work) {
+  auto* job = static_cast<ThreadWork*>(work);
+  return job->entry->run(*job->line);
 }
 
-// As the java launcher does, the JVM starts and main runs on a thread of
-// their own, whose stack is the one the command line asks for.
-int OnJavaMainThread(const kxhost::CommandLine& line, int (*command)(void*)) {
-  int status = kxhost::sys::RunOnThread(kxhost::MainThreadStack(line), command,
-                                        const_cast<kxhost::CommandLine*>(&line));
+int Dispatch(const CommandEntry& entry, const kxhost::CommandLine& line) {
+  if (!entry.on_java_main_thread) return entry.run(line);
+  ThreadWork work{&entry, &line};
+  int status = kxhost::sys::RunOnThread(kxhost::MainThreadStack(line), &RunThreadWork, &work);
   if (status < 0) return kxhost::Report(kxhost::kExitFailure, "cannot start the main thread");
   return status;
 }
@@ -90,16 +105,10 @@ int Main(const std::vector<std::string>& args) {
   }
   std::string error;
   if (!CheckLogFile(line.global.log_file, &error)) return kxhost::Report(kxhost::kExitUsage, error);
-  switch (line.command) {
-    case kxhost::Command::kRun:
-      return OnJavaMainThread(line, &RunOnMainThread);
-    case kxhost::Command::kCall:
-      return OnJavaMainThread(line, &CallOnMainThread);
-    case kxhost::Command::kInfo:
-      return kxhost::InfoCommand(line);
-    default:
-      return ShowHelp(line);
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.command == line.command) return Dispatch(entry, line);
   }
+  return ShowHelp(line);
 }
 
 }  // namespace

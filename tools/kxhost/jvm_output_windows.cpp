@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "tools/kxhost/stderr_filter.h"
+#include "tools/kxhost/jvm_output.h"
 #include "tools/kxhost/system.h"
 
 namespace kxhost {

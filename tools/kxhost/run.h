@@ -1,9 +1,4 @@
-// The Java side of "kxhost run", as the java launcher does it: the main
-// class is found and checked by the JDK's own launcher helper
-// (sun.launcher.LauncherHelper in java.base), so its messages, its status
-// and its handling of a jar's manifest are those of every JDK; then main
-// runs in the form the helper found, and an exception that leaves it goes
-// to the thread's uncaught-exception handling.
+// kxhost run: the Java side of running a program as the java launcher does.
 #pragma once
 
 #include <string>
@@ -12,6 +7,13 @@
 #include "kxjvm170/ikx_javavm.h"
 
 namespace kxhost {
+
+// The Java side of "kxhost run", as the java launcher does it: the main
+// class is found and checked by the JDK's own launcher helper
+// (sun.launcher.LauncherHelper in java.base), so its messages, its status
+// and its handling of a jar's manifest are those of every JDK; then main
+// runs in the form the helper found, and an exception that leaves it goes
+// to the thread's uncaught-exception handling.
 
 // How the launcher names what it runs (LauncherHelper's modes).
 enum class MainSource { kClass = 1, kJar = 2, kModule = 3, kSourceFile = 4 };

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <mutex>
 
-#include "tools/kxhost/stderr_filter.h"
+#include "tools/kxhost/jvm_output.h"
 
 namespace kxhost {
 namespace {
 
-// The one stream of the process's life (see stderr_filter.h).
+// The one stream of the process's life (see jvm_output.h).
 struct FilterStream {
   std::mutex mutex;
   FILE* stream = nullptr;
