@@ -1,6 +1,6 @@
 # Debian packages the build and the tests need. Sourced by the scripts.
 KX_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev googletest
-             libbenchmark-dev openjdk-17-jdk-headless python3)
+             libbenchmark-dev nlohmann-json3-dev openjdk-17-jdk-headless python3)
 
 # The Windows cross-build and its tests under Wine (scripts/windows-test),
 # with what building the Windows JVM of ../shared/windows-jvm takes.

@@ -93,13 +93,13 @@ TEST_F(ExampleConfigTest, ProductToolFindsJavaAndTheClassPathEntry) {
     Json info;
     ASSERT_NO_FATAL_FAILURE(Info(tool, &info));
     std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
-    EXPECT_EQ(info["host"]["kind"].text, "development host");
-    EXPECT_TRUE(info["host"]["development_host"].boolean);
-    EXPECT_EQ(info["jdk_location"].text, java_home);
-    EXPECT_EQ(info["jre_bin_location"].text, java_home + "/lib/server");
-    EXPECT_EQ(info["java_runtime"]["path_added"][0].text, java_home + "/bin");
-    EXPECT_EQ(info["java_runtime"]["path_added"][1].text, java_home + "/lib/server");
-    EXPECT_NE(info["java_runtime"]["found_through"].text.find("product registry"),
+    EXPECT_EQ(info["host"]["kind"].get<std::string>(), "development host");
+    EXPECT_TRUE(info["host"]["development_host"].get<bool>());
+    EXPECT_EQ(info["jdk_location"].get<std::string>(), java_home);
+    EXPECT_EQ(info["jre_bin_location"].get<std::string>(), java_home + "/lib/server");
+    EXPECT_EQ(info["java_runtime"]["path_added"][0].get<std::string>(), java_home + "/bin");
+    EXPECT_EQ(info["java_runtime"]["path_added"][1].get<std::string>(), java_home + "/lib/server");
+    EXPECT_NE(info["java_runtime"]["found_through"].get<std::string>().find("product registry"),
               std::string::npos);
   }
 }
@@ -110,11 +110,11 @@ TEST_F(ExampleConfigTest, LumisheetToolReadsItsOwnKey) {
   kx_test::WriteFile(config_ / "system.reg", Replace(corvenna, "\\Corvenna\\", "\\Lumisheet\\"));
   Json info;
   ASSERT_NO_FATAL_FAILURE(Info(ToolCopy("fj170"), &info));
-  EXPECT_EQ(info["host"]["product_family"].text, "Lumisheet");
-  EXPECT_EQ(info["host"]["service_title"].text, "Lumisheet Java VM Service");
-  EXPECT_EQ(info["host"]["product_key"].text,
+  EXPECT_EQ(info["host"]["product_family"].get<std::string>(), "Lumisheet");
+  EXPECT_EQ(info["host"]["service_title"].get<std::string>(), "Lumisheet Java VM Service");
+  EXPECT_EQ(info["host"]["product_key"].get<std::string>(),
             "HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Lumisheet\\17.0");
-  EXPECT_EQ(info["jdk_location"].text, kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
+  EXPECT_EQ(info["jdk_location"].get<std::string>(), kx_test::RequiredEnv("KX_TEST_JAVA_HOME"));
 }
 
 // An option in system.reg that the JVM refuses: kxhost says so with the
@@ -137,10 +137,11 @@ TEST(KxhostConfig, BadOptionInTheRegistryGivesTheJvmsMessage) {
   Json json;
   std::string error;
   ASSERT_TRUE(ParseJson(info.out, &json, &error)) << error;
-  EXPECT_EQ(json["start"]["failed_step"].text, "start the Java VM");
-  ASSERT_EQ(json["start"]["jvm_messages"].items.size(), 1u);
-  EXPECT_EQ(json["start"]["jvm_messages"][0].text, "Invalid maximum heap size: -Xmxbogus");
-  EXPECT_EQ(json["java_runtime"]["library"].text,
+  EXPECT_EQ(json["start"]["failed_step"].get<std::string>(), "start the Java VM");
+  ASSERT_EQ(json["start"]["jvm_messages"].size(), 1u);
+  EXPECT_EQ(json["start"]["jvm_messages"][0].get<std::string>(),
+            "Invalid maximum heap size: -Xmxbogus");
+  EXPECT_EQ(json["java_runtime"]["library"].get<std::string>(),
             kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/lib/server/libjvm.so");
 }
 

@@ -22,41 +22,44 @@ Json InfoJson(const std::vector<std::string>& args, const std::vector<EnvChange>
 TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
   std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
   Json info = InfoJson({"--class-path", FixtureJar()});
-  EXPECT_EQ(info["module"].text, ModulePath());
-  EXPECT_EQ(info["host"]["kind"].text, "deployed application");
-  EXPECT_FALSE(info["host"]["development_host"].boolean);
-  EXPECT_EQ(info["host"]["service_title"].text, "Corvenna Java VM Service");
-  EXPECT_EQ(info["host"]["product_key"].text,
+  EXPECT_EQ(info["module"].get<std::string>(), ModulePath());
+  EXPECT_EQ(info["host"]["kind"].get<std::string>(), "deployed application");
+  EXPECT_FALSE(info["host"]["development_host"].get<bool>());
+  EXPECT_EQ(info["host"]["service_title"].get<std::string>(), "Corvenna Java VM Service");
+  EXPECT_EQ(info["host"]["product_key"].get<std::string>(),
             "HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0");
 
   const Json& runtime = info["java_runtime"];
-  EXPECT_EQ(runtime["library"].text, java_home + "/lib/server/libjvm.so");
-  EXPECT_EQ(runtime["found_through"].text, "JAVA_HOME (" + java_home + ")");
-  ASSERT_EQ(runtime["path_added"].items.size(), 1u);
-  EXPECT_EQ(runtime["path_added"][0].text, java_home + "/lib/server");
-  EXPECT_EQ(runtime["path_after"].text, java_home + "/lib/server:" + runtime["path_before"].text);
+  EXPECT_EQ(runtime["library"].get<std::string>(), java_home + "/lib/server/libjvm.so");
+  EXPECT_EQ(runtime["found_through"].get<std::string>(), "JAVA_HOME (" + java_home + ")");
+  ASSERT_EQ(runtime["path_added"].size(), 1u);
+  EXPECT_EQ(runtime["path_added"][0].get<std::string>(), java_home + "/lib/server");
+  EXPECT_EQ(runtime["path_after"].get<std::string>(),
+            java_home + "/lib/server:" + runtime["path_before"].get<std::string>());
 
-  EXPECT_TRUE(info["start"]["ok"].boolean);
-  EXPECT_TRUE(info["start"]["failed_step"].IsNull());
-  EXPECT_TRUE(info["jvm"]["running"].boolean);
-  EXPECT_TRUE(info["jvm"]["created_here"].boolean);
-  EXPECT_EQ(info["jvm"]["java_version"].text.rfind("17", 0), 0u);
+  EXPECT_TRUE(info["start"]["ok"].get<bool>());
+  EXPECT_TRUE(info["start"]["failed_step"].is_null());
+  EXPECT_TRUE(info["jvm"]["running"].get<bool>());
+  EXPECT_TRUE(info["jvm"]["created_here"].get<bool>());
+  EXPECT_EQ(info["jvm"]["java_version"].get<std::string>().rfind("17", 0), 0u);
   // The host's class path first, "." last, the built-in jar list between,
   // none of which is there.
   const Json& class_path = info["class_path"];
-  ASSERT_GE(class_path.items.size(), 3u);
-  EXPECT_EQ(class_path[0]["path"].text, FixtureJar());
-  EXPECT_TRUE(class_path[0]["exists"].boolean);
-  EXPECT_EQ(class_path.items.back()["path"].text, ".");
-  EXPECT_EQ(class_path[1]["path"].text,
+  ASSERT_GE(class_path.size(), 3u);
+  EXPECT_EQ(class_path[0]["path"].get<std::string>(), FixtureJar());
+  EXPECT_TRUE(class_path[0]["exists"].get<bool>());
+  EXPECT_EQ(class_path.back()["path"].get<std::string>(), ".");
+  EXPECT_EQ(class_path[1]["path"].get<std::string>(),
             kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/fop-0.20.5/build/fop.jar");
-  EXPECT_FALSE(class_path[1]["exists"].boolean);
+  EXPECT_FALSE(class_path[1]["exists"].get<bool>());
 
-  EXPECT_TRUE(info["jdk_location"].IsNull());
-  EXPECT_TRUE(info["jre_bin_location"].IsNull());
-  EXPECT_EQ(info["log"]["file"].text, kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
-  EXPECT_TRUE(info["log"]["logging"].boolean);
-  EXPECT_EQ(info["configuration"]["directory"].text, kx_test::RequiredEnv("KX170_CONFIG_DIR"));
+  EXPECT_TRUE(info["jdk_location"].is_null());
+  EXPECT_TRUE(info["jre_bin_location"].is_null());
+  EXPECT_EQ(info["log"]["file"].get<std::string>(),
+            kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
+  EXPECT_TRUE(info["log"]["logging"].get<bool>());
+  EXPECT_EQ(info["configuration"]["directory"].get<std::string>(),
+            kx_test::RequiredEnv("KX170_CONFIG_DIR"));
 }
 
 TEST(KxhostInfo, TextIsReadableAtAGlance) {
@@ -76,33 +79,33 @@ TEST(KxhostInfo, TextIsReadableAtAGlance) {
 TEST(KxhostInfo, NoLogKeepsTheLogFileAway) {
   kx_test::TempDir data;
   Json info = InfoJson({}, {{"XDG_DATA_HOME", data.path()}});
-  EXPECT_TRUE(info["log"]["logging"].boolean);
+  EXPECT_TRUE(info["log"]["logging"].get<bool>());
   EXPECT_EQ(kx_test::ReadFile(data / "vm.out").rfind("*** Starting JVM Logging ***", 0), 0u);
 
   kx_test::TempDir quiet;
   Json off = InfoJson({"--no-log"}, {{"XDG_DATA_HOME", quiet.path()}});
-  EXPECT_FALSE(off["log"]["logging"].boolean);
+  EXPECT_FALSE(off["log"]["logging"].get<bool>());
   EXPECT_EQ(kx_test::ReadFile(quiet / "vm.out"), "");
 }
 
 TEST(KxhostInfo, LogFileOptionMovesTheLog) {
   kx_test::TempDir dir;
   Json info = InfoJson({"--log-file", dir / "jvm.log"});
-  EXPECT_EQ(info["log"]["file"].text, dir / "jvm.log");
+  EXPECT_EQ(info["log"]["file"].get<std::string>(), dir / "jvm.log");
 }
 
 // Text from outside (here the class path) is escaped and made valid UTF-8.
 TEST(KxhostInfo, JsonEscapesEveryText) {
   Json info = InfoJson({"--class-path", "q\"b\\s\tt\x01\xff.jar"});
-  EXPECT_EQ(info["class_path"][0]["path"].text, "q\"b\\s\tt\x01\xEF\xBF\xBD.jar");
+  EXPECT_EQ(info["class_path"][0]["path"].get<std::string>(), "q\"b\\s\tt\x01\xEF\xBF\xBD.jar");
 }
 
 TEST(KxhostInfo, UnsetPathIsReportedAsUnset) {
   Json info = InfoJson({}, {{"PATH", std::nullopt}});
-  EXPECT_TRUE(info["java_runtime"]["path_before"].IsNull());
+  EXPECT_TRUE(info["java_runtime"]["path_before"].is_null());
   std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
-  EXPECT_EQ(info["java_runtime"]["path_after"].text, java_home + "/lib/server:");
-  EXPECT_EQ(info["java_runtime"]["path_added"][0].text, java_home + "/lib/server");
+  EXPECT_EQ(info["java_runtime"]["path_after"].get<std::string>(), java_home + "/lib/server:");
+  EXPECT_EQ(info["java_runtime"]["path_added"][0].get<std::string>(), java_home + "/lib/server");
 }
 
 struct OptionCase {
@@ -111,20 +114,22 @@ struct OptionCase {
 };
 
 void ExpectOptions(const Json& options, const std::vector<OptionCase>& expected) {
-  ASSERT_EQ(options.items.size(), expected.size());
+  ASSERT_EQ(options.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].option);
-    EXPECT_EQ(options[i]["option"].text.rfind(expected[i].option, 0), 0u)
-        << options[i]["option"].text;
-    EXPECT_EQ(options[i]["source"].text.rfind(expected[i].source, 0), 0u)
-        << options[i]["source"].text;
+    EXPECT_EQ(options[i]["option"].get<std::string>().rfind(expected[i].option, 0), 0u)
+        << options[i]["option"].get<std::string>();
+    EXPECT_EQ(options[i]["source"].get<std::string>().rfind(expected[i].source, 0), 0u)
+        << options[i]["source"].get<std::string>();
   }
 }
 
 // The options in the JVM's order with their sources; the built-in defaults
-// and the interpreter mode they cause are said as such.
+// and the interpreter mode they cause are said as such (under
+// --product-defaults, which keeps them as a deployed application has them).
 TEST(KxhostInfo, OptionsComeWithTheirSources) {
-  Json info = InfoJson({"-Dkx.test=1", "-Xss2m"}, {{"JAVA_TOOL_OPTIONS", "-Dtool=1"}});
+  Json info = InfoJson({"--product-defaults", "-Dkx.test=1", "-Xss2m"},
+                       {{"JAVA_TOOL_OPTIONS", "-Dtool=1"}});
   ExpectOptions(info["jvm_options"],
                 {{"-Dtool=1", "JAVA_TOOL_OPTIONS"},
                  {"-Xbootclasspath/a:", "the module: the runtime's deployment jars"},
@@ -135,17 +140,17 @@ TEST(KxhostInfo, OptionsComeWithTheirSources) {
                  {"-Djava.compiler=NONE", "built-in default (Java\\KXRTConfig\\KXJVMprops)"},
                  {"-Dkx.test=1", "kxhost's command line"},
                  {"-Xss2m", "kxhost's command line"}});
-  EXPECT_TRUE(info["jvm"]["interpreter_only"].boolean);
-  EXPECT_EQ(info["jvm"]["mode"].text.rfind("interpreted mode", 0), 0u);
-  EXPECT_EQ(info["jvm"]["max_heap_bytes"].number, 128.0 * 1024 * 1024);
-  ASSERT_EQ(info["jvm"]["defaults_in_force"].items.size(), 3u);
-  EXPECT_EQ(info["jvm"]["defaults_in_force"][2].text, "-Djava.compiler=NONE");
+  EXPECT_TRUE(info["jvm"]["interpreter_only"].get<bool>());
+  EXPECT_EQ(info["jvm"]["mode"].get<std::string>().rfind("interpreted mode", 0), 0u);
+  EXPECT_EQ(info["jvm"]["max_heap_bytes"].get<double>(), 128.0 * 1024 * 1024);
+  ASSERT_EQ(info["jvm"]["defaults_in_force"].size(), 3u);
+  EXPECT_EQ(info["jvm"]["defaults_in_force"][2].get<std::string>(), "-Djava.compiler=NONE");
   // The deployment jars that the module adds are not in a JDK 17.
-  ASSERT_EQ(info["boot_class_path"].items.size(), 3u);
-  EXPECT_FALSE(info["boot_class_path"][0]["exists"].boolean);
-  ASSERT_EQ(info["command_line_options"].items.size(), 2u);
+  ASSERT_EQ(info["boot_class_path"].size(), 3u);
+  EXPECT_FALSE(info["boot_class_path"][0]["exists"].get<bool>());
+  ASSERT_EQ(info["command_line_options"].size(), 2u);
 
-  ProcessResult text = RunKxhost({"info"});
+  ProcessResult text = RunKxhost({"info", "--product-defaults"});
   for (const char* expected :
        {"  -Xmx128m  <- built-in default (Java\\KXRTConfig\\KXJVMconfig)",
         "(the interpreter only, no JIT compiler)", "  built-in defaults in force: -Xmx128m",
@@ -173,12 +178,39 @@ TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
                                       {"exit", "the module"},
                                       {"-Xmx300m", "HKEY_LOCAL_MACHINE"},
                                       {"-Dexample.property=x", "HKEY_LOCAL_MACHINE"}});
-  EXPECT_EQ(info["jvm_options"][3]["source"].text, key + "KXJVMconfig");
-  EXPECT_EQ(info["jvm_options"][4]["source"].text, key + "KXJVMconfig or KXJVMprops");
-  EXPECT_FALSE(info["jvm"]["interpreter_only"].boolean);
-  EXPECT_EQ(info["jvm"]["mode"].text.rfind("mixed mode", 0), 0u);
-  EXPECT_EQ(info["jvm"]["max_heap_bytes"].number, 300.0 * 1024 * 1024);
-  EXPECT_EQ(info["jvm"]["defaults_in_force"].items.size(), 0u);
+  EXPECT_EQ(info["jvm_options"][3]["source"].get<std::string>(), key + "KXJVMconfig");
+  EXPECT_EQ(info["jvm_options"][4]["source"].get<std::string>(), key + "KXJVMconfig or KXJVMprops");
+  EXPECT_FALSE(info["jvm"]["interpreter_only"].get<bool>());
+  EXPECT_EQ(info["jvm"]["mode"].get<std::string>().rfind("mixed mode", 0), 0u);
+  EXPECT_EQ(info["jvm"]["max_heap_bytes"].get<double>(), 300.0 * 1024 * 1024);
+  EXPECT_EQ(info["jvm"]["defaults_in_force"].size(), 0u);
+  EXPECT_EQ(info["jvm"]["launcher_options"].size(), 0u) << "the configured list stands";
+}
+
+// With no option list configured, kxhost adds the JIT and java's own largest
+// heap after the built-in defaults, and info says where they came from.
+TEST(KxhostInfo, WithoutAnOptionListKxhostRunsAsJava) {
+  Json info = InfoJson({"-Dkx.test=1"});
+  const Json& options = info["jvm_options"];
+  ASSERT_EQ(options.size(), 9u);
+  for (size_t i : {6u, 7u}) {
+    EXPECT_EQ(options[i]["source"].get<std::string>().rfind("kxhost, as java", 0), 0u)
+        << options[i]["source"].get<std::string>();
+  }
+  EXPECT_EQ(options[6]["option"].get<std::string>(), "-Xmixed");
+  EXPECT_EQ(options[8]["option"].get<std::string>(), "-Dkx.test=1");
+  ASSERT_EQ(info["jvm"]["launcher_options"].size(), 2u);
+  EXPECT_FALSE(info["jvm"]["interpreter_only"].get<bool>());
+
+  // The same largest heap as under java.
+  std::vector<std::string> args = {"-cp", FixtureJar(), "kxtest.Props"};
+  ProcessResult java = RunJava(args);
+  args.insert(args.begin(), "run");
+  ProcessResult kxhost = RunKxhost(args);
+  EXPECT_EQ(kxhost.out, java.out);
+  ProcessResult product =
+      RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(), "kxtest.Props", "java.vm.info"});
+  EXPECT_EQ(Lines(product.out).at(0).rfind("java.vm.info=interpreted mode", 0), 0u) << product.out;
 }
 
 }  // namespace

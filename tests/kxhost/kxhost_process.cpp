@@ -65,10 +65,8 @@ void Drain(int out_fd, int err_fd, ProcessResult* result) {
   }
 }
 
-}  // namespace
-
-ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<EnvChange>& env) {
+ProcessResult Spawn(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<EnvChange>& env, bool with_stderr) {
   ProcessResult result;
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -79,7 +77,11 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  if (with_stderr) {
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  } else {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  }
   pid_t pid = 0;
   std::vector<char*> argv_pointers = Pointers(argv);
   std::vector<char*> env_pointers = Pointers(envp);
@@ -101,8 +103,23 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
   return result;
 }
 
+}  // namespace
+
+ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<EnvChange>& env) {
+  return Spawn(program, args, env, true);
+}
+
 ProcessResult RunKxhost(const std::vector<std::string>& args, const std::vector<EnvChange>& env) {
   return Run(KxhostPath(), args, env);
+}
+
+ProcessResult RunJava(const std::vector<std::string>& args, const std::vector<EnvChange>& env) {
+  return Run(kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/bin/java", args, env);
+}
+
+ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args) {
+  return Spawn(KxhostPath(), args, {}, false);
 }
 
 std::string KxhostPath() { return kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/kxhost"; }

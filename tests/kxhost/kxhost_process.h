@@ -28,6 +28,12 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 ProcessResult RunKxhost(const std::vector<std::string>& args,
                         const std::vector<EnvChange>& env = {});
 
+// The test JDK's own java launcher with the same arguments, to compare with.
+ProcessResult RunJava(const std::vector<std::string>& args, const std::vector<EnvChange>& env = {});
+// kxhost started with standard error closed (as by "2>&-"); its standard
+// output is kept.
+ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args);
+
 std::string KxhostPath();
 std::string ModulePath();
 std::string FixtureJar();  // the kxtest.* classes

@@ -32,13 +32,6 @@ TEST(KxhostRun, NoArgumentsGiveAnEmptyArray) {
   EXPECT_EQ(result.out, "0 arguments\n");
 }
 
-TEST(KxhostRun, JavaExceptionPrintsTheBridgeTextAndGivesStatus1) {
-  ProcessResult result = RunFixture({"kxtest.Thrower", "a", "b"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "before the exception\n");
-  EXPECT_EQ(LastLine(result.err), "kxhost: java.lang.IllegalStateException: boom: a,b");
-}
-
 TEST(KxhostRun, SystemExitEndsWithTheProgramsStatus) {
   ProcessResult result = RunFixture({"kxtest.Exit", "7"});
   EXPECT_EQ(result.status, 7) << result.err;
@@ -48,36 +41,10 @@ TEST(KxhostRun, ClassPathReachesTheJvmFirst) {
   // Without the fixture jar the class is not there at all.
   ProcessResult result = RunKxhost({"run", "kxtest.Echo"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("cannot load class kxtest.Echo"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err,
+            "Error: Could not find or load main class kxtest.Echo\n"
+            "Caused by: java.lang.ClassNotFoundException: kxtest.Echo\n");
 }
-
-struct UnrunnableCase {
-  const char* name;
-  const char* className;
-  const char* message;
-};
-void PrintTo(const UnrunnableCase& c, std::ostream* os) { *os << c.name; }
-
-class UnrunnableTest : public ::testing::TestWithParam<UnrunnableCase> {};
-
-TEST_P(UnrunnableTest, GivesOneLineAndStatus1) {
-  ProcessResult result = RunFixture({GetParam().className});
-  EXPECT_EQ(result.status, 1);
-  ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
-  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
-  EXPECT_EQ(result.out, "");
-}
-
-const UnrunnableCase kUnrunnable[] = {
-    {"MissingClass", "kxtest.Missing",
-     "cannot load class kxtest.Missing: java.lang.NoClassDefFoundError: kxtest/Missing"},
-    {"NoMain", "kxtest.NoMain", "class kxtest.NoMain has no method public static void main"},
-    {"PrivateMain", "kxtest.PrivateMain", "has no method public static void main"},
-    {"FailingInitialiser", "kxtest.BadInit",
-     "cannot load class kxtest.BadInit: java.lang.ExceptionInInitializerError"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Kxhost, UnrunnableTest, ::testing::ValuesIn(kUnrunnable), CaseName());
 
 // As under the java launcher, kxhost ends only once the program's
 // non-daemon threads have ended, and runs the shutdown hooks; after an
@@ -90,7 +57,8 @@ TEST(KxhostRun, EndsAsTheLauncherDoes) {
   ProcessResult thrown = RunFixture({"kxtest.Afterwards", "throw"});
   EXPECT_EQ(thrown.status, 1) << thrown.err;
   EXPECT_EQ(thrown.out, "main returns\nlate line\nhook line\n");
-  EXPECT_EQ(LastLine(thrown.err), "kxhost: java.lang.IllegalStateException: after start");
+  EXPECT_EQ(Lines(thrown.err).at(0),
+            "Exception in thread \"main\" java.lang.IllegalStateException: after start");
 }
 
 // JVM options before the class reach the JVM, win over the built-in
@@ -161,51 +129,48 @@ TEST(KxhostRun, JarRunsItsMainClassWithTheJarAsClassPath) {
   EXPECT_EQ(call.out.rfind(jar + ":", 0), 0u) << call.out;
 }
 
-TEST(KxhostRun, JarThatCannotServeIsNamed) {
-  struct Case {
-    const char* name;
-    std::string jar;
-    std::string message;
-  } cases[] = {
-      {"missing", "/kx-test-missing/app.jar",
-       "kxhost: cannot read the jar file /kx-test-missing/app.jar"},
-      {"no main class", kx_test::RequiredEnv("KXHOST_NO_MAIN_JAR"),
-       "kxhost: no Main-Class in the manifest of " + kx_test::RequiredEnv("KXHOST_NO_MAIN_JAR")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProcessResult result = RunKxhost({"run", "-jar", c.jar});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, c.message + "\n");
-    EXPECT_EQ(result.out, "");
-  }
-}
-
-// -version ends after the versions (on standard error), --version prints
-// them on standard output; -showversion goes on to run the class.
-TEST(KxhostRun, VersionsAsTheLauncherPrintsThem) {
-  std::string kxhost_line = std::string("kxhost ") + KXHOST_TEST_VERSION + "\n";
-  ProcessResult version = RunKxhost({"run", "-version"});
-  EXPECT_EQ(version.status, 0) << version.err;
-  EXPECT_EQ(version.out, "");
-  EXPECT_EQ(version.err.rfind(kxhost_line + "openjdk version \"17", 0), 0u) << version.err;
-
-  ProcessResult to_stdout = RunKxhost({"call", "--version"});
-  EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
-  EXPECT_EQ(to_stdout.out.rfind(kxhost_line + "openjdk 17", 0), 0u) << to_stdout.out;
-
-  ProcessResult show = RunFixture({"-showversion", "kxtest.Echo"});
-  EXPECT_EQ(show.status, 0) << show.err;
-  EXPECT_EQ(show.out, "0 arguments\n");
-  EXPECT_EQ(show.err.rfind(kxhost_line, 0), 0u) << show.err;
-}
-
 // An option that the JVM refuses: its own message, then where its log is.
 TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
   kx_test::TempDir data;
   ProcessResult result =
       RunKxhost({"run", "-Xkx-unknown", "kxtest.Echo"}, {{"XDG_DATA_HOME", data.path()}});
   ExpectJvmRefused(result, "Unrecognized option: -Xkx-unknown", data / "vm.out");
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// Without the log the JVM's own words still reach standard error, and the
+// log stays away.
+TEST(KxhostRun, OptionTheJvmRefusesIsShownWithoutTheLog) {
+  kx_test::TempDir data;
+  ProcessResult result = RunKxhost({"--no-log", "run", "-Xkx-unknown", "kxtest.Echo"},
+                                   {{"XDG_DATA_HOME", data.path()}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LastLine(result.err), "kxhost:   Unrecognized option: -Xkx-unknown") << result.err;
+  EXPECT_FALSE(kx_test::RunProgram({"test", "-e", data / "vm.out"}) == 0) << "no log was written";
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// An OutOfMemoryError under the product's small heap: kxhost's last line
+// names the heap and how to have a larger one.
+TEST(KxhostRun, OutOfMemoryNamesTheHeap) {
+  ProcessResult result =
+      RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(), "kxtest.Hog"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(Lines(result.err).at(0),
+            "Exception in thread \"main\" java.lang.OutOfMemoryError: Java heap space");
+  EXPECT_EQ(LastLine(result.err).rfind("kxhost: the Java heap is at most 128 MB (the product's", 0),
+            0u)
+      << result.err;
 }
 
 }  // namespace

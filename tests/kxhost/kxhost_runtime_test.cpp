@@ -36,7 +36,7 @@ TEST(KxhostRuntime, SystemDefaultRuntimeIsFoundWithoutSettings) {
 
   ProcessResult info = RunKxhost({"info", "--json"}, PlainMachine(kx_test::kPathWithoutJava));
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_EQ(ParsedInfo(info)["java_runtime"]["found_through"].text,
+  EXPECT_EQ(ParsedInfo(info)["java_runtime"]["found_through"].get<std::string>(),
             std::string("the system's default runtime (") + kx_test::kSystemJavaHome + ")");
 }
 
@@ -54,9 +54,9 @@ TEST(KxhostRuntime, JavaOnPathIsFoundWithoutSettings) {
   ASSERT_EQ(info.status, 0) << info.err;
   Json json = ParsedInfo(info);
   EXPECT_EQ(
-      json["java_runtime"]["found_through"].text,
+      json["java_runtime"]["found_through"].get<std::string>(),
       "the system's default runtime (the java on PATH, " + jdk + "/bin/java -> " + home + ")");
-  EXPECT_EQ(json["java_runtime"]["path_added"][0].text, home + "/lib/server");
+  EXPECT_EQ(json["java_runtime"]["path_added"][0].get<std::string>(), home + "/lib/server");
 }
 
 // No Java at all: info says so, with the rest of its report, and ends with 1.
@@ -65,19 +65,20 @@ TEST(KxhostRuntime, InfoWithoutJavaSaysWhichStepFailed) {
   ProcessResult result = RunKxhost({"info", "--json"}, PlainMachine(kx_test::kPathWithoutJava));
   EXPECT_EQ(result.status, 1);
   Json info = ParsedInfo(result);
-  EXPECT_FALSE(info["start"]["ok"].boolean);
-  EXPECT_EQ(info["start"]["failed_step"].text, "find a Java runtime");
-  EXPECT_EQ(info["java_runtime"]["found_through"].text,
+  EXPECT_FALSE(info["start"]["ok"].get<bool>());
+  EXPECT_EQ(info["start"]["failed_step"].get<std::string>(), "find a Java runtime");
+  EXPECT_EQ(info["java_runtime"]["found_through"].get<std::string>(),
             "none: JAVA_HOME is not set, there is no /usr/lib/jvm/default-java and no java on "
             "PATH");
-  EXPECT_TRUE(info["java_runtime"]["library"].IsNull());
-  EXPECT_FALSE(info["jvm"]["running"].boolean);
-  EXPECT_TRUE(info["jvm_options"].IsNull());
-  EXPECT_TRUE(info["class_path"].IsNull());
+  EXPECT_TRUE(info["java_runtime"]["library"].is_null());
+  EXPECT_FALSE(info["jvm"]["running"].get<bool>());
+  EXPECT_TRUE(info["jvm_options"].is_null());
+  EXPECT_TRUE(info["class_path"].is_null());
   // What needs no JVM is all there.
-  EXPECT_EQ(info["host"]["kind"].text, "deployed application");
-  EXPECT_EQ(info["module"].text, ModulePath());
-  EXPECT_EQ(info["log"]["file"].text, kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
+  EXPECT_EQ(info["host"]["kind"].get<std::string>(), "deployed application");
+  EXPECT_EQ(info["module"].get<std::string>(), ModulePath());
+  EXPECT_EQ(info["log"]["file"].get<std::string>(),
+            kx_test::RequiredEnv("XDG_DATA_HOME") + "/vm.out");
   EXPECT_EQ(LastLine(result.err),
             "kxhost: KX_CreateJavaVM failed with 0x80004005: no Java runtime was found (JAVA_HOME "
             "is not set, there is no /usr/lib/jvm/default-java and no java on PATH)");

@@ -2,6 +2,10 @@
 // non-zero status, never a signal. None of these may start a JVM.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <set>
+
 #include "tests/kxhost/kxhost_process.h"
 #include "tests/support/system_java.h"
 #include "tests/support/test_support.h"
@@ -36,7 +40,6 @@ const UsageCase kUsageCases[] = {
     {"JsonIsOnlyForInfo", {"run", "--json", "A"}, "unknown option '--json' for 'run'"},
     {"ModuleWithoutValue", {"info", "--module"}, "option '--module' needs a value"},
     {"ClassPathWithoutValue", {"run", "--class-path"}, "option '--class-path' needs a value"},
-    {"RunWithoutClass", {"run"}, "run: missing CLASS"},
     {"RunEmptyClass", {"run", ""}, "run: CLASS is empty"},
     {"CallWithoutAnything", {"call"}, "missing CLASS, METHOD and SIGNATURE"},
     {"CallWithoutSignature", {"call", "A", "m"}, "missing SIGNATURE"},
@@ -72,7 +75,6 @@ const UsageCase kUsageCases[] = {
     {"ArrayArgument", {"call", "A", "m", "([I)V", "1"}, "is not supported"},
     // Launcher options: only the known forms, only where they belong.
     {"UnknownLauncherWord", {"run", "-foo", "A"}, "unknown option '-foo' for 'run'"},
-    {"BareX", {"run", "-X", "A"}, "unknown option '-X' for 'run'"},
     {"BareD", {"call", "-D", "A", "m", "()V"}, "unknown option '-D' for 'call'"},
     {"JvmOptionBeforeTheCommand", {"-Xmx1g", "run", "A"}, "unknown option '-Xmx1g'"},
     {"ModuleOptionWithoutValue", {"run", "--add-opens"}, "option '--add-opens' needs a value"},
@@ -81,7 +83,6 @@ const UsageCase kUsageCases[] = {
     {"JarForInfo", {"info", "-jar", "x.jar"}, "unknown option '-jar' for 'info'"},
     {"VersionForInfo", {"info", "-version"}, "unknown option '-version' for 'info'"},
     {"JarCallWithoutSignature", {"call", "-jar", "x.jar", "m"}, "missing SIGNATURE"},
-    {"RunWithOptionsOnly", {"run", "-Dx=y"}, "run: missing CLASS (or -jar FILE)"},
     {"LogFileInAMissingDirectory",
      {"--log-file", "/kx-test-missing/dir/vm.log", "info"},
      "--log-file /kx-test-missing/dir/vm.log: the directory /kx-test-missing/dir does not exist"},
@@ -125,18 +126,126 @@ TEST(KxhostHelp, GeneralHelpNamesTheEnvironment) {
   }
 }
 
-TEST(KxhostHelp, RunHelpListsTheLauncherOptions) {
-  ProcessResult result = RunKxhost({"help", "run"});
-  for (const char* option : {"-classpath", "-jar FILE", "-Dname=value", "-XX:", "-ea", "-verbose",
-                             "_JAVA_OPTIONS", "-version", "--show-version"}) {
-    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+// Whether kxhost takes the option before --help (which ends the command
+// once the line is read): as it is, with a value after it, or with text
+// joined to it (-XX:..., -javaagent:...).
+bool Accepted(const std::string& command, const std::string& option) {
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{option}, {option, "x"}, {option + "x"}}) {
+    // --help first: after -jar or -m the words are the program's.
+    std::vector<std::string> args = {command, "--help"};
+    args.insert(args.end(), form.begin(), form.end());
+    if (RunKxhost(args).status == 0) return true;
   }
+  return false;
 }
 
-TEST(KxhostHelp, CallHelpNamesTheJniEnvRoute) {
-  ProcessResult result = RunKxhost({"call", "--help"});
-  EXPECT_NE(result.out.find("GetJNIEnv"), std::string::npos);
-  EXPECT_NE(result.out.find("CallStatic<Type>MethodA"), std::string::npos);
+// The options a help text names: words that start with "-" after a space,
+// a comma, a slash or a bracket, up to a space, a comma, "[", "=", "." or ")"
+// (a trailing ":" stays: "-javaagent:" takes its text joined to it).
+std::set<std::string> NamedOptions(const std::string& help) {
+  auto is_before = [](char c) { return std::strchr(" \t\n,(/[", c) != nullptr; };
+  auto is_first = [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '@' || c == '?';
+  };
+  auto is_inner = [&](char c) {
+    return is_first(c) || std::isdigit(static_cast<unsigned char>(c)) || c == ':' || c == '-';
+  };
+  std::set<std::string> named;
+  for (size_t at = 0; at < help.size(); ++at) {
+    if (help[at] != '-' || (at > 0 && !is_before(help[at - 1]))) continue;
+    size_t end = at + 1;
+    if (end < help.size() && help[end] == '-') ++end;
+    if (end >= help.size() || !is_first(help[end])) continue;
+    while (end < help.size() && is_inner(help[end])) ++end;
+    named.insert(help.substr(at, end - at));
+    at = end;
+  }
+  return named;
+}
+
+struct CommandOptions {
+  const char* command;
+  // What the command accepts, written as its help would name it.
+  std::vector<std::string> accepted;
+};
+
+const CommandOptions kCommandOptions[] = {
+    {"run",
+     {"-cp",
+      "-classpath",
+      "--class-path",
+      "-jar",
+      "-m",
+      "-p",
+      "--module-path",
+      "--upgrade-module-path",
+      "--limit-modules",
+      "--patch-module",
+      "-D",
+      "-X",
+      "-XX:",
+      "-ea",
+      "-da",
+      "-esa",
+      "-dsa",
+      "-enableassertions",
+      "-disableassertions",
+      "-verbose",
+      "-javaagent:",
+      "-agentlib:",
+      "-agentpath:",
+      "--enable-preview",
+      "--add-opens",
+      "--add-exports",
+      "--add-reads",
+      "--add-modules",
+      "--enable-native-access",
+      "--illegal-access",
+      "-version",
+      "--version",
+      "-showversion",
+      "--show-version",
+      "-XshowSettings",
+      "-help",
+      "-?",
+      "--help-extra",
+      "-server",
+      "-client",
+      "--disable-@files",
+      "--module",
+      "--no-log",
+      "--log-file",
+      "--product-defaults",
+      "-h",
+      "--help"}},
+    {"call",
+     {"-cp", "-classpath", "--class-path", "-jar", "-Dname", "-XX:", "-version", "--version",
+      "-showversion", "--show-version", "--module", "--no-log", "--log-file", "--product-defaults",
+      "-h", "--help"}},
+    {"info",
+     {"-cp", "-classpath", "--class-path", "-D", "-XX:", "--json", "--module", "--no-log",
+      "--log-file", "--product-defaults", "-h", "--help"}},
+};
+
+// What the usage tells must hold: every option a command's help (with the
+// global help) names is accepted by that command, and every option the
+// command accepts is named there.
+TEST(KxhostHelp, UsageNamesWhatIsAcceptedAndNothingElse) {
+  const std::string global = RunKxhost({"--help"}).out;
+  for (const CommandOptions& command : kCommandOptions) {
+    SCOPED_TRACE(command.command);
+    const std::set<std::string> named = NamedOptions(RunKxhost({"help", command.command}).out);
+    std::set<std::string> with_global = NamedOptions(global);
+    with_global.insert(named.begin(), named.end());
+    for (const std::string& option : named) {
+      EXPECT_TRUE(Accepted(command.command, option)) << option << " is named but refused";
+    }
+    for (const std::string& option : command.accepted) {
+      EXPECT_EQ(with_global.count(option), 1u) << option << " is accepted but not named";
+      EXPECT_TRUE(Accepted(command.command, option)) << option;
+    }
+  }
 }
 
 // A module that cannot be used: status 1 and one line naming what was wrong.

@@ -1,7 +1,7 @@
 // The subcommands; each returns the process's exit status.
 #pragma once
 
-#include "tools/kxhost/command_line.h"
+#include "tools/kxhost/launcher_options.h"
 
 namespace kxhost {
 

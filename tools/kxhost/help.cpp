@@ -11,8 +11,10 @@ constexpr char kGeneralHelp[] =
     "with Java through the bridge object that the module hands out.\n"
     "\n"
     "Commands:\n"
-    "  run [OPTIONS] CLASS [ARGS...]         run the static main(String[]) of CLASS\n"
+    "  run [OPTIONS] CLASS [ARGS...]         run the main method of CLASS, as java\n"
     "  run [OPTIONS] -jar FILE [ARGS...]     run the Main-Class of a jar\n"
+    "  run [OPTIONS] -m MODULE[/CLASS] [ARGS...]  run the main class of a module\n"
+    "  run [OPTIONS] FILE.java [ARGS...]     run a program in one source file\n"
     "  call [OPTIONS] CLASS METHOD SIGNATURE [ARGS...]\n"
     "                                        call a static method, print its result\n"
     "  info [OPTIONS] [--json]               show what the module found and decided\n"
@@ -23,9 +25,13 @@ constexpr char kGeneralHelp[] =
     "                   libkxjvm170.so beside kxhost, else in ../lib (the\n"
     "                   installed layout), else the library search path\n"
     "  --no-log         keep the JVM's own console output out of the log file\n"
-    "                   (KX_SetJavaVMDebugMode 0 before start-up, SetLogging 0)\n"
+    "                   (what it says while it starts is shown if the start fails)\n"
     "  --log-file PATH  write the JVM's console output to PATH once the JVM runs\n"
     "                   (its directory must exist)\n"
+    "  --product-defaults  keep the module's built-in defaults as they are (the\n"
+    "                   interpreter only, -Xmx128m); without it run, call and info\n"
+    "                   add -Xmixed and java's largest heap when no option list\n"
+    "                   is configured\n"
     "  --version        print kxhost's version\n"
     "  -h, --help       show help\n"
     "\n"
@@ -41,7 +47,9 @@ constexpr char kGeneralHelp[] =
     "                    on PATH\n"
     "  KX170_CONFIG_DIR  one directory for system.reg, user.reg and kx170.ini\n"
     "                    (default: /etc/kx170 and ~/.config/kx170)\n"
-    "  CLASSPATH         added to the JVM's class path, before \".\"\n"
+    "  CLASSPATH         added to the JVM's class path, before \".\", unless -cp\n"
+    "                    or -jar is given (wildcards expanded as by java)\n"
+    "  JDK_JAVA_OPTIONS  run's options before those of the command line, as java\n"
     "  KX_MODULE         the module to load when --module is not given\n"
     "  _JAVA_OPTIONS, JAVA_TOOL_OPTIONS  read by the JVM as usual\n"
     "\n"
@@ -59,28 +67,43 @@ constexpr char kLauncherOptions[] =
     "  -cp, -classpath, --class-path CP\n"
     "                      the host's class path for KX_CreateJavaVM, entries\n"
     "                      separated by " KXHOST_LIST_SEPARATOR
-    "; it comes first in the JVM's class path\n"
-    "  -jar FILE           the jar is the class path and its manifest's\n"
-    "                      Main-Class the class\n"
+    "; DIR/* stands for the jars in DIR.\n"
+    "                      The JVM's class path is: these entries, then the\n"
+    "                      module's own (the registry's class path lists), then\n"
+    "                      $CLASSPATH when neither -cp nor -jar is given, then \".\"\n"
+    "  -jar FILE           the jar is the host's class path and its manifest's\n"
+    "                      Main-Class the class (its Add-Opens, Add-Exports and\n"
+    "                      Launcher-Agent-Class are applied, as by java)\n"
+    "@RUN_OPTIONS@"
+    "  -p, --module-path, --upgrade-module-path, --limit-modules, --patch-module\n"
+    "                      the module system's options, given to the JVM\n"
+
     "  -Dname=value, -X..., -XX:..., -ea[:...], -da[:...], -esa, -dsa,\n"
     "  -enableassertions, -disableassertions, -verbose[:...], -javaagent:...,\n"
     "  -agentlib:..., -agentpath:..., --enable-preview, --add-opens,\n"
     "  --add-exports, --add-reads, --add-modules, --enable-native-access,\n"
     "  --illegal-access    JVM options: given to the JVM through _JAVA_OPTIONS,\n"
     "                      after the configured options, so they win over them\n"
-    "  -version, --version print kxhost's and the Java runtime's version and end\n"
+    "  -version, --version print the Java runtime's version as java does and end\n"
     "                      (-version on standard error, --version on output)\n"
     "  -showversion, --show-version  the same, then go on\n"
+    "  -XshowSettings[:...]  java's settings report, then go on\n"
+
+    "  -XssSIZE            also the stack of the thread that runs main\n"
     "  -server, -client    accepted and ignored\n"
     "Any other word starting with '-' before CLASS is refused.\n";
 
 constexpr char kRunHelp[] =
     "Usage: kxhost run [OPTIONS] CLASS [ARGS...]\n"
     "       kxhost run [OPTIONS] -jar FILE [ARGS...]\n"
+    "       kxhost run [OPTIONS] -m MODULE[/CLASS] [ARGS...]\n"
+    "       kxhost run [OPTIONS] FILE.java [ARGS...]\n"
     "\n"
-    "Runs public static void main(String[]) of CLASS, given as a.b.C or a/b/C.\n"
-    "ARGS become the String[] (made with the bridge's NewStringArray, NewString\n"
-    "and SetObjectArrayElement); everything after CLASS is passed on unchanged.\n"
+    "Runs the main method of CLASS (a.b.C or a/b/C) as the java launcher does:\n"
+    "the JDK's launcher helper finds and checks the class (with java's messages),\n"
+    "main runs on a thread of its own with the stack -Xss asks for, and an\n"
+    "exception that leaves main goes to the thread's uncaught-exception handler.\n"
+    "Everything after CLASS is passed on unchanged.\n"
     "\n"
     "@OPTIONS@"
     "\n"
@@ -89,8 +112,7 @@ constexpr char kRunHelp[] =
     "shutdown hooks.\n"
     "\n"
     "Exit status: 0 when main returns; 1 when the class or main cannot be found or\n"
-    "main throws (the exception text is printed on standard error); System.exit\n"
-    "ends kxhost with the program's own status.\n";
+    "main throws; System.exit ends kxhost with the program's own status.\n";
 
 constexpr char kCallHelp[] =
     "Usage: kxhost call [OPTIONS] CLASS METHOD SIGNATURE [ARGS...]\n"
@@ -142,12 +164,23 @@ constexpr char kInfoHelp[] =
     "  -D..., -X..., -XX:... and the other JVM options of 'kxhost help run'\n"
     "  --json                            the same as one JSON object\n";
 
+// The launcher options that only run takes.
+constexpr char kRunOnlyOptions[] =
+    "  -m MODULE[/CLASS]   the main class of a module\n"
+    "  @FILE               the words of FILE, as java reads argument files;\n"
+    "                      --disable-@files ends that\n"
+    "  -help, -?, -X, --help-extra  java's own usage texts\n";
+
+void Replace(std::string* text, const std::string& marker, const std::string& with) {
+  size_t at = text->find(marker);
+  if (at != std::string::npos) text->replace(at, marker.size(), with);
+}
+
 // The command's help with the launcher options in their place.
-std::string WithOptions(const char* help) {
+std::string WithOptions(const char* help, bool run) {
   std::string text = help;
-  const std::string marker = "@OPTIONS@";
-  size_t at = text.find(marker);
-  if (at != std::string::npos) text.replace(at, marker.size(), kLauncherOptions);
+  Replace(&text, "@OPTIONS@", kLauncherOptions);
+  Replace(&text, "@RUN_OPTIONS@", run ? kRunOnlyOptions : "");
   return text;
 }
 
@@ -156,9 +189,9 @@ std::string WithOptions(const char* help) {
 std::string HelpText(Command command) {
   switch (command) {
     case Command::kRun:
-      return WithOptions(kRunHelp);
+      return WithOptions(kRunHelp, true);
     case Command::kCall:
-      return WithOptions(kCallHelp);
+      return WithOptions(kCallHelp, false);
     case Command::kInfo:
       return kInfoHelp;
     case Command::kHelp:

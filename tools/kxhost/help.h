@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/kxhost/command_line.h"
+#include "tools/kxhost/launcher_options.h"
 
 namespace kxhost {
 

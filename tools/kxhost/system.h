@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kxhost::sys {
 
@@ -46,6 +47,22 @@ struct FileStamp {
   }
 };
 bool Stamp(const std::string& path, FileStamp* stamp);
+// Whether the machine's registry has the key ("HKEY_LOCAL_MACHINE\..."):
+// on POSIX systems a section of system.reg (in $KX170_CONFIG_DIR, else the
+// system's configuration folder), on Windows the system's registry.
+bool MachineKeyExists(const std::string& key);
+// The memory this process may use: the machine's, or its control group's
+// limit when that is lower; 0 when it cannot be told.
+std::uint64_t AvailableMemory();
+
+// A new folder that only this user may enter (under $TMPDIR, else /tmp);
+// empty when none can be made, and always on Windows.
+std::string MakePrivateFolder();
+// Removes the files directly in a folder, then the folder.
+void RemoveFolder(const std::string& path);
+// The names in a folder, in the folder's own order, without "." and "..";
+// empty when it cannot be read.
+std::vector<std::string> ListDirectory(const std::string& path);
 
 // The path by which the module names its host (common/executable_path.h on
 // POSIX: the name kxhost was started by, when that still names the running
@@ -65,6 +82,10 @@ std::string LoadedJvmLibrary();
 // ($XDG_DATA_HOME, else ~/.local/share; on Windows the shell's folder);
 // empty when there is none.
 std::string LocalDataFolder();
+
+// Runs body(context) on a new thread with a stack of stack_bytes and
+// returns its result; -1 when no such thread can be made.
+int RunOnThread(std::size_t stack_bytes, int (*body)(void*), void* context);
 
 // Standard error: its descriptor saved and pointed elsewhere (a pipe's write
 // end, or nowhere), then back.

@@ -1,6 +1,8 @@
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +80,78 @@ bool Stamp(const std::string& path, FileStamp* stamp) {
   return true;
 }
 
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(path.c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(folder);
+  return names;
+}
+
+namespace {
+
+// "[KEY]" or "[KEY\SUB]" in a .reg file, compared as the registry does,
+// without regard to case.
+bool SectionNames(const std::string& line, const std::string& key) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] != '[') return false;
+  const size_t close = line.find(']', start);
+  if (close == std::string::npos) return false;
+  const std::string name = AsciiLower(line.substr(start + 1, close - start - 1));
+  const std::string wanted = AsciiLower(key);
+  return name == wanted || name.compare(0, wanted.size() + 1, wanted + "\\") == 0;
+}
+
+std::uint64_t NumberIn(const std::string& path) {
+  std::ifstream file(path);
+  std::uint64_t value = 0;
+  return file >> value ? value : 0;
+}
+
+}  // namespace
+
+bool MachineKeyExists(const std::string& key) {
+  const std::string folder = GetEnv("KX170_CONFIG_DIR").value_or("");
+  const std::string path =
+      (folder.empty() ? std::string(kx_product::kSystemConfigDirectory) : folder) + "/" +
+      kx_product::kSystemRegistryFile;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (SectionNames(line, key)) return true;
+  }
+  return false;
+}
+
+std::uint64_t AvailableMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  std::uint64_t memory = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+  // cgroup v2, then v1 ("max" and an unlimited v1 read as no number or a huge one).
+  for (const char* limit_file :
+       {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+    const std::uint64_t limit = NumberIn(limit_file);
+    if (limit > 0 && limit < memory) memory = limit;
+  }
+  return memory;
+}
+
+std::string MakePrivateFolder() {
+  const std::string base = GetEnv("TMPDIR").value_or("");
+  std::string pattern = (IsAbsolute(base) ? base : std::string("/tmp")) + "/kxhost-XXXXXX";
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+void RemoveFolder(const std::string& path) {
+  for (const std::string& name : ListDirectory(path)) unlink((path + "/" + name).c_str());
+  rmdir(path.c_str());
+}
+
 std::string HostExecutablePath() {
   char buffer[2 * PATH_MAX];
   return std::string(buffer, kx_product::ExecutablePathInto(buffer, sizeof buffer));
@@ -133,6 +207,35 @@ std::string LocalDataFolder() {
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+namespace {
+
+struct ThreadWork {
+  int (*body)(void*);
+  void* context;
+  int result;
+};
+
+void* ThreadMain(void* work) {
+  auto* job = static_cast<ThreadWork*>(work);
+  job->result = job->body(job->context);
+  return nullptr;
+}
+
+}  // namespace
+
+int RunOnThread(std::size_t stack_bytes, int (*body)(void*), void* context) {
+  ThreadWork work{body, context, -1};
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return -1;
+  pthread_attr_setstacksize(&attributes, stack_bytes);
+  pthread_t thread;
+  const bool made = pthread_create(&thread, &attributes, &ThreadMain, &work) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!made) return -1;
+  pthread_join(thread, nullptr);
+  return work.result;
 }
 
 int SaveStderr() { return fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0); }

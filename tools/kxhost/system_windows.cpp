@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <shlobj.h>
 #include <windows.h>
 
@@ -122,6 +123,44 @@ std::string DirectoryOf(const std::string& path) {
   return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
+bool MachineKeyExists(const std::string& key) {
+  const std::string prefix = "HKEY_LOCAL_MACHINE\\";
+  if (key.compare(0, prefix.size(), prefix) != 0) return false;
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(key.substr(prefix.size())).c_str(), 0, KEY_READ,
+                    &opened) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(opened);
+  return true;
+}
+
+std::uint64_t AvailableMemory() {
+  MEMORYSTATUSEX status;
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
+std::string MakePrivateFolder() { return std::string(); }
+
+void RemoveFolder(const std::string& path) {
+  for (const std::string& name : ListDirectory(path)) DeleteFileW(Wide(path + "\\" + name).c_str());
+  RemoveDirectoryW(Wide(path).c_str());
+}
+
+std::vector<std::string> ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Wide(path + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = Narrow(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 bool Stamp(const std::string& path, FileStamp* stamp) {
   if (path.empty()) return false;
   HANDLE file = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
@@ -176,6 +215,32 @@ std::string LocalDataFolder() {
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder)))
     return std::string();
   return Narrow(folder);
+}
+
+namespace {
+
+struct ThreadWork {
+  int (*body)(void*);
+  void* context;
+  int result;
+};
+
+unsigned __stdcall ThreadMain(void* work) {
+  auto* job = static_cast<ThreadWork*>(work);
+  job->result = job->body(job->context);
+  return 0;
+}
+
+}  // namespace
+
+int RunOnThread(std::size_t stack_bytes, int (*body)(void*), void* context) {
+  ThreadWork work{body, context, -1};
+  const uintptr_t thread = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), &ThreadMain,
+                                          &work, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == 0) return -1;
+  WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
+  CloseHandle(reinterpret_cast<HANDLE>(thread));
+  return work.result;
 }
 
 int SaveStderr() { return _dup(2); }

@@ -1,8 +1,11 @@
 #include "tools/kxhost/text.h"
 
+#include <cstdio>
+
 #include "common/utf8.h"
 
 namespace kxhost {
+
 std::u16string Utf8ToUtf16(std::string_view text) { return kx_utf8::ToUtf16(text); }
 
 std::string Utf16ToUtf8(std::u16string_view text) { return kx_utf8::ToUtf8(text); }
@@ -33,6 +36,13 @@ std::string AsciiLower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+int Report(int status, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "kxhost: %s\n", OneLine(message).c_str());
+  std::fflush(stderr);
+  return status;
 }
 
 }  // namespace kxhost

@@ -1,0 +1,356 @@
+// kxhost run against the JDK's own java launcher: the same arguments give
+// the same status and the same two streams, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/kxhost/kxhost_process.h"
+#include "tests/support/test_support.h"
+
+namespace kxhost_test {
+namespace {
+
+std::vector<std::string> WithFixtures(std::vector<std::string> args) {
+  args.insert(args.begin(), {"-cp", FixtureJar()});
+  return args;
+}
+
+struct LauncherCase {
+  const char* name;
+  // After "run" / after "java"; a word "$NAME" is that variable's value.
+  std::vector<std::string> args;
+  bool withFixtures = true;
+  std::vector<EnvChange> env = {};
+
+  std::vector<std::string> Args() const {
+    std::vector<std::string> out;
+    for (const std::string& word : args) {
+      out.push_back(word[0] == '$' ? kx_test::RequiredEnv(word.substr(1).c_str()) : word);
+    }
+    return withFixtures ? WithFixtures(out) : out;
+  }
+};
+void PrintTo(const LauncherCase& c, std::ostream* os) { *os << c.name; }
+
+class LauncherTest : public ::testing::TestWithParam<LauncherCase> {};
+
+TEST_P(LauncherTest, BehavesAsJava) {
+  std::vector<std::string> args = GetParam().Args();
+  ProcessResult java = RunJava(args, GetParam().env);
+  args.insert(args.begin(), "run");
+  ProcessResult kxhost = RunKxhost(args, GetParam().env);
+  EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+  EXPECT_EQ(kxhost.out, java.out);
+  EXPECT_EQ(kxhost.err, java.err);
+}
+
+const LauncherCase kLauncherCases[] = {
+    // An exception that leaves main: the thread's uncaught-exception
+    // handling, with its heading, or the program's own handler.
+    {"ExceptionLeavesMain", {"kxtest.Thrower", "a", "b"}},
+    {"DefaultHandlerSeesIt", {"kxtest.Uncaught"}},
+    {"ExceptionAfterThreadsStarted", {"kxtest.Afterwards", "throw"}},
+    // A failing static initializer: its own output, the cause and its trace.
+    {"InitializerFails", {"kxtest.NoisyInit"}},
+    {"InitializerFailsQuietly", {"kxtest.BadInit"}},
+    // System.exit in the initializer, and the shutdown hook's output after it.
+    {"ExitInInitializer", {"kxtest.ExitInInit"}},
+    // The launcher's own messages on a class it cannot use.
+    {"MissingClass", {"kxtest.Missing"}},
+    {"SlashedName", {"kxtest/Echo", "x"}},
+    {"NoMain", {"kxtest.NoMain"}},
+    {"PrivateMain", {"kxtest.PrivateMain"}},
+    {"JarWithoutMainClass", {"-jar", "$KXHOST_NO_MAIN_JAR"}, false},
+    {"JarNotThere", {"-jar", "/kx-test-missing/app.jar"}, false},
+    // The runtime's version, on the stream java uses, with the JVM's mode.
+    {"Version", {"-version"}},
+    {"VersionOnStandardOutput", {"--version"}},
+    {"ShowVersionThenRun", {"-showversion", "kxtest.Echo", "z"}},
+    {"ShowVersionOnStandardOutput", {"--show-version", "kxtest.Echo"}},
+    // The launcher helper's settings report, before the program runs.
+    {"ShowSettings", {"-XshowSettings:vm", "kxtest.Echo"}},
+    {"ShowSettingsWithSizes", {"-XshowSettings:vm", "-Xmx300m", "-Xss2m", "kxtest.Echo"}},
+    // What the launcher tells the JVM about itself and the command (jps, jcmd).
+    {"LauncherProperties", {"kxtest.Props", "sun.java.command", "sun.java.launcher", "x y"}},
+    // The launcher's variable, with its note and its limits.
+    {"JdkJavaOptions",
+     {"kxtest.Props", "kx.a", "kx.b"},
+     true,
+     {{"JDK_JAVA_OPTIONS", "-Dkx.a=1 '-Dkx.b=x y'"}}},
+    {"JdkJavaOptionsWithClass", {"kxtest.Echo"}, true, {{"JDK_JAVA_OPTIONS", "kxtest.Echo"}}},
+    {"JdkJavaOptionsWithJar", {"kxtest.Echo"}, true, {{"JDK_JAVA_OPTIONS", "-jar x.jar"}}},
+    // JAVA_TOOL_OPTIONS chooses the heap and the mode, not the built-in defaults.
+    {"ToolOptionsChooseTheHeap",
+     {"kxtest.Props", "java.vm.info"},
+     true,
+     {{"JAVA_TOOL_OPTIONS", "-Xmx1g"}}},
+    {"ToolOptionsChooseTheMode",
+     {"kxtest.Props", "java.vm.info"},
+     true,
+     {{"JAVA_TOOL_OPTIONS", "-Xint"}}},
+    // The manifest's Add-Opens and Launcher-Agent-Class.
+    {"JarManifestGrants", {"-jar", "$KXHOST_AGENT_JAR"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kxhost, LauncherTest, ::testing::ValuesIn(kLauncherCases), CaseName());
+
+// On a JDK whose javac takes them (21 with preview, 25 and later): an
+// instance main() without arguments, and a static main() without them.
+void ExpectNewerMainFormsRun(const std::string& home, const std::string& config) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "Instance.java",
+                     "class Instance { void main() { System.out.println(\"instance\"); } }\n");
+  kx_test::WriteFile(dir / "NoArgs.java",
+                     "class NoArgs { static void main() { System.out.println(\"no args\"); } }\n");
+  std::string output;
+  if (kx_test::RunProgram(
+          {home + "/bin/javac", "-d", dir / "classes", dir / "Instance.java", dir / "NoArgs.java"},
+          &output) != 0) {
+    return;  // a JDK before these forms
+  }
+  for (const char* name : {"Instance", "NoArgs"}) {
+    SCOPED_TRACE(home + ": " + name);
+    std::vector<EnvChange> env = {{"JAVA_HOME", home}, {"KX170_CONFIG_DIR", config}};
+    ProcessResult java = kxhost_test::Run(home + "/bin/java", {"-cp", dir / "classes", name}, env);
+    ProcessResult kxhost = RunKxhost({"run", "-cp", dir / "classes", name}, env);
+    EXPECT_EQ(java.status, 0) << java.err;
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+// The same cases under every other JDK of the machine. The configuration
+// gives the JVM an option list of its own that is empty (so neither the
+// built-in defaults nor kxhost's additions are there): the JVM then has
+// exactly java's options, also where a JDK warns about the defaults'
+// java.compiler property.
+TEST(KxhostLauncher, BehavesAsJavaOnEveryJdk) {
+  const std::string homes = kx_test::RequiredEnv("KXHOST_OTHER_JDKS");
+  if (homes.empty()) GTEST_SKIP() << "no other JDK on this machine";
+  kx_test::TempDir config;
+  const std::string branch =
+      "[HKEY_LOCAL_MACHINE\\Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\";
+  kx_test::WriteFile(config / "system.reg", "Windows Registry Editor Version 5.00\n\n" + branch +
+                                                "KXJVMconfig]\n\"Count\"=\"0\"\n\n" + branch +
+                                                "KXJVMprops]\n");
+  size_t start = 0;
+  while (start <= homes.size()) {
+    size_t end = homes.find(':', start);
+    if (end == std::string::npos) end = homes.size();
+    const std::string home = homes.substr(start, end - start);
+    start = end + 1;
+    ExpectNewerMainFormsRun(home, config.path());
+    for (const LauncherCase& c : kLauncherCases) {
+      SCOPED_TRACE(home + ": " + c.name);
+      std::vector<EnvChange> env = c.env;
+      env.push_back({"JAVA_HOME", home});
+      env.push_back({"KX170_CONFIG_DIR", config.path()});
+      std::vector<std::string> args = c.Args();
+      ProcessResult java = kxhost_test::Run(home + "/bin/java", args, env);
+      args.insert(args.begin(), "run");
+      ProcessResult kxhost = RunKxhost(args, env);
+      EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+      EXPECT_EQ(kxhost.out, java.out);
+      EXPECT_EQ(kxhost.err, java.err);
+    }
+  }
+}
+
+// main runs on a thread with the stack that -Xss asks for, as under java
+// (in the interpreter, where the depth does not depend on compilation).
+TEST(KxhostLauncher, MainHasTheRequestedStack) {
+  for (const char* stack : {"-Xss16m", "-Xss512k"}) {
+    std::vector<std::string> args = WithFixtures({"-Xint", stack, "kxtest.Depth"});
+    ProcessResult java = RunJava(args);
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args);
+    ASSERT_EQ(kxhost.status, 0) << kxhost.err;
+    const double ratio = std::atof(kxhost.out.c_str()) / std::atof(java.out.c_str());
+    EXPECT_NEAR(ratio, 1.0, 0.05) << stack << ": kxhost " << kxhost.out << " java " << java.out;
+  }
+}
+
+// A process without standard error: the JVM may take descriptor 2 for a
+// file of its own, which kxhost must leave alone.
+TEST(KxhostLauncher, RunsWithStandardErrorClosed) {
+  ProcessResult run =
+      RunKxhostWithoutStderr({"run", "-cp", FixtureJar(), "-Dx=1", "kxtest.Echo", "a"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "[a]\n1 arguments\n");
+  ProcessResult info = RunKxhostWithoutStderr({"info"});
+  EXPECT_EQ(info.status, 0);
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// A folder with the fixtures as a jar, a jar one folder further down, and a
+// class file: "DIR/*" is the folder's jars only, as the launcher expands it;
+// CLASSPATH is expanded the same way, and -cp replaces it.
+TEST(KxhostLauncher, ClassPathWildcardsAreTheFoldersJars) {
+  kx_test::TempDir dir;
+  const std::string jar = kx_test::ReadFile(FixtureJar());
+  kx_test::WriteFile(dir / "lib/fixtures.JAR", jar);
+  kx_test::WriteFile(dir / "lib/notes.txt", "not a jar");
+  kx_test::WriteFile(dir / "deep/sub/fixtures.jar", jar);
+  const std::string app = kx_test::ReadFile(kx_test::RequiredEnv("KXHOST_APP_JAR"));
+  kx_test::WriteFile(dir / "deep/app.jar", app);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<EnvChange> env;
+  } cases[] = {
+      {"option", {"-cp", dir / "lib/*", "kxtest.Echo", "x"}, {}},
+      {"among entries", {"-cp", "/kx-none:" + (dir / "lib/*") + ":/kx-none/*", "kxtest.Echo"}, {}},
+      {"not recursive", {"-cp", dir / "deep/*", "kxtest.Echo"}, {}},
+      {"variable", {"kxtest.Echo", "y"}, {{"CLASSPATH", dir / "lib/*"}}},
+      {"option replaces variable",
+       {"-cp", dir / "deep/*", "kxtest.Echo"},
+       {{"CLASSPATH", FixtureJar()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult java = RunJava(c.args, c.env);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args, c.env);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// java's text with its program name as kxhost's ("kxhost run"), without the
+// lines on choosing among the JVMs of the runtime's jvm.cfg (kxhost has one).
+std::string AsKxhostsUsage(const std::string& text) {
+  std::string out;
+  for (std::string line : Lines(text)) {
+    if (line.find("\t  to select the \"") != std::string::npos) continue;
+    for (size_t at = line.find("java [options]"); at != std::string::npos;
+         at = line.find("java [options]", at)) {
+      line.replace(at, 4, "kxhost run");
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// -help, -X and no class at all: java's usage from the launcher helper, on
+// java's stream, with java's status.
+TEST(KxhostLauncher, UsageIsJavas) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-help"}, {"-?"}, {"-X"}, {"--help-extra"}, {}}) {
+    SCOPED_TRACE(args.empty() ? "no class" : args[0]);
+    ProcessResult java = RunJava(args);
+    std::vector<std::string> with_run = args;
+    with_run.insert(with_run.begin(), "run");
+    ProcessResult kxhost = RunKxhost(with_run);
+    EXPECT_EQ(kxhost.status, java.status);
+    EXPECT_EQ(kxhost.out, AsKxhostsUsage(java.out));
+    EXPECT_EQ(kxhost.err, AsKxhostsUsage(java.err));
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// A program in one source file runs as under java, and a compilation
+// error reads the same.
+TEST(KxhostLauncher, SourceFileRunsAsUnderJava) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "Greet.java",
+                     "public class Greet {\n  public static void main(String[] a) {\n"
+                     "    System.out.println(\"greet \" + String.join(\"+\", a));\n  }\n}\n");
+  kx_test::WriteFile(dir / "Broken.java", "class Broken { void x( }\n");
+  for (const char* file : {"Greet.java", "Broken.java"}) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> args = {dir / file, "a", "b"};
+    ProcessResult java = RunJava(args);
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// -p/--module-path and -m: the main class of a module, compiled here with
+// the test JDK's javac; a module that is not there fails as under java.
+TEST(KxhostLauncher, ModuleMainClassRunsAsUnderJava) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "src/module-info.java", "module kx.mod { }\n");
+  kx_test::WriteFile(
+      dir / "src/kx/mod/Main.java",
+      "package kx.mod;\npublic class Main {\n  public static void main(String[] a) {\n"
+      "    System.out.println(Main.class.getModule().getName() + \" \" + a.length + \" \"\n"
+      "        + System.getProperty(\"jdk.module.main\"));\n  }\n}\n");
+  const std::string javac = kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/bin/javac";
+  ASSERT_EQ(kx_test::RunProgram({javac, "-d", dir / "mods/kx.mod", dir / "src/module-info.java",
+                                 dir / "src/kx/mod/Main.java"}),
+            0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-p", dir / "mods", "-m", "kx.mod/kx.mod.Main", "x", "-y"},
+        {"--module-path=" + (dir / "mods"), "-m", "kx.mod/kx.mod.Main"},
+        {"-p", dir / "mods", "-m", "kx.none"}}) {
+    SCOPED_TRACE(args.back());
+    ProcessResult java = RunJava(args);
+    std::vector<std::string> with_run = args;
+    with_run.insert(with_run.begin(), "run");
+    ProcessResult kxhost = RunKxhost(with_run);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// @FILE before the class: the file's words as java reads them (quotes,
+// escapes and a continued line in quotes, comments); after the class, and
+// in a file, "@..." is a plain word; "@@" escapes; a missing file fails.
+TEST(KxhostLauncher, ArgumentFilesAreReadAsJavaReadsThem) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(dir / "args",
+                     "-cp " + FixtureJar() +
+                         "\n# a comment\n\"-Dkx.a=x  y\" '-Dkx.b=tab\\there'\n"
+                         "-Dkx.c=\"one\\\n      line\" kxtest.Props kx.a kx.b kx.c @inner\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"@" + (dir / "args"), "@" + (dir / "args")},
+        {"-cp", FixtureJar(), "kxtest.Echo", "@@x", "@" + (dir / "args")},
+        {"@" + (dir / "missing")}}) {
+    SCOPED_TRACE(args[0]);
+    ProcessResult java = RunJava(args);
+    std::vector<std::string> with_run = args;
+    with_run.insert(with_run.begin(), "run");
+    ProcessResult kxhost = RunKxhost(with_run);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(kxhost.out, java.out);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+}  // namespace
+}  // namespace kxhost_test
