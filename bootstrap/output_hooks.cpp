@@ -1,5 +1,9 @@
 // The JVM's "vfprintf" and "exit" hooks.
 //
+// The JVM hands the hook every text it prints, with the stream it meant:
+// the console's (standard output or error) goes to the log; a file the JVM
+// opened itself gets its own text.
+//
 // The JVM prints on any of its threads. Each message is written whole under
 // one lock (open, write, flush, close), so that messages of several threads
 // neither get lost to each other's truncation nor mix inside a line. A log
@@ -95,9 +99,14 @@ jint WriteMessage(const char* format, va_list args) {
 
 }  // namespace
 
-jint JNICALL JvmVfprintfHook(FILE* /*stream*/, const char* format, va_list args) {
-  if (LoggingEnabled.load(std::memory_order_acquire) == 0) return 1;
+jint JNICALL JvmVfprintfHook(FILE* stream, const char* format, va_list args) {
   if (format == nullptr) return -1;
+  // A file of the JVM's own (such as -Xlog:...:file=PATH) gets its text; only
+  // the console's goes to the log.
+  if (stream != nullptr && stream != stdout && stream != stderr) {
+    return std::vfprintf(stream, format, args);
+  }
+  if (LoggingEnabled.load(std::memory_order_acquire) == 0) return 1;
   ScopedLock guard(&g_hook_lock);
   if (g_hooks_stopped) return 1;
   if (ConfigInfo().DebugMode.load(std::memory_order_acquire) == 0) return 1;

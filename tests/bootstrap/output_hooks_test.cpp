@@ -32,6 +32,14 @@ jint Print(const char* format, ...) {
   return result;
 }
 
+jint PrintTo(FILE* stream, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  jint result = JvmVfprintfHook(stream, format, args);
+  va_end(args);
+  return result;
+}
+
 class OutputHookTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ConfigInfo().LoadHostInfo()); }
@@ -122,6 +130,23 @@ TEST_F(OutputHookTest, MissingDirectoryIsSaidAndANewLogNameTriesAgain) {
   LogFailed = 0;
   EXPECT_EQ(Print("logged\n"), 7);
   EXPECT_EQ(Log(), std::string(kBanner) + "logged\n");
+}
+
+// A stream of the JVM's own (a file it opened for -Xlog) gets its text,
+// whatever the log's switches say; the console's goes to the log.
+TEST_F(OutputHookTest, TextForAFileOfTheJvmGoesToThatFile) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  LoggingEnabled = 0;
+  EXPECT_EQ(PrintTo(file, "gc %d\n", 7), 5);
+  LoggingEnabled = 1;
+  EXPECT_EQ(PrintTo(stdout, "console\n"), 8);
+  std::rewind(file);
+  char text[16] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof(text) - 1, file), 5u);
+  EXPECT_STREQ(text, "gc 7\n");
+  std::fclose(file);
+  EXPECT_EQ(Log(), std::string(kBanner) + "console\n");
 }
 
 // Messages of many JVM threads at once: every line arrives whole.

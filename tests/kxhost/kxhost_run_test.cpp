@@ -175,3 +175,23 @@ TEST(KxhostRun, OutOfMemoryNamesTheHeap) {
 
 }  // namespace
 }  // namespace kxhost_test
+
+namespace kxhost_test {
+namespace {
+
+// A log file that the JVM opens itself gets the JVM's lines, as under java,
+// and the module's log does not.
+TEST(KxhostRun, JvmLogFileOptionWritesThatFile) {
+  kx_test::TempDir data;
+  const std::string gc_log = data / "gc.log";
+  ProcessResult result = RunKxhost({"run", "-cp", FixtureJar(), "-Xlog:gc:file=" + gc_log,
+                                    "kxtest.Echo"},
+                                   {{"XDG_DATA_HOME", data.path()}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(kx_test::ReadFile(gc_log).find("[info][gc] Using "), std::string::npos)
+      << kx_test::ReadFile(gc_log);
+  EXPECT_EQ(kx_test::ReadFile(data / "vm.out").find("[info][gc]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kxhost_test
