@@ -44,6 +44,7 @@
 #include <string_view>
 
 #include "kxjvm170/ikx_javavm.h"
+#include "kxjvm170/kx/argument_classes.hpp"
 #include "kxjvm170/kx/errors.hpp"
 #include "kxjvm170/kx/module.hpp"
 #include "kxjvm170/kx/text.hpp"

@@ -467,6 +467,7 @@ R call_method(const Target& target, const char* name, const char* signature, con
   return with_arguments(
       target.context,
       [&](const auto&... passed) -> R {
+        check_argument_classes<A...>(target.context, name, signature, passed...);
         return invoke_method<R>(target, name, signature, passed...);
       },
       args...);
@@ -478,6 +479,7 @@ R call_static_method(const Target& target, const char* name, const char* signatu
   return with_arguments(
       target.context,
       [&](const auto&... passed) -> R {
+        check_argument_classes<A...>(target.context, name, signature, passed...);
         return invoke_static<R>(target, name, signature, passed...);
       },
       args...);
@@ -492,6 +494,7 @@ Object construct_object(const Target& target, const char* arguments, const A&...
   const HRESULT result = with_arguments(
       context,
       [&](const auto&... passed) {
+        check_argument_classes<A...>(context, "the constructor", arguments, passed...);
         // HotSpot's NewObject keeps a local reference to the new object when
         // its constructor throws; the frame takes it away.
         if (env->PushLocalFrame(4) < 0) throw_pending(env, "no local frame could be had");
@@ -567,6 +570,9 @@ void set_field(const Target& target, bool is_static, const char* name, const cha
   JNIEnv* env = fresh_env(target.context);
   const jfieldID field = field_id(env, target, is_static, name, signature);
   Passed<T> passed(target.context, value);
+  if constexpr (kIsHandle<T>) {
+    check_argument_class(target.context, name, 1, signature, passed.vararg());
+  }
   if constexpr (kShape<T> == Shape::kPrimitive) {
     using Type = JavaType<Plain<T>>;
     if (is_static) {
@@ -608,7 +614,11 @@ inline Object& Object::operator=(Object&& other) noexcept {
 }
 
 inline void Object::reset() noexcept {
-  if (context_ != nullptr && detail::on_own_thread(context_) && !detail::t_contexts_closed) {
+  if (context_ == nullptr) {
+    // nothing held
+  } else if (!detail::on_own_thread(context_)) {
+    detail::hand_back(context_, ref_, class_);  // deleted by the own thread
+  } else if (!detail::t_contexts_closed) {
     JNIEnv* env = context_->env;
     if (class_ != nullptr) env->DeleteLocalRef(class_);
     if (ref_ != nullptr) env->DeleteLocalRef(ref_);
@@ -628,6 +638,7 @@ inline jobject Object::release() noexcept {
 
 inline detail::Context* Object::owner() const {
   if (!detail::on_own_thread(context_)) detail::throw_wrong_thread();
+  detail::take_back_if_any(context_);
   return context_;
 }
 
@@ -923,7 +934,8 @@ inline Class Vm::find_class(std::string_view name) const {
   const HRESULT result = context->bridge->FindClass(&cls, jni_name.c_str());
   if (detail::failed(result) || cls == nullptr) {
     if (cls != nullptr) context->env->DeleteLocalRef(cls);
-    detail::throw_bridge_error(context->bridge, detail::failed(result) ? result : detail::kFail);
+    detail::throw_class_not_found(context->bridge,
+                                  detail::failed(result) ? result : detail::kFail);
   }
   return detail::Access::class_(context, cls);
 }

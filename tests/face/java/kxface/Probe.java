@@ -133,6 +133,8 @@ public class Probe {
     public static String which(Object o) { return "Object"; }
     public static String which(String s) { return "String"; }
     public static String kind(Object o) { return o == null ? "null" : o.getClass().getName(); }
+    public static String numberKind(Number n) { return kind(n); }
+    public static String listKind(int i, List<?> l) { return kind(l); }
     public static Object make() { return new StringBuilder("made"); }
     public static Object none() { return null; }
     public Probe self() { return this; }

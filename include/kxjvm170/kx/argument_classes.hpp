@@ -1,0 +1,125 @@
+// The object arguments of a call checked against the classes its signature
+// declares. JNI does not check them: an object of another class where, say,
+// char[] is declared is read as one by the JVM and crashes it. The face asks
+// IsInstanceOf first, with the declared class looked up once per thread
+// (Context::classes) and a null reference let through. Arguments declared
+// java.lang.Object take anything and are not looked at.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kxjvm170/kx/errors.hpp"
+#include "kxjvm170/kx/text.hpp"
+#include "kxjvm170/kx/thread_context.hpp"
+#include "kxjvm170/kx/types.hpp"
+
+namespace kx::detail {
+
+// "java.lang.String[]" for "[Ljava/lang/String;" (also for "[Ljava.lang.String;",
+// as Class.getName writes it), "char" for "C".
+inline std::string java_type_name(std::string_view descriptor) {
+  std::size_t dimensions = 0;
+  while (dimensions < descriptor.size() && descriptor[dimensions] == '[') ++dimensions;
+  std::string_view base = descriptor.substr(dimensions);
+  std::string name;
+  if (base.size() >= 2 && base.front() == 'L' && base.back() == ';') {
+    name = std::string(base.substr(1, base.size() - 2));
+  } else if (base.size() == 1 || dimensions == 0) {
+    static constexpr std::string_view kLetters = "ZBCSIJFDV";
+    static constexpr const char* kNames[] = {"boolean", "byte",  "char",   "short", "int",
+                                             "long",    "float", "double", "void"};
+    const std::size_t at = base.size() == 1 ? kLetters.find(base[0]) : std::string_view::npos;
+    name = at != std::string_view::npos ? kNames[at] : std::string(base);
+  }
+  for (char& c : name) {
+    if (c == '/') c = '.';
+  }
+  for (std::size_t i = 0; i < dimensions; ++i) name += "[]";
+  return name;
+}
+
+// The class of descriptor ("Ljava/util/List;", "[C"), a global reference
+// kept in the thread's context. Throws when there is no such class.
+inline jclass declared_class(Context* context, std::string_view descriptor) {
+  for (const CachedClass& cached : context->classes) {
+    if (cached.descriptor == descriptor) return cached.cls;
+  }
+  std::string name(descriptor[0] == 'L' ? descriptor.substr(1, descriptor.size() - 2)
+                                        : descriptor);
+  jclass local = nullptr;
+  const HRESULT result = context->bridge->FindClass(&local, name.c_str());
+  if (failed(result) || local == nullptr) {
+    if (local != nullptr) context->env->DeleteLocalRef(local);
+    throw_class_not_found(context->bridge, failed(result) ? result : kFail);
+  }
+  auto cls = static_cast<jclass>(context->env->NewGlobalRef(local));
+  context->env->DeleteLocalRef(local);
+  if (cls == nullptr) throw_error("no global reference could be made", kOutOfMemory);
+  try {
+    context->classes.push_back(CachedClass{std::string(descriptor), cls});
+  } catch (...) {
+    context->env->DeleteGlobalRef(cls);
+    throw;
+  }
+  return cls;
+}
+
+[[noreturn]] KX_FACE_COLD inline void throw_wrong_class(Context* context, const char* member,
+                                                        int index, std::string_view declared,
+                                                        jobject ref) {
+  throw_error(std::string("argument ") + std::to_string(index) + " of " + member + " is a " +
+                  java_type_name(class_name(context->env, ref)) + " where its signature declares " +
+                  java_type_name(declared),
+              kInvalidArgument);
+}
+
+inline void check_argument_class(Context* context, const char* member, int index,
+                                 std::string_view declared, jobject ref) {
+  if (ref == nullptr || declared == "Ljava/lang/Object;") return;
+  if (!context->env->IsInstanceOf(ref, declared_class(context, declared))) {
+    throw_wrong_class(context, member, index, declared, ref);
+  }
+}
+
+template <typename A>
+inline constexpr bool kIsHandle =
+    kShape<A> == Shape::kObject || kShape<A> == Shape::kClass || kShape<A> == Shape::kGlobal;
+
+template <typename... A>
+inline constexpr bool kHasHandle = (kIsHandle<A> || ...);
+
+template <typename A, typename P>
+jobject reference_of([[maybe_unused]] const P& passed) {
+  if constexpr (kIsHandle<A>) {
+    return passed.vararg();
+  } else {
+    return nullptr;
+  }
+}
+
+// Takes argument index's type off rest and checks ref against it when A is
+// a handle.
+template <typename A>
+void check_one(Context* context, const char* member, std::string_view* rest, int index,
+               jobject ref) {
+  std::string_view type;
+  take_type(rest, &type);  // the signature was checked against the arguments already
+  if constexpr (kIsHandle<A>) check_argument_class(context, member, index, type, ref);
+}
+
+// signature: "(...)..." of a method or constructor, already checked to fit
+// the argument types; passed: the arguments as converted for the call.
+template <typename... A, typename... P>
+void check_argument_classes([[maybe_unused]] Context* context,
+                            [[maybe_unused]] const char* member,
+                            [[maybe_unused]] const char* signature,
+                            [[maybe_unused]] const P&... passed) {
+  if constexpr (kHasHandle<A...>) {
+    std::string_view rest(signature + 1);
+    int index = 0;
+    (check_one<A>(context, member, &rest, ++index, reference_of<A>(passed)), ...);
+  }
+}
+
+}  // namespace kx::detail
