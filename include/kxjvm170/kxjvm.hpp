@@ -50,6 +50,7 @@
 #include "kxjvm170/kx/text.hpp"
 #include "kxjvm170/kx/thread_context.hpp"
 #include "kxjvm170/kx/types.hpp"
+#include "kxjvm170/kx/vm_options.hpp"
 
 namespace kx {
 
@@ -260,6 +261,12 @@ class Vm {
   static Vm create(const std::string& class_path, const std::string& module_path);
   // The same with a KX_CreateJavaVM that the host looked up itself.
   static Vm create(CreateFunction create_function, const std::string& class_path = std::string());
+  // Starts the JVM with options (kxjvm170/kx/vm_options.hpp): its class path,
+  // JVM options and system properties, after the configured ones. When a
+  // JVM already runs (or another call started it), they cannot be applied:
+  // throws kx::VmRunningError, and kx::Vm::create() joins that JVM.
+  static Vm create(const VmOptions& options);
+  static Vm create(CreateFunction create_function, const VmOptions& options);
 
   // A class by name, "a/b/C" or "a.b.C". A class that is not found throws
   // kx::Error with the bridge's text and code.
