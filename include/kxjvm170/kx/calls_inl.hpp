@@ -82,9 +82,9 @@ struct CheckArguments {
   static_assert(sig_first, "kx: kx::sig(...) goes right after the method or field name");
   static constexpr bool passable = (kPassable<A> && ...);
   static_assert(!sig_first || passable,
-                "kx: an argument's C++ type cannot be passed to Java; use bool, std::int8_t, "
-                "char16_t, std::int16_t, int, std::int64_t, float, double, text (std::string, "
-                "std::string_view, const char*), std::vector<std::uint8_t>, kx::Object, "
+                "kx: an argument's C++ type cannot be passed to Java; use bool, an integer "
+                "type, char, char16_t, float, double, text (std::string, std::string_view, "
+                "const char*), std::vector of those, std::vector<std::uint8_t>, kx::Object, "
                 "kx::Class, kx::Global or nullptr");
   static constexpr bool ok = sig_first && passable;
 };
@@ -92,9 +92,9 @@ struct CheckArguments {
 template <typename R>
 struct CheckResult {
   static_assert(kReturnable<R>,
-                "kx: this C++ type cannot be a Java result; use void, bool, std::int8_t, "
-                "char16_t, std::int16_t, int, std::int64_t, float, double, std::string, "
-                "std::optional<std::string>, std::vector<std::uint8_t>, kx::Object or kx::Class "
+                "kx: this C++ type cannot be a Java result; use void, bool, an integer type, "
+                "char, char16_t, float, double, std::string, std::optional<std::string>, "
+                "std::vector of those, std::vector<std::uint8_t>, kx::Object or kx::Class "
                 "(a std::string_view or char pointer would outlive its text)");
   static constexpr bool ok = kReturnable<R>;
 };
@@ -210,7 +210,7 @@ class Passed<A, Shape::kPrimitive> {
   using Type = JavaType<Plain<A>>;
 
  public:
-  Passed(Context*, const A& value) : value_(static_cast<typename Type::jni_type>(value)) {}
+  Passed(Context*, const A& value) : value_(to_java<typename Type::jni_type>(value)) {}
   typename Type::jni_type jni() const { return value_; }
   typename Type::vararg_type vararg() const { return value_; }
   jvalue value() const {
@@ -386,9 +386,23 @@ R env_call(const Target& target, bool is_static, const char* name, const char* s
                                              ? (env->*Type::call_static)(target.cls, method, values)
                                              : (env->*Type::call)(target.object, method, values);
   if (env->ExceptionCheck()) throw_pending(env, "the method failed");
-  return static_cast<R>(result);
+  return from_java<R>(result);
 }
 
+// R from a bridge call that writes an object reference to out.
+template <typename R, typename Slot>
+R object_result(const Target& target, Slot slot_call) {
+  jobject out = nullptr;
+  const HRESULT result = slot_call(&out);
+  if (failed(result)) {
+    if (out != nullptr) target.context->env->DeleteLocalRef(out);
+    throw_bridge_error(target.context->bridge, result);
+  }
+  return adopt_result<R>(target.context, out);
+}
+
+// A call through R's row of the type table: its bridge slot, or the JNIEnv
+// where the bridge has none.
 template <typename R, typename... P>
 R invoke_method(const Target& target, const char* name, const char* signature, const P&... passed) {
   IKX_JavaVM* bridge = target.context->bridge;
@@ -396,46 +410,19 @@ R invoke_method(const Target& target, const char* name, const char* signature, c
   const jobject object = target.object;
   if constexpr (std::is_void_v<R>) {
     check(bridge, bridge->CallVoidMethod(cls, object, name, signature, passed.vararg()...));
-  } else if constexpr (std::is_same_v<R, bool>) {
-    std::int32_t out = 0;
-    check(bridge,
-          bridge->CallBooleanMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out != 0;
-  } else if constexpr (std::is_same_v<R, std::int8_t>) {
-    std::int8_t out = 0;
-    check(bridge, bridge->CallByteMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, char16_t>) {
-    return env_call<R>(target, false, name, signature, passed...);
-  } else if constexpr (std::is_same_v<R, std::int16_t>) {
-    std::int16_t out = 0;
-    check(bridge, bridge->CallShortMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, std::int32_t>) {
-    std::int32_t out = 0;
-    check(bridge, bridge->CallIntMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, std::int64_t>) {
-    std::int64_t out = 0;
-    check(bridge, bridge->CallLongMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, float>) {
-    float out = 0;
-    check(bridge, bridge->CallFloatMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, double>) {
-    double out = 0;
-    check(bridge, bridge->CallDoubleMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else {
-    jobject out = nullptr;
-    const HRESULT result =
-        bridge->CallObjectMethod(&out, cls, object, name, signature, passed.vararg()...);
-    if (failed(result)) {
-      if (out != nullptr) target.context->env->DeleteLocalRef(out);
-      throw_bridge_error(bridge, result);
+  } else if constexpr (kShape<R> == Shape::kPrimitive) {
+    using Type = JavaType<R>;
+    if constexpr (std::is_null_pointer_v<decltype(Type::slot)>) {
+      return env_call<R>(target, false, name, signature, passed...);
+    } else {
+      typename Type::slot_type out{};
+      check(bridge, (bridge->*Type::slot)(&out, cls, object, name, signature, passed.vararg()...));
+      return from_java<R>(out);
     }
-    return adopt_result<R>(target.context, out);
+  } else {
+    return object_result<R>(target, [&](jobject* out) {
+      return bridge->CallObjectMethod(out, cls, object, name, signature, passed.vararg()...);
+    });
   }
 }
 
@@ -445,21 +432,19 @@ R invoke_static(const Target& target, const char* name, const char* signature, c
   const jclass cls = target.cls;
   if constexpr (std::is_void_v<R>) {
     check(bridge, bridge->CallStaticVoidMethod(cls, name, signature, passed.vararg()...));
-  } else if constexpr (std::is_same_v<R, bool>) {
-    std::int32_t out = 0;
-    check(bridge, bridge->CallStaticBooleanMethod(&out, cls, name, signature, passed.vararg()...));
-    return out != 0;
   } else if constexpr (kShape<R> == Shape::kPrimitive) {
-    return env_call<R>(target, true, name, signature, passed...);
-  } else {
-    jobject out = nullptr;
-    const HRESULT result =
-        bridge->CallStaticObjectMethod(&out, cls, name, signature, passed.vararg()...);
-    if (failed(result)) {
-      if (out != nullptr) target.context->env->DeleteLocalRef(out);
-      throw_bridge_error(bridge, result);
+    using Type = JavaType<R>;
+    if constexpr (std::is_null_pointer_v<decltype(Type::static_slot)>) {
+      return env_call<R>(target, true, name, signature, passed...);
+    } else {
+      typename Type::slot_type out{};
+      check(bridge, (bridge->*Type::static_slot)(&out, cls, name, signature, passed.vararg()...));
+      return from_java<R>(out);
     }
-    return adopt_result<R>(target.context, out);
+  } else {
+    return object_result<R>(target, [&](jobject* out) {
+      return bridge->CallStaticObjectMethod(out, cls, name, signature, passed.vararg()...);
+    });
   }
 }
 
@@ -556,8 +541,8 @@ T get_field(const Target& target, bool is_static, const char* name, const char* 
   const jfieldID field = field_id(env, target, is_static, name, signature);
   if constexpr (kShape<T> == Shape::kPrimitive) {
     using Type = JavaType<T>;
-    return static_cast<T>(is_static ? (env->*Type::get_static_field)(target.cls, field)
-                                    : (env->*Type::get_field)(target.object, field));
+    return from_java<T>(is_static ? (env->*Type::get_static_field)(target.cls, field)
+                                  : (env->*Type::get_field)(target.object, field));
   } else {
     jobject value = is_static ? env->GetStaticObjectField(target.cls, field)
                               : env->GetObjectField(target.object, field);

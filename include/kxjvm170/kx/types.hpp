@@ -12,8 +12,12 @@
 
 #include <jni.h>
 
+#include "kxjvm170/ikx_javavm.h"
+#include "kxjvm170/kx/errors.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,14 +70,17 @@ enum class Shape {
   kNull,
 };
 
-template <typename T>
+template <typename T, typename = void>
 struct JavaType {
   static constexpr Shape shape = Shape::kNone;
   static constexpr bool deduced = false;
 };
 
 // One primitive: its signature letter, its JNI type, the type it travels as
-// in a variadic argument list, and the JNIEnv functions for it.
+// in a variadic argument list. Each Java type's table (KX_FACE_PRIMITIVE)
+// names both routes: the bridge's instance and static call slots (null
+// where the bridge has none, and the call goes through the JNIEnv) with the
+// type they write, and the JNIEnv's functions.
 template <char Letter, typename Jni, typename Vararg>
 struct PrimitiveType {
   static constexpr Shape shape = Shape::kPrimitive;
@@ -84,28 +91,108 @@ struct PrimitiveType {
   using vararg_type = Vararg;
 };
 
-#define KX_FACE_PRIMITIVE(Cpp, Letter, Jni, Vararg, Name, member)             \
-  template <>                                                                 \
-  struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {                 \
-    static constexpr auto call = &JNIEnv::Call##Name##MethodA;                \
-    static constexpr auto call_static = &JNIEnv::CallStatic##Name##MethodA;   \
-    static constexpr auto get_field = &JNIEnv::Get##Name##Field;              \
-    static constexpr auto get_static_field = &JNIEnv::GetStatic##Name##Field; \
-    static constexpr auto set_field = &JNIEnv::Set##Name##Field;              \
-    static constexpr auto set_static_field = &JNIEnv::SetStatic##Name##Field; \
-    static void put(jvalue* value, Jni v) { value->member = v; }              \
+#define KX_FACE_PRIMITIVE(Cpp, Letter, Jni, Vararg, Name, member, Out, slot_, static_slot_) \
+  template <>                                                                              \
+  struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {                              \
+    using slot_type = Out;                                                                 \
+    static constexpr auto slot = slot_;                                                    \
+    static constexpr auto static_slot = static_slot_;                                      \
+    static constexpr auto call = &JNIEnv::Call##Name##MethodA;                             \
+    static constexpr auto call_static = &JNIEnv::CallStatic##Name##MethodA;                \
+    static constexpr auto get_field = &JNIEnv::Get##Name##Field;                           \
+    static constexpr auto get_static_field = &JNIEnv::GetStatic##Name##Field;              \
+    static constexpr auto set_field = &JNIEnv::Set##Name##Field;                           \
+    static constexpr auto set_static_field = &JNIEnv::SetStatic##Name##Field;              \
+    static void put(jvalue* value, Jni v) { value->member = v; }                           \
   };
 
-KX_FACE_PRIMITIVE(bool, 'Z', jboolean, int, Boolean, z)
-KX_FACE_PRIMITIVE(std::int8_t, 'B', jbyte, int, Byte, b)
-KX_FACE_PRIMITIVE(char16_t, 'C', jchar, int, Char, c)
-KX_FACE_PRIMITIVE(std::int16_t, 'S', jshort, int, Short, s)
-KX_FACE_PRIMITIVE(std::int32_t, 'I', jint, jint, Int, i)
-KX_FACE_PRIMITIVE(std::int64_t, 'J', jlong, jlong, Long, j)
-KX_FACE_PRIMITIVE(float, 'F', jfloat, double, Float, f)
-KX_FACE_PRIMITIVE(double, 'D', jdouble, double, Double, d)
+KX_FACE_PRIMITIVE(bool, 'Z', jboolean, int, Boolean, z, std::int32_t,
+                  &IKX_JavaVM::CallBooleanMethod, &IKX_JavaVM::CallStaticBooleanMethod)
+KX_FACE_PRIMITIVE(std::int8_t, 'B', jbyte, int, Byte, b, std::int8_t, &IKX_JavaVM::CallByteMethod,
+                  nullptr)
+KX_FACE_PRIMITIVE(char16_t, 'C', jchar, int, Char, c, jchar, nullptr, nullptr)
+KX_FACE_PRIMITIVE(std::int16_t, 'S', jshort, int, Short, s, std::int16_t,
+                  &IKX_JavaVM::CallShortMethod, nullptr)
+KX_FACE_PRIMITIVE(std::int32_t, 'I', jint, jint, Int, i, std::int32_t, &IKX_JavaVM::CallIntMethod,
+                  nullptr)
+KX_FACE_PRIMITIVE(std::int64_t, 'J', jlong, jlong, Long, j, std::int64_t,
+                  &IKX_JavaVM::CallLongMethod, nullptr)
+KX_FACE_PRIMITIVE(float, 'F', jfloat, double, Float, f, float, &IKX_JavaVM::CallFloatMethod,
+                  nullptr)
+KX_FACE_PRIMITIVE(double, 'D', jdouble, double, Double, d, double, &IKX_JavaVM::CallDoubleMethod,
+                  nullptr)
 
 #undef KX_FACE_PRIMITIVE
+
+// Plain C++ types that cross as one of the above, with their value checked
+// at run time both ways (a kx::Error where it does not fit): char as a Java
+// char (ASCII only: other chars are pieces of UTF-8), unsigned and size_t
+// as int (Java's sizes and indices), long long and unsigned long long as
+// long, and long as the one of its width.
+template <typename Cpp, typename As>
+struct CheckedType : JavaType<As> {
+  using cpp_type = Cpp;
+  static constexpr bool checked = true;
+};
+
+template <typename T>
+inline constexpr bool kPlainInteger =
+    (std::is_same_v<T, unsigned> || std::is_same_v<T, long> || std::is_same_v<T, unsigned long> ||
+     std::is_same_v<T, long long> || std::is_same_v<T, unsigned long long>) &&
+    !std::is_same_v<T, std::int32_t> && !std::is_same_v<T, std::int64_t>;
+
+template <typename T>
+using PlainAs = std::conditional_t<std::is_same_v<T, std::size_t> || std::is_same_v<T, unsigned> ||
+                                       sizeof(T) == 4,
+                                   std::int32_t, std::int64_t>;
+
+template <>
+struct JavaType<char> : CheckedType<char, char16_t> {};
+template <typename T>
+struct JavaType<T, std::enable_if_t<kPlainInteger<T>>> : CheckedType<T, PlainAs<T>> {};
+
+template <typename T, typename = void>
+struct IsChecked : std::false_type {};
+template <typename T>
+struct IsChecked<T, std::void_t<decltype(JavaType<T>::checked)>> : std::true_type {};
+
+[[noreturn]] KX_FACE_COLD inline void throw_not_fitting(const char* what) {
+  throw_error(what, kInvalidArgument);
+}
+
+// value as the JNI type J; throws when it does not fit.
+template <typename J, typename T>
+J to_java(T value) {
+  using Limits = std::numeric_limits<J>;
+  if constexpr (std::is_same_v<T, char>) {
+    if (static_cast<unsigned char>(value) >= 0x80) {
+      throw_not_fitting("a char argument does not fit a Java char: it is not ASCII (pass text as std::string)");
+    }
+  } else if constexpr (IsChecked<T>::value && std::is_signed_v<T>) {
+    if (value < Limits::min() || value > Limits::max()) {
+      throw_not_fitting("an argument's value does not fit its Java type");
+    }
+  } else if constexpr (IsChecked<T>::value) {
+    if (static_cast<unsigned long long>(value) > static_cast<unsigned long long>(Limits::max())) {
+      throw_not_fitting("an argument's value does not fit its Java type");
+    }
+  }
+  return static_cast<J>(value);
+}
+
+// A Java value as T; throws when it does not fit. Each checked type is at
+// least as wide as its Java type, so only the sign and char's ASCII matter.
+template <typename T, typename J>
+T from_java(J value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return value != 0;
+  } else if constexpr (std::is_same_v<T, char>) {
+    if (value >= 0x80) throw_not_fitting("a Java char does not fit a C++ char: it is not ASCII (read it as char16_t)");
+  } else if constexpr (IsChecked<T>::value && std::is_unsigned_v<T>) {
+    if (value < 0) throw_not_fitting("a negative Java value does not fit an unsigned C++ result");
+  }
+  return static_cast<T>(value);
+}
 
 template <>
 struct JavaType<void> {
