@@ -174,6 +174,15 @@ class Object : public detail::InstanceMembers<Object> {
   // A global reference to the same object (null for a null object).
   Global global() const;
 
+  // For a Java array of T (std::int32_t for int[], double for double[], any
+  // primitive type but boolean): runs body(T* data, std::size_t size) on its
+  // elements in place, without a copy where the JVM allows
+  // (GetPrimitiveArrayCritical); what body writes is written back. body
+  // must not call into Java and should be short: the JVM may hold off its
+  // garbage collection meanwhile. Throws kx::Error for another kind of array.
+  template <typename T, typename F>
+  void with_elements(F&& body) const;
+
   // call, get and set: the instance members (detail::InstanceMembers).
 
  protected:

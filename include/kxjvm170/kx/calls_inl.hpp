@@ -61,9 +61,6 @@ R never() {
               kFail);
 }
 
-inline void check(IKX_JavaVM* bridge, HRESULT result) {
-  if (failed(result)) throw_bridge_error(bridge, result);
-}
 
 // The thread's JNIEnv as the bridge hands it out (which also clears an
 // exception that someone left pending).
@@ -73,6 +70,14 @@ inline JNIEnv* fresh_env(Context* context) {
   if (failed(result) || env == nullptr) throw_bridge_error(context->bridge, result);
   return env;
 }
+
+}  // namespace detail
+}  // namespace kx
+
+#include "kxjvm170/kx/values_inl.hpp"
+
+namespace kx {
+namespace detail {
 
 // ---- Compile-time checks ------------------------------------------------------
 
@@ -147,201 +152,110 @@ void check_field_signature(const Sig& signature) {
 
 // ---- Arguments ------------------------------------------------------------------
 
-inline jstring new_string(Context* context, std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-    throw_error("the text is too long for a Java string", kInvalidArgument);
-  }
-  Utf16Buffer buffer;
-  char16_t* units = buffer.reserve(text.size());
-  std::size_t count = 0;
-  if (!utf8_to_utf16(text, units, &count)) {
-    throw_error("the text is not valid UTF-8", kInvalidArgument);
-  }
-  JNIEnv* env = context->env;
-  jstring string = env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(count));
-  if (string == nullptr) throw_pending(env, "no Java string could be made");
-  return string;
-}
+// One argument as JNI takes it, whatever its C++ type: vararg() for the
+// bridge's variadic slots, value() for the JNIEnv's jvalue arrays. Text and
+// arrays are made for the call and deleted with the argument; handles lend
+// their reference. declared: the argument's type in the signature (needed
+// only for an object array, whose element class it names).
+template <typename A>
+class Passed {
+  using Type = JavaType<Plain<A>>;
+  static constexpr Shape kind = kShape<A>;
 
-inline jstring new_string(Context* context, const std::string& text) {
-  return new_string(context, std::string_view(text));
-}
-
-inline jstring new_string(Context* context, const char* text) {
-  return text != nullptr ? new_string(context, std::string_view(text)) : nullptr;
-}
-
-inline jstring new_string(Context* context, const std::optional<std::string>& text) {
-  return text ? new_string(context, std::string_view(*text)) : nullptr;
-}
-
-inline jbyteArray new_byte_array(Context* context, const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-    throw_error("the byte array is too long for Java", kInvalidArgument);
-  }
-  const auto count = static_cast<std::int32_t>(bytes.size());
-  IKX_JavaVM* bridge = context->bridge;
-  jbyteArray array = nullptr;
-  check(bridge, bridge->NewByteArray(&array, count));
-  if (array == nullptr) throw_error("no Java byte array could be made", kOutOfMemory);
-  if (count > 0) {
-    const HRESULT result = bridge->WriteByteArray(array, 0, bytes.data(), count);
-    if (failed(result)) {
-      context->env->DeleteLocalRef(array);
-      throw_bridge_error(bridge, result);
+ public:
+  Passed(Context* context, const A& arg, [[maybe_unused]] std::string_view declared)
+      : env_(context->env) {
+    if constexpr (kind == Shape::kPrimitive) {
+      Type::put(&value_, to_java<typename Type::jni_type>(arg));
+    } else if constexpr (kind == Shape::kText || kind == Shape::kOptionalText) {
+      own(new_string(context, arg));
+    } else if constexpr (kind == Shape::kBytes || kind == Shape::kOptionalBytes) {
+      own(new_byte_array(context, arg));
+    } else if constexpr (kind == Shape::kPrimitiveArray) {
+      own(new_primitive_array(context, arg));
+    } else if constexpr (kind == Shape::kTextArray) {
+      own(new_string_array(context, arg));
+    } else if constexpr (kind == Shape::kObjectArray) {
+      std::vector<jobject> refs;
+      refs.reserve(arg.size());
+      for (const Object& element : arg) refs.push_back(Access::local_ref(element));
+      own(new_object_array(context, refs, declared));
+    } else if constexpr (kind == Shape::kObject || kind == Shape::kClass) {
+      value_.l = Access::local_ref(arg);
+    } else if constexpr (kind == Shape::kGlobal) {
+      value_.l = arg.ref();
     }
   }
-  return array;
-}
-
-inline jbyteArray new_byte_array(Context* context,
-                                 const std::optional<std::vector<std::uint8_t>>& bytes) {
-  return bytes ? new_byte_array(context, *bytes) : nullptr;
-}
-
-// One argument as JNI takes it: vararg() for the bridge's variadic slots,
-// value() for the JNIEnv's jvalue arrays. References made for the call are
-// deleted with the argument.
-template <typename A, Shape = kShape<A>>
-class Passed;
-
-template <typename A>
-class Passed<A, Shape::kPrimitive> {
-  using Type = JavaType<Plain<A>>;
-
- public:
-  Passed(Context*, const A& value) : value_(to_java<typename Type::jni_type>(value)) {}
-  typename Type::jni_type jni() const { return value_; }
-  typename Type::vararg_type vararg() const { return value_; }
-  jvalue value() const {
-    jvalue out;
-    Type::put(&out, value_);
-    return out;
+  Passed(Passed&& other) noexcept : env_(other.env_), value_(other.value_), owned_(other.owned_) {
+    other.owned_ = false;
   }
+  Passed(const Passed&) = delete;
+  Passed& operator=(const Passed&) = delete;
+  Passed& operator=(Passed&&) = delete;
+  ~Passed() {
+    if (owned_ && value_.l != nullptr) env_->DeleteLocalRef(value_.l);
+  }
+
+  auto vararg() const {
+    if constexpr (kind == Shape::kPrimitive) {
+      return static_cast<typename Type::vararg_type>(Type::get(value_));
+    } else {
+      return value_.l;
+    }
+  }
+  auto jni() const { return Type::get(value_); }  // primitives only
+  jvalue value() const { return value_; }
 
  private:
-  typename Type::jni_type value_;
-};
-
-// A reference that the argument owns (a string or array made for the call).
-class OwnedArgument {
- public:
-  OwnedArgument(JNIEnv* env, jobject ref) noexcept : env_(env), ref_(ref) {}
-  OwnedArgument(OwnedArgument&& other) noexcept : env_(other.env_), ref_(other.ref_) {
-    other.ref_ = nullptr;
-  }
-  OwnedArgument(const OwnedArgument&) = delete;
-  OwnedArgument& operator=(const OwnedArgument&) = delete;
-  OwnedArgument& operator=(OwnedArgument&&) = delete;
-  ~OwnedArgument() {
-    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
-  }
-  jobject vararg() const { return ref_; }
-  jvalue value() const {
-    jvalue out;
-    out.l = ref_;
-    return out;
+  void own(jobject ref) {
+    value_.l = ref;
+    owned_ = true;
   }
 
- private:
   JNIEnv* env_;
-  jobject ref_;
+  jvalue value_{};
+  bool owned_ = false;
 };
 
-// A reference that the caller owns.
-class BorrowedArgument {
- public:
-  explicit BorrowedArgument(jobject ref) noexcept : ref_(ref) {}
-  jobject vararg() const { return ref_; }
-  jvalue value() const {
-    jvalue out;
-    out.l = ref_;
-    return out;
-  }
+template <typename... A>
+inline constexpr bool kNeedsDeclared = ((kShape<A> == Shape::kObjectArray) || ...);
 
- private:
-  jobject ref_;
-};
-
-template <typename A>
-class Passed<A, Shape::kText> : public OwnedArgument {
- public:
-  Passed(Context* context, const A& text)
-      : OwnedArgument(context->env, new_string(context, text)) {}
-};
-
-// An optional text or byte array crosses as the plain one does (new_string
-// and new_byte_array take both).
-template <typename A>
-class Passed<A, Shape::kOptionalText> : public Passed<A, Shape::kText> {
-  using Passed<A, Shape::kText>::Passed;
-};
-
-template <typename A>
-class Passed<A, Shape::kBytes> : public OwnedArgument {
- public:
-  Passed(Context* context, const A& bytes)
-      : OwnedArgument(context->env, new_byte_array(context, bytes)) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kOptionalBytes> : public Passed<A, Shape::kBytes> {
-  using Passed<A, Shape::kBytes>::Passed;
-};
-
-template <typename A>
-class Passed<A, Shape::kObject> : public BorrowedArgument {
- public:
-  Passed(Context*, const A& object) : BorrowedArgument(Access::local_ref(object)) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kClass> : public BorrowedArgument {
- public:
-  Passed(Context*, const A& cls) : BorrowedArgument(Access::local_ref(cls)) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kGlobal> : public BorrowedArgument {
- public:
-  Passed(Context*, const A& global) : BorrowedArgument(global.ref()) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kNull> : public BorrowedArgument {
- public:
-  Passed(Context*, const A&) : BorrowedArgument(nullptr) {}
-};
+// Each argument's type in a method signature ("(...)...") or the
+// constructor's argument part ("(...)"), already checked to fit.
+template <std::size_t N>
+void declared_types(const char* signature, std::string_view (&out)[N]) {
+  std::string_view rest(signature + 1);
+  for (std::size_t i = 0; i + 1 < N; ++i) take_type(&rest, &out[i]);
+}
 
 // Runs body(passed...) with every argument converted; the references made
 // for the call are deleted afterwards, also when a conversion throws.
-template <typename F, typename... A>
-decltype(auto) with_arguments([[maybe_unused]] Context* context, F&& body, const A&... args) {
-  std::tuple<Passed<A>...> passed{Passed<A>(context, args)...};
+template <typename F, std::size_t... I, typename... A>
+decltype(auto) with_passed([[maybe_unused]] Context* context,
+                           [[maybe_unused]] const std::string_view* declared,
+                           std::index_sequence<I...>, F&& body, const A&... args) {
+  std::tuple<Passed<A>...> passed{Passed<A>(context, args, declared[I])...};
   return std::apply(std::forward<F>(body), passed);
+}
+
+template <typename F, typename... A>
+decltype(auto) with_arguments(Context* context, [[maybe_unused]] const char* signature, F&& body,
+                              const A&... args) {
+  std::string_view declared[sizeof...(A) + 1];
+  if constexpr (kNeedsDeclared<A...>) declared_types(signature, declared);
+  return with_passed(context, declared, std::index_sequence_for<A...>(), std::forward<F>(body),
+                     args...);
 }
 
 // ---- Results --------------------------------------------------------------------
 
-inline std::string read_string(JNIEnv* env, jstring string) {
-  const jsize count = env->GetStringLength(string);
-  Utf16Buffer buffer;
-  char16_t* units = buffer.reserve(static_cast<std::size_t>(count));
-  env->GetStringRegion(string, 0, count, reinterpret_cast<jchar*>(units));
-  return utf16_to_utf8(units, static_cast<std::size_t>(count));
-}
-
-inline std::vector<std::uint8_t> read_bytes(Context* context, jbyteArray array) {
-  const jsize count = context->env->GetArrayLength(array);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-  if (count > 0)
-    check(context->bridge, context->bridge->ReadByteArray(array, 0, count, bytes.data()));
-  return bytes;
-}
-
 [[noreturn]] KX_FACE_COLD inline void throw_null_result(const char* kind) {
   throw_error(std::string("the Java result is null; read it as std::optional<") + kind + ">",
               kNullPointer);
+}
+
+[[noreturn]] KX_FACE_COLD inline void throw_null_array() {
+  throw_error("the Java array result is null", kNullPointer);
 }
 
 // R made of ref, a local reference of the context's thread that it takes.
@@ -363,6 +277,21 @@ R adopt_result(Context* context, jobject ref) {
     } else if constexpr (shape == Shape::kBytes) {
       if (ref == nullptr) throw_null_result("std::vector<std::uint8_t>");
       return read_bytes(context, static_cast<jbyteArray>(ref));
+    } else if constexpr (shape == Shape::kPrimitiveArray) {
+      if (ref == nullptr) throw_null_array();
+      return read_primitive_array<typename JavaType<R>::element>(context->env,
+                                                                 static_cast<jarray>(ref));
+    } else if constexpr (shape == Shape::kTextArray) {
+      if (ref == nullptr) throw_null_array();
+      return read_string_array(context->env, static_cast<jobjectArray>(ref));
+    } else if constexpr (shape == Shape::kObjectArray) {
+      if (ref == nullptr) throw_null_array();
+      const std::vector<jobject> refs =
+          read_object_array(context->env, static_cast<jobjectArray>(ref));
+      std::vector<Object> objects;
+      objects.reserve(refs.size());  // pushing Objects then throws nothing
+      for (jobject element : refs) objects.push_back(Access::object(context, element));
+      return objects;
     } else {
       if (ref == nullptr) return std::nullopt;
       return read_bytes(context, static_cast<jbyteArray>(ref));
@@ -451,7 +380,7 @@ R invoke_static(const Target& target, const char* name, const char* signature, c
 template <typename R, typename... A>
 R call_method(const Target& target, const char* name, const char* signature, const A&... args) {
   return with_arguments(
-      target.context,
+      target.context, signature,
       [&](const auto&... passed) -> R {
         check_argument_classes<A...>(target.context, name, signature, passed...);
         return invoke_method<R>(target, name, signature, passed...);
@@ -463,7 +392,7 @@ template <typename R, typename... A>
 R call_static_method(const Target& target, const char* name, const char* signature,
                      const A&... args) {
   return with_arguments(
-      target.context,
+      target.context, signature,
       [&](const auto&... passed) -> R {
         check_argument_classes<A...>(target.context, name, signature, passed...);
         return invoke_static<R>(target, name, signature, passed...);
@@ -478,7 +407,7 @@ Object construct_object(const Target& target, const char* arguments, const A&...
   JNIEnv* env = context->env;
   jobject out = nullptr;
   const HRESULT result = with_arguments(
-      context,
+      context, arguments,
       [&](const auto&... passed) {
         check_argument_classes<A...>(context, "the constructor", arguments, passed...);
         // HotSpot's NewObject keeps a local reference to the new object when
@@ -555,7 +484,7 @@ void set_field(const Target& target, bool is_static, const char* name, const cha
                const T& value) {
   JNIEnv* env = fresh_env(target.context);
   const jfieldID field = field_id(env, target, is_static, name, signature);
-  Passed<T> passed(target.context, value);
+  Passed<T> passed(target.context, value, signature);
   if constexpr (kIsHandle<T>) {
     check_argument_class(target.context, name, 1, signature, passed.vararg());
   }
@@ -649,6 +578,32 @@ inline Global Object::make_global(bool is_class) const {
 }
 
 inline Global Object::global() const { return make_global(false); }
+
+template <typename T, typename F>
+void Object::with_elements(F&& body) const {
+  static_assert(detail::kArrayElement<T> && !std::is_same_v<T, bool>,
+                "kx: with_elements takes a primitive element type other than bool");
+  if (ref_ == nullptr) detail::throw_error("the kx::Object is null", detail::kNullPointer);
+  detail::Context* context = owner();
+  JNIEnv* env = context->env;
+  constexpr auto& code = detail::JavaType<std::vector<T>>::code;
+  if (!env->IsInstanceOf(ref_, detail::declared_class(context, code.chars))) {
+    detail::throw_error("the object is a " + detail::java_type_name(detail::class_name(env, ref_)) +
+                            ", not a " + detail::java_type_name(code.chars),
+                        detail::kInvalidArgument);
+  }
+  const auto array = static_cast<jarray>(ref_);
+  const auto size = static_cast<std::size_t>(env->GetArrayLength(array));
+  void* data = env->GetPrimitiveArrayCritical(array, nullptr);
+  if (data == nullptr) detail::throw_pending(env, "the array's elements could not be had");
+  struct Release {
+    JNIEnv* env;
+    jarray array;
+    void* data;
+    ~Release() { env->ReleasePrimitiveArrayCritical(array, data, 0); }
+  } release{env, array, data};
+  body(static_cast<T*>(data), size);
+}
 
 // ---- Instance and static members --------------------------------------------------
 

@@ -95,6 +95,10 @@ inline std::string take_text(IKX_String* text) {
   throw Error(what, result, code);
 }
 
+inline void check(IKX_JavaVM* bridge, HRESULT result) {
+  if (failed(result)) throw_bridge_error(bridge, result);
+}
+
 // Throws the bridge's failed FindClass as the Java error it is (the bridge
 // records NoClassDefFoundError and the like with code 0).
 [[noreturn]] KX_FACE_COLD inline void throw_class_not_found(IKX_JavaVM* bridge, HRESULT result) {

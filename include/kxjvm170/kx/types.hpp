@@ -64,6 +64,9 @@ enum class Shape {
   kOptionalText,
   kBytes,
   kOptionalBytes,
+  kPrimitiveArray,  // std::vector of a primitive type
+  kTextArray,       // std::vector<std::string>, String[]
+  kObjectArray,     // std::vector<kx::Object>, an array of the signature's type
   kObject,
   kClass,
   kGlobal,
@@ -95,6 +98,10 @@ struct PrimitiveType {
   template <>                                                                              \
   struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {                              \
     using slot_type = Out;                                                                 \
+    using array_type = Jni##Array;                                                         \
+    static constexpr auto new_array = &JNIEnv::New##Name##Array;                           \
+    static constexpr auto get_region = &JNIEnv::Get##Name##ArrayRegion;                    \
+    static constexpr auto set_region = &JNIEnv::Set##Name##ArrayRegion;                    \
     static constexpr auto slot = slot_;                                                    \
     static constexpr auto static_slot = static_slot_;                                      \
     static constexpr auto call = &JNIEnv::Call##Name##MethodA;                             \
@@ -104,6 +111,7 @@ struct PrimitiveType {
     static constexpr auto set_field = &JNIEnv::Set##Name##Field;                           \
     static constexpr auto set_static_field = &JNIEnv::SetStatic##Name##Field;              \
     static void put(jvalue* value, Jni v) { value->member = v; }                           \
+    static Jni get(const jvalue& value) { return value.member; }                           \
   };
 
 KX_FACE_PRIMITIVE(bool, 'Z', jboolean, int, Boolean, z, std::int32_t,
@@ -227,6 +235,25 @@ struct JavaType<std::vector<std::uint8_t>> : ReferenceType<Shape::kBytes, false>
 template <>
 struct JavaType<std::optional<std::vector<std::uint8_t>>>
     : ReferenceType<Shape::kOptionalBytes, false> {};
+// Arrays of the primitive types above, deduced as "[" and the element's letter.
+template <typename T>
+inline constexpr bool kArrayElement =
+    std::is_same_v<T, bool> || std::is_same_v<T, std::int8_t> || std::is_same_v<T, char16_t> ||
+    std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
+    std::is_same_v<T, std::int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
+
+template <typename T>
+struct JavaType<std::vector<T>, std::enable_if_t<kArrayElement<T>>>
+    : ReferenceType<Shape::kPrimitiveArray, true> {
+  using element = T;
+  static constexpr Text<2> code = Text<2>({'[', JavaType<T>::letter, '\0'});
+};
+template <>
+struct JavaType<std::vector<std::string>> : ReferenceType<Shape::kTextArray, true> {
+  static constexpr Text<19> code = Text<19>("[Ljava/lang/String;");
+};
+template <>
+struct JavaType<std::vector<Object>> : ReferenceType<Shape::kObjectArray, false> {};
 template <>
 struct JavaType<Object> : ReferenceType<Shape::kObject, false> {};
 template <>
@@ -319,6 +346,12 @@ inline bool takes_string(std::string_view type) {
   return false;
 }
 
+// The types every Java array is.
+inline bool takes_array(std::string_view type) {
+  return type == "Ljava/lang/Object;" || type == "Ljava/lang/Cloneable;" ||
+         type == "Ljava/io/Serializable;";
+}
+
 // Whether an argument of type A may be passed where the signature says type.
 template <typename A>
 bool fits_argument(std::string_view type) {
@@ -328,8 +361,15 @@ bool fits_argument(std::string_view type) {
   } else if constexpr (shape == Shape::kText || shape == Shape::kOptionalText) {
     return takes_string(type);
   } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
-    return type == "[B" || type == "Ljava/lang/Object;" || type == "Ljava/lang/Cloneable;" ||
-           type == "Ljava/io/Serializable;";
+    return type == "[B" || takes_array(type);
+  } else if constexpr (shape == Shape::kPrimitiveArray) {
+    return type == JavaType<Plain<A>>::code.chars || takes_array(type);
+  } else if constexpr (shape == Shape::kTextArray) {
+    return (type.size() > 1 && type[0] == '[' && takes_string(type.substr(1))) ||
+           takes_array(type);
+  } else if constexpr (shape == Shape::kObjectArray) {
+    return (type.size() > 1 && type[0] == '[' && is_reference(type.substr(1))) ||
+           takes_array(type);
   } else {
     return is_reference(type);
   }
@@ -347,6 +387,10 @@ bool fits_result(std::string_view type) {
     return type == "Ljava/lang/String;";
   } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
     return type == "[B";
+  } else if constexpr (shape == Shape::kPrimitiveArray || shape == Shape::kTextArray) {
+    return type == JavaType<R>::code.chars;  // exactly: the elements are read as that type
+  } else if constexpr (shape == Shape::kObjectArray) {
+    return type.size() > 1 && type[0] == '[' && is_reference(type.substr(1));
   } else if constexpr (shape == Shape::kClass) {
     return type == "Ljava/lang/Class;";
   } else {

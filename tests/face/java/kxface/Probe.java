@@ -129,6 +129,27 @@ public class Probe {
         return out.toString();
     }
 
+    // ---- arrays ----
+    public static String[] sTexts(String[] v) { seen = String.valueOf(v.length); return v; }
+    public static String[] nullInside() { return new String[] {"a", null}; }
+    public static int[] noInts() { return null; }
+    public static int[] fsInts;
+    public static int[] countUp(int n) {
+        int[] out = new int[n];
+        for (int i = 0; i < n; i++) out[i] = i;
+        return out;
+    }
+    public static long sum(int[] v) {
+        long total = 0;
+        for (int each : v) total += each;
+        return total;
+    }
+    public static String sizes(List<?>[] lists) {
+        StringBuilder out = new StringBuilder();
+        for (List<?> each : lists) out.append(each == null ? "null" : String.valueOf(each.size())).append(' ');
+        return out.toString().trim();
+    }
+
     // ---- objects and explicit signatures ----
     public static String which(Object o) { return "Object"; }
     public static String which(String s) { return "String"; }
