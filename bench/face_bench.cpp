@@ -9,7 +9,9 @@
 // result as the face does.
 //
 // Runs 7 interleaved repetitions by default and prints, for each pair, the
-// ratio of the medians (face / hand); later --benchmark_* flags override.
+// ratio of the medians (face / hand) and the face's time per call; later
+// --benchmark_* flags override. --kx_jvm=jit runs the JVM with the JIT on
+// (the default: the built-in settings, which interpret).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -187,7 +189,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double hand = medians_["BM_Hand" + std::string(pair)];
       const double face = medians_["BM_Face" + std::string(pair)];
       if (hand > 0 && face > 0) {
-        std::printf("%-14s face / hand (medians): %.3f\n", pair, face / hand);
+        std::printf("%-14s face / hand (medians): %.3f  (%.0f ns against %.0f ns)\n", pair,
+                    face / hand, face, hand);
       }
     }
   }
@@ -199,7 +202,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kx_bench::PrepareHome();
+  kx_bench::PrepareHome(kx_bench::TakeSettings(&argc, argv));
   create = kx_bench::LoadModule();
   JavaVM* jvm = nullptr;
   IKX_JavaVM* first = kx_bench::StartJvm(create, &jvm);

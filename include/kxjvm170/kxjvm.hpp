@@ -199,6 +199,9 @@ class Object : public detail::InstanceMembers<Object> {
   detail::Context* context_ = nullptr;
   jobject ref_ = nullptr;
   mutable jclass class_ = nullptr;  // looked up on the first instance member
+  // The declared class (the thread's cached global reference) that the
+  // object was last found to be an instance of, as an argument.
+  mutable jclass verified_ = nullptr;
 
   friend struct detail::Access;
   friend class detail::InstanceMembers<Object>;

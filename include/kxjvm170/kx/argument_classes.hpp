@@ -74,12 +74,16 @@ inline jclass declared_class(Context* context, std::string_view descriptor) {
               kInvalidArgument);
 }
 
+// verified: where a kx::Object keeps the class it was last found to be an
+// instance of (null for other arguments); a class never changes, so the
+// same object passed as the same type again is not asked again.
 inline void check_argument_class(Context* context, const char* member, int index,
-                                 std::string_view declared, jobject ref) {
+                                 std::string_view declared, jobject ref, jclass* verified) {
   if (ref == nullptr || declared == "Ljava/lang/Object;") return;
-  if (!context->env->IsInstanceOf(ref, declared_class(context, declared))) {
-    throw_wrong_class(context, member, index, declared, ref);
-  }
+  const jclass cls = declared_class(context, declared);
+  if (verified != nullptr && *verified == cls) return;
+  if (!context->env->IsInstanceOf(ref, cls)) throw_wrong_class(context, member, index, declared, ref);
+  if (verified != nullptr) *verified = cls;
 }
 
 template <typename A>
@@ -89,23 +93,16 @@ inline constexpr bool kIsHandle =
 template <typename... A>
 inline constexpr bool kHasHandle = (kIsHandle<A> || ...);
 
-template <typename A, typename P>
-jobject reference_of([[maybe_unused]] const P& passed) {
-  if constexpr (kIsHandle<A>) {
-    return passed.vararg();
-  } else {
-    return nullptr;
-  }
-}
-
 // Takes argument index's type off rest and checks ref against it when A is
 // a handle.
-template <typename A>
+template <typename A, typename P>
 void check_one(Context* context, const char* member, std::string_view* rest, int index,
-               jobject ref) {
+               [[maybe_unused]] const P& passed) {
   std::string_view type;
   take_type(rest, &type);  // the signature was checked against the arguments already
-  if constexpr (kIsHandle<A>) check_argument_class(context, member, index, type, ref);
+  if constexpr (kIsHandle<A>) {
+    check_argument_class(context, member, index, type, passed.vararg(), passed.verified());
+  }
 }
 
 // signature: "(...)..." of a method or constructor, already checked to fit
@@ -118,7 +115,7 @@ void check_argument_classes([[maybe_unused]] Context* context,
   if constexpr (kHasHandle<A...>) {
     std::string_view rest(signature + 1);
     int index = 0;
-    (check_one<A>(context, member, &rest, ++index, reference_of<A>(passed)), ...);
+    (check_one<A>(context, member, &rest, ++index, passed), ...);
   }
 }
 

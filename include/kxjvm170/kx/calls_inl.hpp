@@ -27,6 +27,7 @@ struct Access {
   static Global global(CreateFunction create, jobject ref, bool is_class) noexcept {
     return Global(create, ref, is_class);
   }
+  static jclass& verified(const Object& object) noexcept { return object.verified_; }
   // An Object's reference as an argument of a call on the calling thread,
   // which must be the object's own.
   static jobject local_ref(const Object& object) {
@@ -182,11 +183,13 @@ class Passed {
       own(new_object_array(context, refs, declared));
     } else if constexpr (kind == Shape::kObject || kind == Shape::kClass) {
       value_.l = Access::local_ref(arg);
+      handle_ = &arg;
     } else if constexpr (kind == Shape::kGlobal) {
       value_.l = arg.ref();
     }
   }
-  Passed(Passed&& other) noexcept : env_(other.env_), value_(other.value_), owned_(other.owned_) {
+  Passed(Passed&& other) noexcept
+      : env_(other.env_), value_(other.value_), owned_(other.owned_), handle_(other.handle_) {
     other.owned_ = false;
   }
   Passed(const Passed&) = delete;
@@ -205,6 +208,9 @@ class Passed {
   }
   auto jni() const { return Type::get(value_); }  // primitives only
   jvalue value() const { return value_; }
+  // Where the kx::Object or kx::Class passed keeps its checked class; null
+  // for other arguments.
+  jclass* verified() const { return handle_ != nullptr ? &Access::verified(*handle_) : nullptr; }
 
  private:
   void own(jobject ref) {
@@ -215,6 +221,7 @@ class Passed {
   JNIEnv* env_;
   jvalue value_{};
   bool owned_ = false;
+  const Object* handle_ = nullptr;
 };
 
 template <typename... A>
@@ -486,7 +493,7 @@ void set_field(const Target& target, bool is_static, const char* name, const cha
   const jfieldID field = field_id(env, target, is_static, name, signature);
   Passed<T> passed(target.context, value, signature);
   if constexpr (kIsHandle<T>) {
-    check_argument_class(target.context, name, 1, signature, passed.vararg());
+    check_argument_class(target.context, name, 1, signature, passed.vararg(), passed.verified());
   }
   if constexpr (kShape<T> == Shape::kPrimitive) {
     using Type = JavaType<Plain<T>>;
@@ -512,7 +519,7 @@ inline Object::Object(detail::Context* context, jobject ref) noexcept
 }
 
 inline Object::Object(Object&& other) noexcept
-    : context_(other.context_), ref_(other.ref_), class_(other.class_) {
+    : context_(other.context_), ref_(other.ref_), class_(other.class_), verified_(other.verified_) {
   other.context_ = nullptr;
   other.ref_ = nullptr;
   other.class_ = nullptr;
@@ -524,6 +531,7 @@ inline Object& Object::operator=(Object&& other) noexcept {
     std::swap(context_, other.context_);
     std::swap(ref_, other.ref_);
     std::swap(class_, other.class_);
+    std::swap(verified_, other.verified_);
   }
   return *this;
 }
@@ -542,6 +550,7 @@ inline void Object::reset() noexcept {
   context_ = nullptr;
   ref_ = nullptr;
   class_ = nullptr;
+  verified_ = nullptr;
 }
 
 inline jobject Object::release() noexcept {
