@@ -7,16 +7,20 @@
 //   std::string s = sb.call<std::string>("toString");   // "a5"
 //
 // Signatures are deduced from the C++ types at compile time (see
-// kxjvm170/kx/types.hpp); kx::sig gives one explicitly, which is needed for
-// object and byte-array arguments and results, and is checked against the
-// C++ types before the call. A type that cannot be deduced, or cannot cross
-// at all, is a compile-time error.
+// kxjvm170/kx/types.hpp, one row per Java type); kx::sig gives one
+// explicitly, which is needed for object, object-array and byte-array
+// arguments and results, and is checked against the C++ types before the
+// call; each object argument is checked against its declared class
+// (kxjvm170/kx/argument_classes.hpp). A type that cannot be deduced, or
+// cannot cross at all, is a compile-time error. kx::VmOptions
+// (kxjvm170/kx/vm_options.hpp) gives the JVM options.
 //
 // Ownership: kx::Object and kx::Class own one JNI local reference of the
 // thread that made them; they are move-only and delete it when they go.
 // They belong to that thread: used on another one they throw, and destroyed
-// on another one they leave the reference alone (it goes when its thread
-// ends). global() gives a kx::Global, which owns a global reference and may
+// on another one they hand the reference back to it, which deletes it on
+// its next call into Java (or it goes when that thread ends). global()
+// gives a kx::Global, which owns a global reference and may
 // be used, copied and destroyed on any thread. A kx::Vm may be copied and
 // used from any thread; each thread gets a bridge object of its own (see
 // kxjvm170/kx/thread_context.hpp), so threads never share a last error.
@@ -31,7 +35,8 @@
 // Text: std::string is UTF-8 on both sides (characters outside the BMP and
 // embedded U+0000 cross unchanged); text that is not UTF-8 is refused with
 // E_INVALIDARG. A null Java string read as std::string throws; read it as
-// std::optional<std::string>. Byte arrays are std::vector<std::uint8_t>.
+// std::optional<std::string>. Arrays are std::vector of their elements
+// (kxjvm170/kx/values_inl.hpp); byte arrays std::vector<std::uint8_t>.
 #pragma once
 
 #if __cplusplus < 201703L

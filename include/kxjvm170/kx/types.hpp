@@ -4,10 +4,14 @@
 // char16_t C, std::int16_t S, int (std::int32_t) I, std::int64_t J, float F,
 // double D, text Ljava/lang/String; (arguments: std::string, std::string_view,
 // const char*; results: std::string and std::optional<std::string>, which own
-// their text), and a void result V.
+// their text), std::vector of those primitive types [Z .. [D,
+// std::vector<std::string> [Ljava/lang/String;, and a void result V. Plain
+// C++ integers and char cross as the Java type of their width, their value
+// checked (CheckedType below).
 // Passed and returned only with an explicit kx::sig: kx::Object, kx::Class,
-// kx::Global (arguments only), nullptr (a null reference) and byte arrays as
-// std::vector<std::uint8_t> (or std::optional of one, for a null array).
+// kx::Global (arguments only), nullptr (a null reference), object arrays as
+// std::vector<kx::Object> and byte arrays as std::vector<std::uint8_t> (or
+// std::optional of one, for a null array).
 #pragma once
 
 #include <jni.h>
