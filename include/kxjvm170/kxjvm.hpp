@@ -264,6 +264,46 @@ class Global : public detail::InstanceMembers<Global>, public detail::StaticMemb
   friend class detail::StaticMembers<Global>;
 };
 
+// An object of the Java class that Tag names (struct Tag { static constexpr
+// char kName[] = "a/b/C"; }), so that its descriptor "La/b/C;" is deduced
+// where it is an argument or a result:
+//   kx::Ref<Form> nfd = form_class.get_static<kx::Ref<Form>>("NFD");
+// It is a kx::Object in every other way. kx::cast<Tag>(object) makes one of
+// an Object, checked to be of that class.
+template <typename Tag>
+class Ref : public Object {
+ public:
+  Ref() noexcept = default;
+
+ private:
+  using Object::Object;
+  friend struct detail::Access;
+};
+
+template <typename Tag>
+Ref<Tag> cast(Object&& object);
+
+// A value passed as the class that Tag names, for a deduced signature: text
+// as java/lang/CharSequence, a kx::Object as the interface it implements.
+// Checked against that class before the call; it refers to value, which
+// must outlive the call.
+template <typename Tag, typename T>
+class As {
+ public:
+  explicit As(const T& value) noexcept : value_(&value) {}
+  const T& value() const noexcept { return *value_; }
+
+ private:
+  const T* value_;
+};
+
+template <typename Tag, typename T>
+As<Tag, T> as(const T& value) noexcept {
+  static_assert(detail::kShape<T> == detail::Shape::kText || detail::kShape<T> == detail::Shape::kObject,
+                "kx: kx::as takes text or a kx::Object");
+  return As<Tag, T>(value);
+}
+
 class Vm {
  public:
   using CreateFunction = detail::CreateFunction;

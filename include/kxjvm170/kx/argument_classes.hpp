@@ -87,8 +87,8 @@ inline void check_argument_class(Context* context, const char* member, int index
 }
 
 template <typename A>
-inline constexpr bool kIsHandle =
-    kShape<A> == Shape::kObject || kShape<A> == Shape::kClass || kShape<A> == Shape::kGlobal;
+inline constexpr bool kIsHandle = kShape<A> == Shape::kObject || kShape<A> == Shape::kClass ||
+                                  kShape<A> == Shape::kGlobal || kShape<A> == Shape::kTagged;
 
 template <typename... A>
 inline constexpr bool kHasHandle = (kIsHandle<A> || ...);
@@ -113,7 +113,16 @@ void check_argument_classes([[maybe_unused]] Context* context,
                             [[maybe_unused]] const char* signature,
                             [[maybe_unused]] const P&... passed) {
   if constexpr (kHasHandle<A...>) {
+// GCC takes a deduced signature (a Text's array, which ends in its 0) for
+// one without an end when it is inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     std::string_view rest(signature + 1);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     int index = 0;
     (check_one<A>(context, member, &rest, ++index, passed), ...);
   }

@@ -23,11 +23,17 @@ namespace detail {
 
 struct Access {
   static Object object(Context* context, jobject ref) noexcept { return Object(context, ref); }
+  // An Object, Class or Ref of ref.
+  template <typename R>
+  static R make(Context* context, jobject ref) noexcept {
+    return R(context, ref);
+  }
   static Class class_(Context* context, jobject ref) noexcept { return Class(context, ref); }
   static Global global(CreateFunction create, jobject ref, bool is_class) noexcept {
     return Global(create, ref, is_class);
   }
   static jclass& verified(const Object& object) noexcept { return object.verified_; }
+  static Context* context(const Object& object) { return object.owner(); }
   // An Object's reference as an argument of a call on the calling thread,
   // which must be the object's own.
   static jobject local_ref(const Object& object) {
@@ -164,29 +170,8 @@ class Passed {
   static constexpr Shape kind = kShape<A>;
 
  public:
-  Passed(Context* context, const A& arg, [[maybe_unused]] std::string_view declared)
-      : env_(context->env) {
-    if constexpr (kind == Shape::kPrimitive) {
-      Type::put(&value_, to_java<typename Type::jni_type>(arg));
-    } else if constexpr (kind == Shape::kText || kind == Shape::kOptionalText) {
-      own(new_string(context, arg));
-    } else if constexpr (kind == Shape::kBytes || kind == Shape::kOptionalBytes) {
-      own(new_byte_array(context, arg));
-    } else if constexpr (kind == Shape::kPrimitiveArray) {
-      own(new_primitive_array(context, arg));
-    } else if constexpr (kind == Shape::kTextArray) {
-      own(new_string_array(context, arg));
-    } else if constexpr (kind == Shape::kObjectArray) {
-      std::vector<jobject> refs;
-      refs.reserve(arg.size());
-      for (const Object& element : arg) refs.push_back(Access::local_ref(element));
-      own(new_object_array(context, refs, declared));
-    } else if constexpr (kind == Shape::kObject || kind == Shape::kClass) {
-      value_.l = Access::local_ref(arg);
-      handle_ = &arg;
-    } else if constexpr (kind == Shape::kGlobal) {
-      value_.l = arg.ref();
-    }
+  Passed(Context* context, const A& arg, std::string_view declared) : env_(context->env) {
+    make(context, arg, declared);
   }
   Passed(Passed&& other) noexcept
       : env_(other.env_), value_(other.value_), owned_(other.owned_), handle_(other.handle_) {
@@ -216,6 +201,35 @@ class Passed {
   void own(jobject ref) {
     value_.l = ref;
     owned_ = true;
+  }
+
+  // arg as JNI takes it; V is A, or what a kx::As holds.
+  template <typename V>
+  void make(Context* context, const V& arg, [[maybe_unused]] std::string_view declared) {
+    constexpr Shape shape = kShape<V>;
+    if constexpr (shape == Shape::kPrimitive) {
+      Type::put(&value_, to_java<typename Type::jni_type>(arg));
+    } else if constexpr (shape == Shape::kText || shape == Shape::kOptionalText) {
+      own(new_string(context, arg));
+    } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
+      own(new_byte_array(context, arg));
+    } else if constexpr (shape == Shape::kPrimitiveArray) {
+      own(new_primitive_array(context, arg));
+    } else if constexpr (shape == Shape::kTextArray) {
+      own(new_string_array(context, arg));
+    } else if constexpr (shape == Shape::kObjectArray) {
+      std::vector<jobject> refs;
+      refs.reserve(arg.size());
+      for (const Object& element : arg) refs.push_back(Access::local_ref(element));
+      own(new_object_array(context, refs, declared));
+    } else if constexpr (shape == Shape::kObject || shape == Shape::kClass) {
+      value_.l = Access::local_ref(arg);
+      handle_ = &arg;
+    } else if constexpr (shape == Shape::kGlobal) {
+      value_.l = arg.ref();
+    } else if constexpr (shape == Shape::kTagged) {
+      make(context, arg.value(), declared);
+    }
   }
 
   JNIEnv* env_;
@@ -269,10 +283,8 @@ decltype(auto) with_arguments(Context* context, [[maybe_unused]] const char* sig
 template <typename R>
 R adopt_result(Context* context, jobject ref) {
   constexpr Shape shape = kShape<R>;
-  if constexpr (shape == Shape::kObject) {
-    return Access::object(context, ref);
-  } else if constexpr (shape == Shape::kClass) {
-    return Access::class_(context, ref);
+  if constexpr (shape == Shape::kObject || shape == Shape::kClass) {
+    return Access::make<R>(context, ref);
   } else {
     LocalGuard guard(context->env, ref);
     if constexpr (shape == Shape::kText) {
@@ -587,6 +599,21 @@ inline Global Object::make_global(bool is_class) const {
 }
 
 inline Global Object::global() const { return make_global(false); }
+
+template <typename Tag>
+Ref<Tag> cast(Object&& object) {
+  if (!object) return Ref<Tag>();
+  detail::Context* context = detail::Access::context(object);
+  constexpr auto& code = detail::kTagCode<Tag>;
+  JNIEnv* env = context->env;
+  if (!env->IsInstanceOf(object.ref(), detail::declared_class(context, code.chars))) {
+    detail::throw_error("the object is a " +
+                            detail::java_type_name(detail::class_name(env, object.ref())) +
+                            ", not a " + detail::java_type_name(code.chars),
+                        detail::kInvalidArgument);
+  }
+  return detail::Access::make<Ref<Tag>>(context, object.release());
+}
 
 template <typename T, typename F>
 void Object::with_elements(F&& body) const {

@@ -32,6 +32,10 @@ namespace kx {
 class Object;
 class Class;
 class Global;
+template <typename Tag>
+class Ref;
+template <typename Tag, typename T>
+class As;
 }  // namespace kx
 
 namespace kx::detail {
@@ -72,6 +76,7 @@ enum class Shape {
   kTextArray,       // std::vector<std::string>, String[]
   kObjectArray,     // std::vector<kx::Object>, an array of the signature's type
   kObject,
+  kTagged,  // kx::As: text or a handle, passed as its tag's class
   kClass,
   kGlobal,
   kNull,
@@ -260,6 +265,21 @@ template <>
 struct JavaType<std::vector<Object>> : ReferenceType<Shape::kObjectArray, false> {};
 template <>
 struct JavaType<Object> : ReferenceType<Shape::kObject, false> {};
+
+// A class tag names a Java class: struct Form { static constexpr char kName[] =
+// "java/text/Normalizer$Form"; }. Its objects' descriptor is deduced.
+template <typename Tag>
+inline constexpr auto kTagCode =
+    text("L") + Text<sizeof(Tag::kName) - 1>(Tag::kName) + text(";");
+
+template <typename Tag>
+struct JavaType<Ref<Tag>> : ReferenceType<Shape::kObject, true> {
+  static constexpr auto code = kTagCode<Tag>;
+};
+template <typename Tag, typename T>
+struct JavaType<As<Tag, T>> : ReferenceType<Shape::kTagged, true> {
+  static constexpr auto code = kTagCode<Tag>;
+};
 template <>
 struct JavaType<Class> : ReferenceType<Shape::kClass, false> {};
 template <>

@@ -159,6 +159,7 @@ public class Probe {
     public static Object make() { return new StringBuilder("made"); }
     public static Object none() { return null; }
     public Probe self() { return this; }
+    public static int valueOf(Probe p) { return p.value; }
     public static Probe withValue(int v) { return new Probe(v); }
     public static List<String> fsList = new ArrayList<>(java.util.Arrays.asList("x", "y"));
     public Object fiObject;
