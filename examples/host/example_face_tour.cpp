@@ -1,11 +1,19 @@
-// A tour of the C++ face: JVM options, arrays, plain C++ types, the check of
-// object arguments, Java exceptions, and objects that end on another
-// thread. The module is the one the package was installed with, or argv[1].
+// A tour of the C++ face: JVM options, arrays, class tags, plain C++ types,
+// the check of object arguments, Java exceptions, and objects that end on
+// another thread. The module is the one the package was installed with, or argv[1].
 #include <cstdio>
 #include <kxjvm170/kxjvm.hpp>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Class tags name the Java classes whose descriptors the face deduces.
+struct CharSequence {
+  static constexpr char kName[] = "java/lang/CharSequence";
+};
+struct Form {
+  static constexpr char kName[] = "java/text/Normalizer$Form";
+};
 
 int main(int argc, char** argv) {
   try {
@@ -37,6 +45,13 @@ int main(int argc, char** argv) {
       for (std::size_t i = 0; i < size; ++i) sum += data[i];
     });
     std::printf("sum of a million ints: %lld\n", sum);
+
+    // Class tags: descriptors deduced from the classes they name.
+    kx::Ref<Form> nfd = vm.find_class("java/text/Normalizer$Form").get_static<kx::Ref<Form>>("NFD");
+    const std::string accented = "\xC3\xA9";
+    std::string decomposed = vm.find_class("java/text/Normalizer")
+                                 .call_static<std::string>("normalize", kx::as<CharSequence>(accented), nfd);
+    std::printf("NFD: %zu bytes\n", decomposed.size());
 
     // Plain C++ types where their value fits the Java type.
     std::size_t index = 2;
