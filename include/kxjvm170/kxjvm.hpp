@@ -45,6 +45,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -104,6 +105,7 @@ struct Access;
 
 class Object;
 class Global;
+struct NativeMethod;
 
 namespace detail {
 // The instance members of a Java object, for kx::Object and kx::Global:
@@ -220,6 +222,10 @@ class Class : public Object, public detail::StaticMembers<Class> {
   Class() noexcept = default;
 
   Global global() const;  // a kx::Global that also offers the static members
+
+  // Registers C++ functions as the class's native methods, their signatures
+  // deduced (kxjvm170/kx/natives.hpp): {kx::native<&add>("add"), ...}.
+  void register_natives(std::initializer_list<NativeMethod> methods) const;
 
  private:
   using Object::Object;
@@ -344,3 +350,4 @@ class Vm {
 }  // namespace kx
 
 #include "kxjvm170/kx/calls_inl.hpp"
+#include "kxjvm170/kx/natives.hpp"

@@ -214,7 +214,7 @@ class Passed {
     } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
       own(new_byte_array(context, arg));
     } else if constexpr (shape == Shape::kPrimitiveArray) {
-      own(new_primitive_array(context, arg));
+      own(new_primitive_array(context->env, arg));
     } else if constexpr (shape == Shape::kTextArray) {
       own(new_string_array(context, arg));
     } else if constexpr (shape == Shape::kObjectArray) {

@@ -33,7 +33,7 @@ class OwnedRef {
 
 // ---- Text and byte arrays -------------------------------------------------
 
-inline jstring new_string(Context* context, std::string_view text) {
+inline jstring new_string(JNIEnv* env, std::string_view text) {
   if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
     throw_error("the text is too long for a Java string", kInvalidArgument);
   }
@@ -43,10 +43,13 @@ inline jstring new_string(Context* context, std::string_view text) {
   if (!utf8_to_utf16(text, units, &count)) {
     throw_error("the text is not valid UTF-8", kInvalidArgument);
   }
-  JNIEnv* env = context->env;
   jstring string = env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(count));
   if (string == nullptr) throw_pending(env, "no Java string could be made");
   return string;
+}
+
+inline jstring new_string(Context* context, std::string_view text) {
+  return new_string(context->env, text);
 }
 
 inline jstring new_string(Context* context, const std::string& text) {
@@ -112,10 +115,9 @@ inline jsize array_length(std::size_t size) {
 
 // A Java array of T's type with values' elements: one copy.
 template <typename T>
-jarray new_primitive_array(Context* context, const std::vector<T>& values) {
+jarray new_primitive_array(JNIEnv* env, const std::vector<T>& values) {
   using Type = JavaType<T>;
   using Jni = typename Type::jni_type;
-  JNIEnv* env = context->env;
   const jsize count = array_length(values.size());
   auto array = (env->*Type::new_array)(count);
   if (array == nullptr) throw_pending(env, "no Java array could be made");

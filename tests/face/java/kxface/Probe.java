@@ -150,6 +150,23 @@ public class Probe {
         return out.toString().trim();
     }
 
+    // ---- native methods, registered by the test from C++ ----
+    public static native int nAdd(int a, int b);
+    public native String nShout(String text);
+    public static native long nSum(int[] values);
+    public static native String[] nWords(String text);
+    public static native double[] nScale(double[] values, double factor);
+    public static native char nNext(char c);
+    public static native void nFail(int kind);
+    public static String callFail(int kind) {
+        try {
+            nFail(kind);
+            return "none";
+        } catch (Throwable t) {
+            return t.toString();
+        }
+    }
+
     // ---- objects and explicit signatures ----
     public static String which(Object o) { return "Object"; }
     public static String which(String s) { return "String"; }
