@@ -51,6 +51,7 @@ TYPED_TEST(PrimitiveArrayTest, CrossesBothWays) {
   EXPECT_EQ(arrays.call_static<int>("hashCode", sample),
             arrays.call_static<int>("hashCode", arrays.call_static<std::vector<T>>(
                                                     "copyOf", sample, 3)));
+  ExpectNoJniWarnings();
 }
 
 using ArraysTest = FaceTest;
@@ -65,6 +66,7 @@ TEST_F(ArraysTest, PinnedCalls) {
                                        .construct(std::string("a,b,c"))
                                        .call<std::vector<std::string>>("split", std::string(","));
   EXPECT_EQ(parts, (std::vector<std::string>{"a", "b", "c"}));
+  ExpectNoJniWarnings();
 }
 
 TEST_F(ArraysTest, TextArraysCrossBothWays) {
@@ -86,6 +88,7 @@ TEST_F(ArraysTest, TextArraysCrossBothWays) {
   const std::string what = KX_EXPECT_ERROR(
       probe.call_static<std::vector<std::string>>("nullInside"), kx::Error, kNullPointer, 0);
   EXPECT_NE(what.find("null string at index 1"), std::string::npos) << what;
+  ExpectNoJniWarnings();
 }
 
 TEST_F(ArraysTest, ObjectArraysTakeTheSignaturesElementClass) {
@@ -111,6 +114,7 @@ TEST_F(ArraysTest, ObjectArraysTakeTheSignaturesElementClass) {
                                      wrong),
       kx::JavaError, kFail, -1001);
   EXPECT_NE(what.find("ArrayStoreException"), std::string::npos) << what;
+  ExpectNoJniWarnings();
 }
 
 TEST_F(ArraysTest, ArraysAsFieldsAndNullArrays) {
@@ -134,6 +138,7 @@ TEST_F(ArraysTest, ArraysAsFieldsAndNullArrays) {
     SCOPED_TRACE(c.label);
     KX_EXPECT_ERROR(c.call(), kx::Error, kInvalidArgument, 0);
   }
+  ExpectNoJniWarnings();
 }
 
 // The elements of a large array, read and changed in place.
@@ -157,6 +162,7 @@ TEST_F(ArraysTest, ElementsInPlace) {
   }),
                std::runtime_error);
   EXPECT_EQ(probe.call_static<std::int64_t>("sum", kx::sig("([I)J"), big), total + 1000);
+  ExpectNoJniWarnings();
 }
 
 }  // namespace

@@ -29,4 +29,9 @@ void FaceTest::TearDown() {
   env->ExceptionClear();
 }
 
+void ExpectNoJniWarnings() {
+  const std::string log = kx_test::ReadFile(LogFile());
+  EXPECT_EQ(log.find("in native method"), std::string::npos) << log;
+}
+
 }  // namespace kx_face_test

@@ -30,6 +30,10 @@ const kx::Vm& TheVm();
 // (JVMTI heap roots of the kind JNI_LOCAL).
 int LocalRefCount();
 
+// -Xcheck:jni reports misuse ("WARNING in native method: ...") in the log:
+// none must be there (the local reference counter makes some of its own).
+void ExpectNoJniWarnings();
+
 // Blocks from the shared library's SharedAlloc not yet freed.
 int64_t LiveBlocks();
 

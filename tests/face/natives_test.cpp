@@ -65,6 +65,7 @@ TEST_F(NativesTest, ValuesCrossBothWays) {
   EXPECT_EQ(probe.call_static<std::vector<double>>("nScale", std::vector<double>{1, 2}, 1.5),
             (std::vector<double>{1.5, 3}));
   EXPECT_EQ(probe.call_static<char>("nNext", 'a'), 'b');
+  ExpectNoJniWarnings();
 }
 
 TEST_F(NativesTest, CppExceptionsBecomeJavaExceptions) {
@@ -84,6 +85,7 @@ TEST_F(NativesTest, CppExceptionsBecomeJavaExceptions) {
   EXPECT_EQ(probe.call_static<std::string>("callFail", 0),
             "java.lang.IllegalArgumentException: bad kind")
       << "nothing left pending";
+  ExpectNoJniWarnings();
 }
 
 TEST_F(NativesTest, AMethodThatIsNotThereIsAJavaError) {
@@ -91,6 +93,7 @@ TEST_F(NativesTest, AMethodThatIsNotThereIsAJavaError) {
       KX_EXPECT_ERROR(probe.register_natives({kx::native<&Add>("noSuchNative")}), kx::JavaError,
                       kFail, -1001);
   EXPECT_NE(what.find("noSuchNative"), std::string::npos) << what;
+  ExpectNoJniWarnings();
 }
 
 }  // namespace

@@ -201,6 +201,7 @@ TEST_F(SignatureTest, AnObjectOfTheWrongClassIsRefused) {
                                        kx::Object()),
             "null");
   p.set_static("fsList", kx::sig("Ljava/util/List;"), list);
+  ExpectNoJniWarnings();
 }
 
 // A declared class that does not exist is said so before the call.

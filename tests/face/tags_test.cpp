@@ -36,6 +36,7 @@ TEST_F(TagTest, DescriptorsAreDeducedFromTags) {
   EXPECT_EQ(probe.call_static<int>("valueOf", made), 9);  // (Lkxface/Probe;)I
   kx::Object plain = std::move(made);                      // a Ref is an Object
   EXPECT_EQ(plain.get<int>("value"), 9);
+  ExpectNoJniWarnings();
 }
 
 TEST_F(TagTest, CastAndAsCheckTheClass) {
@@ -58,6 +59,7 @@ TEST_F(TagTest, CastAndAsCheckTheClass) {
   KX_EXPECT_ERROR(probe.call_static<std::string>("numberKind", kx::as<Number>(text)), kx::Error,
                   kInvalidArgument, 0);
   EXPECT_EQ(probe.call_static<std::string>("numberKind", kx::as<Number>(wrong)), "java.lang.Integer");
+  ExpectNoJniWarnings();
 }
 
 }  // namespace
