@@ -1,6 +1,8 @@
 // A tour of the C++ face: JVM options, arrays, class tags, plain C++ types,
-// the check of object arguments, Java exceptions, and objects that end on
-// another thread. The module is the one the package was installed with, or argv[1].
+// the check of object arguments, Java exceptions, objects that end on
+// another thread, and C++ functions as Java native methods. The module is
+// the one the package was installed with, or argv[1]; argv[2] is a class
+// path with examples/java/tour. The module is the one the package was installed with, or argv[1].
 #include <cstdio>
 #include <kxjvm170/kxjvm.hpp>
 #include <string>
@@ -15,12 +17,28 @@ struct Form {
   static constexpr char kName[] = "java/text/Normalizer$Form";
 };
 
+int add(int a, int b) { return a + b; }
+
+// Splits text at spaces; a lambda without captures serves as well as a function.
+constexpr auto words = [](const std::string& text) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == ' ') {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+};
+
 int main(int argc, char** argv) {
   try {
     // Options and properties win over the configured ones; they apply when
     // this call starts the JVM (kx::VmRunningError says when one ran already).
     kx::Vm vm = kx::Vm::create(kx::VmOptions()
                                    .module(argc > 1 ? argv[1] : "")
+                                   .class_path(argc > 2 ? argv[2] : "")
                                    .option("-Xmx700m")
                                    .property("tour.greeting", "hello"));
     kx::Class system = vm.find_class("java.lang.System");
@@ -75,6 +93,14 @@ int main(int argc, char** argv) {
       vm.find_class("no.such.Thing");
     } catch (const kx::JavaError& e) {
       std::printf("Java said: %s\n", e.what());
+    }
+
+    // C++ functions as Java native methods (tour.Counter, in the jar of
+    // examples/java/tour, when its path is argv[2]).
+    if (argc > 2) {
+      kx::Class counter = vm.find_class("tour.Counter");
+      counter.register_natives({kx::native<&add>("add"), kx::native<+words>("words")});
+      std::printf("%s\n", counter.call_static<std::string>("sumOfWords", "one two three").c_str());
     }
 
     // Objects may end on another thread: their references go back to the
