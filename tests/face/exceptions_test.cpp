@@ -109,7 +109,7 @@ TEST_F(ExceptionTest, AnExceptionWithoutTextKeepsItsClassName) {
     SCOPED_TRACE(kind);
     EXPECT_EQ(
         KX_EXPECT_ERROR(probe.call_static<int>("sBadInt", kind), kx::JavaError, kFail, kJavaCode),
-        "kxface.Probe$BadText");
+        JvmNamesClasses() ? "kxface.Probe$BadText" : "KXJava Unknown Exception");
     EXPECT_EQ(KX_EXPECT_ERROR(probe.call_static<kx::Object>("sBadObject",
                                                             kx::sig("(I)Ljava/lang/Object;"), kind),
                               kx::JavaError, kFail, kJavaCode),

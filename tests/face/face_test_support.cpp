@@ -1,5 +1,7 @@
 #include "tests/face/face_test_support.h"
 
+#include <jvmti.h>
+
 #include "platform/kxshr.h"
 #include "tests/support/jni_local_refs.h"
 #include "tests/support/test_support.h"
@@ -15,6 +17,22 @@ const kx::Vm& TheVm() {
 }
 
 int LocalRefCount() { return kx_test::LocalRefCount(TheVm().env()); }
+
+bool CanCountLocalRefs() {
+  JavaVM* jvm = nullptr;
+  jvmtiEnv* jvmti = nullptr;
+  if (TheVm().env()->GetJavaVM(&jvm) != JNI_OK ||
+      jvm->GetEnv(reinterpret_cast<void**>(&jvmti), JVMTI_VERSION_1_2) != JNI_OK) {
+    return false;
+  }
+  jvmti->DisposeEnvironment();
+  return true;
+}
+
+bool JvmNamesClasses() {
+  return !kx::detail::class_name(TheVm().env(), TheVm().find_class("java/lang/String").ref())
+              .empty();
+}
 
 int64_t LiveBlocks() { return SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0); }
 

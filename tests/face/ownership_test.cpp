@@ -140,6 +140,7 @@ TEST_F(OwnershipTest, AHandleRefusesOtherThreads) {
 // thread deletes them on its next call into Java. Round after round of
 // kPerRound (with and without their class looked up) leaves nothing.
 TEST_F(OwnershipTest, ObjectsDestroyedOnAnotherThreadLeaveNothing) {
+  if (!CanCountLocalRefs()) GTEST_SKIP() << "the JVM has no JVMTI to count references with";
   constexpr int kPerRound = 4000;
   object.call<int>("iI", 0);
   const int before = LocalRefCount();

@@ -183,10 +183,18 @@ TEST_F(SignatureTest, AnObjectOfTheWrongClassIsRefused) {
        [&] { p.set_static("fsList", kx::sig("Ljava/util/List;"), integer); },
        "argument 1 of fsList is a java.lang.Integer where its signature declares java.util.List"},
   };
+  const bool names = JvmNamesClasses();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string what = KX_EXPECT_ERROR(c.call(), kx::Error, kInvalidArgument, 0);
-    EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+    if (names) {
+      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+    } else {  // the JVM cannot name the argument's class
+      const std::string expected(c.expected);
+      const std::string declares = expected.substr(expected.find(" where "));
+      EXPECT_EQ(what.rfind("kx: " + expected.substr(0, expected.find(" is a ")), 0), 0u) << what;
+      EXPECT_NE(what.find(declares), std::string::npos) << what;
+    }
   }
   // What fits still passes: a subclass, an interface, null, Object.
   kx::Object list = p.get_static<kx::Object>("fsList", kx::sig("Ljava/util/List;"));

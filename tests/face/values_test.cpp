@@ -150,8 +150,10 @@ TEST_F(ValuesTest, PlainCppTypesCrossWhereTheValueFits) {
   EXPECT_EQ(Seen(), "7");
   EXPECT_EQ(probe.call_static<std::size_t>("sI", std::size_t{2147483647}), 2147483647u);
   EXPECT_EQ(object.call<long long>("iJ", -5LL), -5LL);
-  EXPECT_EQ(probe.call_static<unsigned long long>("sJ", 9223372036854775807ULL),
-            9223372036854775807ULL);
+  if constexpr (!std::is_same_v<unsigned long long, std::size_t>) {  // else it is an int
+    EXPECT_EQ(probe.call_static<unsigned long long>("sJ", 9223372036854775807ULL),
+              9223372036854775807ULL);
+  }
   EXPECT_EQ(probe.call_static<char>("sC", 'x'), 'x');
   EXPECT_EQ(Seen(), "78");
   probe.set_static("fsI", 40u);
@@ -166,16 +168,14 @@ TEST_F(ValuesTest, PlainCppTypesCrossWhereTheValueFits) {
     const char* label;
     std::function<void()> call;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"unsigned past int", [&] { probe.call_static<int>("sI", 2147483648u); }},
       {"size_t past int", [&] { probe.call_static<int>("sI", std::size_t{1} << 40); }},
-      {"unsigned long long past long",
+      {"unsigned long long past long or int",
        [&] { probe.call_static<std::int64_t>("sJ", 9223372036854775808ULL); }},
       {"a char of UTF-8", [&] { probe.call_static<char16_t>("sC", '\xC3'); }},
       {"a negative result as unsigned", [&] { probe.call_static<unsigned>("sI", -1); }},
       {"a negative result as size_t", [&] { object.call<std::size_t>("iI", -1); }},
-      {"a negative long as unsigned long long",
-       [&] { probe.call_static<unsigned long long>("sJ", std::int64_t{-1}); }},
       {"a char result past ASCII", [&] { probe.call_static<char>("sC", u'\u00e9'); }},
       {"a negative field as unsigned",
        [&] {
@@ -183,6 +183,10 @@ TEST_F(ValuesTest, PlainCppTypesCrossWhereTheValueFits) {
          probe.get_static<unsigned>("fsI");
        }},
   };
+  if constexpr (!std::is_same_v<unsigned long long, std::size_t>) {
+    cases.push_back({"a negative long as unsigned long long",
+                     [&] { probe.call_static<unsigned long long>("sJ", std::int64_t{-1}); }});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string what = KX_EXPECT_ERROR(c.call(), kx::Error, kInvalidArgument, 0);

@@ -68,9 +68,10 @@ inline jclass declared_class(Context* context, std::string_view descriptor) {
 [[noreturn]] KX_FACE_COLD inline void throw_wrong_class(Context* context, const char* member,
                                                         int index, std::string_view declared,
                                                         jobject ref) {
-  throw_error(std::string("argument ") + std::to_string(index) + " of " + member + " is a " +
-                  java_type_name(class_name(context->env, ref)) + " where its signature declares " +
-                  java_type_name(declared),
+  const std::string name = class_name(context->env, ref);
+  throw_error(std::string("argument ") + std::to_string(index) + " of " + member + " is " +
+                  (name.empty() ? "of another class" : "a " + java_type_name(name)) +
+                  " where its signature declares " + java_type_name(declared),
               kInvalidArgument);
 }
 
