@@ -190,7 +190,15 @@ class Object : public detail::InstanceMembers<Object> {
   template <typename T, typename F>
   void with_elements(F&& body) const;
 
-  // call, get and set: the instance members (detail::InstanceMembers).
+  // The object's instance methods and fields, each with a deduced
+  // signature or one given by kx::sig right after the name:
+  //   R call<R = void>(name, args...)       R call<R>(name, kx::sig(".."), args...)
+  //   T get<T>(field)                        T get<T>(field, kx::sig(".."))
+  //   void set(field, value)                 void set(field, kx::sig(".."), value)
+  // (bodies shared with kx::Global in detail::InstanceMembers).
+  using detail::InstanceMembers<Object>::call;
+  using detail::InstanceMembers<Object>::get;
+  using detail::InstanceMembers<Object>::set;
 
  protected:
   Object(detail::Context* context, jobject ref) noexcept;
@@ -223,6 +231,17 @@ class Class : public Object, public detail::StaticMembers<Class> {
 
   Global global() const;  // a kx::Global that also offers the static members
 
+  // The class's static methods and fields, and new instances:
+  //   R call_static<R = void>(name, args...)  R call_static<R>(name, kx::sig(".."), args...)
+  //   Object construct(args...)               Object construct(kx::sig("(I)V"), args...)
+  //   T get_static<T>(field)                  T get_static<T>(field, kx::sig(".."))
+  //   void set_static(field, value)           void set_static(field, kx::sig(".."), value)
+  // call, get and set (of kx::Object) reach the java.lang.Class object.
+  using detail::StaticMembers<Class>::call_static;
+  using detail::StaticMembers<Class>::construct;
+  using detail::StaticMembers<Class>::get_static;
+  using detail::StaticMembers<Class>::set_static;
+
   // Registers C++ functions as the class's native methods, their signatures
   // deduced (kxjvm170/kx/natives.hpp): {kx::native<&add>("add"), ...}.
   void register_natives(std::initializer_list<NativeMethod> methods) const;
@@ -250,6 +269,15 @@ class Global : public detail::InstanceMembers<Global>, public detail::StaticMemb
   explicit operator bool() const noexcept { return ref_ != nullptr; }
   jobject ref() const noexcept { return ref_; }
   bool is_class() const noexcept { return is_class_; }
+
+  // The members of kx::Object, and for a Global of a class those of kx::Class.
+  using detail::InstanceMembers<Global>::call;
+  using detail::InstanceMembers<Global>::get;
+  using detail::InstanceMembers<Global>::set;
+  using detail::StaticMembers<Global>::call_static;
+  using detail::StaticMembers<Global>::construct;
+  using detail::StaticMembers<Global>::get_static;
+  using detail::StaticMembers<Global>::set_static;
 
  private:
   Global(detail::CreateFunction create, jobject ref, bool is_class) noexcept
