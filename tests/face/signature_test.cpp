@@ -212,6 +212,18 @@ TEST_F(SignatureTest, AnObjectOfTheWrongClassIsRefused) {
   ExpectNoJniWarnings();
 }
 
+// A signature that fitted is not parsed again for the same text; the same
+// buffer with another text is.
+TEST_F(SignatureTest, ARewrittenSignatureIsCheckedAgain) {
+  std::string text = "(I)I";
+  EXPECT_EQ(probe.call_static<int>("sI", kx::sig(text), 4), 4);
+  EXPECT_EQ(probe.call_static<int>("sI", kx::sig(text), 5), 5);
+  text[1] = 'J';
+  KX_EXPECT_ERROR(probe.call_static<int>("sI", kx::sig(text), 6), kx::Error, kInvalidArgument, 0);
+  text[1] = 'I';
+  EXPECT_EQ(probe.call_static<int>("sI", kx::sig(text), 7), 7);
+}
+
 // A declared class that does not exist is said so before the call.
 TEST_F(SignatureTest, AnUnknownDeclaredClassIsAJavaError) {
   const std::string what = KX_EXPECT_ERROR(

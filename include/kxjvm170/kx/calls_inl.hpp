@@ -9,6 +9,7 @@
 #pragma once
 
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -141,11 +142,17 @@ struct CheckExplicit {
 // read the arguments by the signature's types.
 template <typename R, typename... A>
 void check_signature(const Sig& signature, bool constructor) {
-  if (signature.c_str() == nullptr) throw_error("a null signature", kInvalidArgument);
-  if (const char* problem = signature_problem<R, A...>(signature.c_str(), constructor)) {
-    throw_error(std::string("the signature \"") + signature.c_str() + "\" " + problem,
-                kInvalidArgument);
+  const char* text = signature.c_str();
+  if (text == nullptr) throw_error("a null signature", kInvalidArgument);
+  // The text that last fitted these C++ types on this thread: the same text
+  // again (compared in full) needs no parsing.
+  thread_local std::string fitted[2];
+  std::string& last = fitted[constructor ? 1 : 0];
+  if (!last.empty() && std::strcmp(last.c_str(), text) == 0) return;
+  if (const char* problem = signature_problem<R, A...>(text, constructor)) {
+    throw_error(std::string("the signature \"") + text + "\" " + problem, kInvalidArgument);
   }
+  last = text;
 }
 
 template <typename T, bool Setting>
