@@ -6,6 +6,7 @@
 // java.lang.Object take anything and are not looked at.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -94,15 +95,50 @@ inline constexpr bool kIsHandle = kShape<A> == Shape::kObject || kShape<A> == Sh
 template <typename... A>
 inline constexpr bool kHasHandle = (kIsHandle<A> || ...);
 
-// Takes argument index's type off rest and checks ref against it when A is
-// a handle.
-template <typename A, typename P>
-void check_one(Context* context, const char* member, std::string_view* rest, int index,
+// The declared classes of a signature's arguments on this thread, for the
+// last signature text seen with these argument types: the same text again
+// (compared in full) needs no parsing or lookup.
+template <std::size_t N>
+struct ArgumentClasses {
+  Context* context = nullptr;
+  std::string text;
+  jclass classes[N + 1] = {};        // null: not a handle, or declared java.lang.Object
+  std::string_view types[N + 1] = {};  // into text
+
+  template <typename... A>
+  void fill(Context* for_context, const char* signature) {
+    context = nullptr;  // until filled
+    text = signature;
+    std::string_view rest(text);
+    rest.remove_prefix(1);
+    std::size_t i = 0;
+    ((take_type(&rest, &types[i]),
+      classes[i] = kIsHandle<A> && types[i] != "Ljava/lang/Object;"
+                       ? declared_class(for_context, types[i])
+                       : nullptr,
+      ++i),
+     ...);
+    context = for_context;
+  }
+};
+
+// verified: where a kx::Object keeps the class it was last found to be an
+// instance of (null for other arguments).
+inline void check_cached_class(Context* context, const char* member, int index, jclass cls,
+                               std::string_view declared, jobject ref, jclass* verified) {
+  if (ref == nullptr || cls == nullptr) return;
+  if (verified != nullptr && *verified == cls) return;
+  if (!context->env->IsInstanceOf(ref, cls)) throw_wrong_class(context, member, index, declared, ref);
+  if (verified != nullptr) *verified = cls;
+}
+
+template <typename A, typename P, std::size_t N>
+void check_one([[maybe_unused]] Context* context, [[maybe_unused]] const char* member,
+               [[maybe_unused]] std::size_t i, [[maybe_unused]] const ArgumentClasses<N>& memo,
                [[maybe_unused]] const P& passed) {
-  std::string_view type;
-  take_type(rest, &type);  // the signature was checked against the arguments already
   if constexpr (kIsHandle<A>) {
-    check_argument_class(context, member, index, type, passed.vararg(), passed.verified());
+    check_cached_class(context, member, static_cast<int>(i + 1), memo.classes[i], memo.types[i],
+                       passed.vararg(), passed.verified());
   }
 }
 
@@ -114,18 +150,12 @@ void check_argument_classes([[maybe_unused]] Context* context,
                             [[maybe_unused]] const char* signature,
                             [[maybe_unused]] const P&... passed) {
   if constexpr (kHasHandle<A...>) {
-// GCC takes a deduced signature (a Text's array, which ends in its 0) for
-// one without an end when it is inlined here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
-    std::string_view rest(signature + 1);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-    int index = 0;
-    (check_one<A>(context, member, &rest, ++index, passed), ...);
+    thread_local ArgumentClasses<sizeof...(A)> memo;
+    if (memo.context != context || std::strcmp(memo.text.c_str(), signature) != 0) {
+      memo.template fill<A...>(context, signature);
+    }
+    std::size_t i = 0;
+    (check_one<A>(context, member, i++, memo, passed), ...);
   }
 }
 
