@@ -76,18 +76,6 @@ inline jclass declared_class(Context* context, std::string_view descriptor) {
               kInvalidArgument);
 }
 
-// verified: where a kx::Object keeps the class it was last found to be an
-// instance of (null for other arguments); a class never changes, so the
-// same object passed as the same type again is not asked again.
-inline void check_argument_class(Context* context, const char* member, int index,
-                                 std::string_view declared, jobject ref, jclass* verified) {
-  if (ref == nullptr || declared == "Ljava/lang/Object;") return;
-  const jclass cls = declared_class(context, declared);
-  if (verified != nullptr && *verified == cls) return;
-  if (!context->env->IsInstanceOf(ref, cls)) throw_wrong_class(context, member, index, declared, ref);
-  if (verified != nullptr) *verified = cls;
-}
-
 template <typename A>
 inline constexpr bool kIsHandle = kShape<A> == Shape::kObject || kShape<A> == Shape::kClass ||
                                   kShape<A> == Shape::kGlobal || kShape<A> == Shape::kTagged;
@@ -122,8 +110,10 @@ struct ArgumentClasses {
   }
 };
 
+// cls: the declared class (null for java.lang.Object: anything fits).
 // verified: where a kx::Object keeps the class it was last found to be an
-// instance of (null for other arguments).
+// instance of (null for other arguments); a class never changes, so the
+// same object passed as the same type again is not asked again.
 inline void check_cached_class(Context* context, const char* member, int index, jclass cls,
                                std::string_view declared, jobject ref, jclass* verified) {
   if (ref == nullptr || cls == nullptr) return;
@@ -140,6 +130,14 @@ void check_one([[maybe_unused]] Context* context, [[maybe_unused]] const char* m
     check_cached_class(context, member, static_cast<int>(i + 1), memo.classes[i], memo.types[i],
                        passed.vararg(), passed.verified());
   }
+}
+
+// The same for one value of the declared type (a field's).
+inline void check_argument_class(Context* context, const char* member, int index,
+                                 std::string_view declared, jobject ref, jclass* verified) {
+  if (ref == nullptr || declared == "Ljava/lang/Object;") return;
+  check_cached_class(context, member, index, declared_class(context, declared), declared, ref,
+                     verified);
 }
 
 // signature: "(...)..." of a method or constructor, already checked to fit
