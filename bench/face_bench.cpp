@@ -3,10 +3,15 @@
 // (CallStaticBooleanMethod), a static call with a String argument and result
 // (NewString, CallStaticObjectMethod, GetString by hand), and a static int
 // call, for which the bridge has no slot (the thread's JNIEnv by hand, as
-// kxhost does it). The hand versions check every result as the face does.
+// kxhost does it), and an instance boolean call with an object argument
+// under an explicit signature (String.contentEquals(CharSequence)), where
+// the face also checks the argument's class. The hand versions check every
+// result as the face does.
 //
 // Runs 7 interleaved repetitions by default and prints, for each pair, the
-// ratio of the medians (face / hand); later --benchmark_* flags override.
+// ratio of the medians (face / hand) and the face's time per call; later
+// --benchmark_* flags override. --kx_jvm=jit runs the JVM with the JIT on
+// (the default: the built-in settings, which interpret).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -31,6 +36,9 @@ struct Handles {
   kx::Object target = cls.construct();
   IKX_JavaVM* bridge = vm.bridge();
   jclass raw_class = static_cast<jclass>(cls.ref());
+  kx::Object text = vm.find_class("java/lang/String").construct(std::string("kx"));
+  kx::Object builder = vm.find_class("java/lang/StringBuilder").construct(std::string("kx"));
+  jclass string_class = static_cast<jclass>(vm.find_class("java/lang/String").release());
 };
 
 void BM_HandCallInt(benchmark::State& state) {
@@ -132,6 +140,28 @@ void BM_FaceStaticInt(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 
+void BM_HandObjectArgument(benchmark::State& state) {
+  Handles h;
+  int32_t count = 0;
+  for (auto _ : state) {
+    int32_t out = 0;
+    if (h.bridge->CallBooleanMethod(&out, h.string_class, h.text.ref(), "contentEquals",
+                                    "(Ljava/lang/CharSequence;)Z", h.builder.ref()) < 0) {
+      Fail("CallBooleanMethod");
+    }
+    count += out != 0;
+  }
+  benchmark::DoNotOptimize(count);
+}
+
+void BM_FaceObjectArgument(benchmark::State& state) {
+  Handles h;
+  const kx::Sig signature = kx::sig("(Ljava/lang/CharSequence;)Z");
+  int32_t count = 0;
+  for (auto _ : state) count += h.text.call<bool>("contentEquals", signature, h.builder);
+  benchmark::DoNotOptimize(count);
+}
+
 BENCHMARK(BM_HandCallInt);
 BENCHMARK(BM_FaceCallInt);
 BENCHMARK(BM_HandStaticBoolean);
@@ -140,6 +170,8 @@ BENCHMARK(BM_HandStringCall);
 BENCHMARK(BM_FaceStringCall);
 BENCHMARK(BM_HandStaticInt);
 BENCHMARK(BM_FaceStaticInt);
+BENCHMARK(BM_HandObjectArgument);
+BENCHMARK(BM_FaceObjectArgument);
 
 // The console report, then face / hand for the medians of each pair.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -153,11 +185,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const char* pair : {"CallInt", "StaticBoolean", "StringCall", "StaticInt"}) {
+    for (const char* pair : {"CallInt", "StaticBoolean", "StringCall", "StaticInt", "ObjectArgument"}) {
       const double hand = medians_["BM_Hand" + std::string(pair)];
       const double face = medians_["BM_Face" + std::string(pair)];
       if (hand > 0 && face > 0) {
-        std::printf("%-14s face / hand (medians): %.3f\n", pair, face / hand);
+        std::printf("%-14s face / hand (medians): %.3f  (%.0f ns against %.0f ns)\n", pair,
+                    face / hand, face, hand);
       }
     }
   }
@@ -169,7 +202,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kx_bench::PrepareHome();
+  kx_bench::PrepareHome(kx_bench::TakeSettings(&argc, argv));
   create = kx_bench::LoadModule();
   JavaVM* jvm = nullptr;
   IKX_JavaVM* first = kx_bench::StartJvm(create, &jvm);

@@ -7,16 +7,20 @@
 //   std::string s = sb.call<std::string>("toString");   // "a5"
 //
 // Signatures are deduced from the C++ types at compile time (see
-// kxjvm170/kx/types.hpp); kx::sig gives one explicitly, which is needed for
-// object and byte-array arguments and results, and is checked against the
-// C++ types before the call. A type that cannot be deduced, or cannot cross
-// at all, is a compile-time error.
+// kxjvm170/kx/types.hpp, one row per Java type); kx::sig gives one
+// explicitly, which is needed for object, object-array and byte-array
+// arguments and results, and is checked against the C++ types before the
+// call; each object argument is checked against its declared class
+// (kxjvm170/kx/argument_classes.hpp). A type that cannot be deduced, or
+// cannot cross at all, is a compile-time error. kx::VmOptions
+// (kxjvm170/kx/vm_options.hpp) gives the JVM options.
 //
 // Ownership: kx::Object and kx::Class own one JNI local reference of the
 // thread that made them; they are move-only and delete it when they go.
 // They belong to that thread: used on another one they throw, and destroyed
-// on another one they leave the reference alone (it goes when its thread
-// ends). global() gives a kx::Global, which owns a global reference and may
+// on another one they hand the reference back to it, which deletes it on
+// its next call into Java (or it goes when that thread ends). global()
+// gives a kx::Global, which owns a global reference and may
 // be used, copied and destroyed on any thread. A kx::Vm may be copied and
 // used from any thread; each thread gets a bridge object of its own (see
 // kxjvm170/kx/thread_context.hpp), so threads never share a last error.
@@ -31,7 +35,8 @@
 // Text: std::string is UTF-8 on both sides (characters outside the BMP and
 // embedded U+0000 cross unchanged); text that is not UTF-8 is refused with
 // E_INVALIDARG. A null Java string read as std::string throws; read it as
-// std::optional<std::string>. Byte arrays are std::vector<std::uint8_t>.
+// std::optional<std::string>. Arrays are std::vector of their elements
+// (kxjvm170/kx/values_inl.hpp); byte arrays std::vector<std::uint8_t>.
 #pragma once
 
 #if __cplusplus < 201703L
@@ -40,15 +45,18 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "kxjvm170/ikx_javavm.h"
+#include "kxjvm170/kx/argument_classes.hpp"
 #include "kxjvm170/kx/errors.hpp"
 #include "kxjvm170/kx/module.hpp"
 #include "kxjvm170/kx/text.hpp"
 #include "kxjvm170/kx/thread_context.hpp"
 #include "kxjvm170/kx/types.hpp"
+#include "kxjvm170/kx/vm_options.hpp"
 
 namespace kx {
 
@@ -97,6 +105,7 @@ struct Access;
 
 class Object;
 class Global;
+struct NativeMethod;
 
 namespace detail {
 // The instance members of a Java object, for kx::Object and kx::Global:
@@ -172,7 +181,24 @@ class Object : public detail::InstanceMembers<Object> {
   // A global reference to the same object (null for a null object).
   Global global() const;
 
-  // call, get and set: the instance members (detail::InstanceMembers).
+  // For a Java array of T (std::int32_t for int[], double for double[], any
+  // primitive type but boolean): runs body(T* data, std::size_t size) on its
+  // elements in place, without a copy where the JVM allows
+  // (GetPrimitiveArrayCritical); what body writes is written back. body
+  // must not call into Java and should be short: the JVM may hold off its
+  // garbage collection meanwhile. Throws kx::Error for another kind of array.
+  template <typename T, typename F>
+  void with_elements(F&& body) const;
+
+  // The object's instance methods and fields, each with a deduced
+  // signature or one given by kx::sig right after the name:
+  //   R call<R = void>(name, args...)       R call<R>(name, kx::sig(".."), args...)
+  //   T get<T>(field)                        T get<T>(field, kx::sig(".."))
+  //   void set(field, value)                 void set(field, kx::sig(".."), value)
+  // (bodies shared with kx::Global in detail::InstanceMembers).
+  using detail::InstanceMembers<Object>::call;
+  using detail::InstanceMembers<Object>::get;
+  using detail::InstanceMembers<Object>::set;
 
  protected:
   Object(detail::Context* context, jobject ref) noexcept;
@@ -188,6 +214,9 @@ class Object : public detail::InstanceMembers<Object> {
   detail::Context* context_ = nullptr;
   jobject ref_ = nullptr;
   mutable jclass class_ = nullptr;  // looked up on the first instance member
+  // The declared class (the thread's cached global reference) that the
+  // object was last found to be an instance of, as an argument.
+  mutable jclass verified_ = nullptr;
 
   friend struct detail::Access;
   friend class detail::InstanceMembers<Object>;
@@ -201,6 +230,21 @@ class Class : public Object, public detail::StaticMembers<Class> {
   Class() noexcept = default;
 
   Global global() const;  // a kx::Global that also offers the static members
+
+  // The class's static methods and fields, and new instances:
+  //   R call_static<R = void>(name, args...)  R call_static<R>(name, kx::sig(".."), args...)
+  //   Object construct(args...)               Object construct(kx::sig("(I)V"), args...)
+  //   T get_static<T>(field)                  T get_static<T>(field, kx::sig(".."))
+  //   void set_static(field, value)           void set_static(field, kx::sig(".."), value)
+  // call, get and set (of kx::Object) reach the java.lang.Class object.
+  using detail::StaticMembers<Class>::call_static;
+  using detail::StaticMembers<Class>::construct;
+  using detail::StaticMembers<Class>::get_static;
+  using detail::StaticMembers<Class>::set_static;
+
+  // Registers C++ functions as the class's native methods, their signatures
+  // deduced (kxjvm170/kx/natives.hpp): {kx::native<&add>("add"), ...}.
+  void register_natives(std::initializer_list<NativeMethod> methods) const;
 
  private:
   using Object::Object;
@@ -226,6 +270,15 @@ class Global : public detail::InstanceMembers<Global>, public detail::StaticMemb
   jobject ref() const noexcept { return ref_; }
   bool is_class() const noexcept { return is_class_; }
 
+  // The members of kx::Object, and for a Global of a class those of kx::Class.
+  using detail::InstanceMembers<Global>::call;
+  using detail::InstanceMembers<Global>::get;
+  using detail::InstanceMembers<Global>::set;
+  using detail::StaticMembers<Global>::call_static;
+  using detail::StaticMembers<Global>::construct;
+  using detail::StaticMembers<Global>::get_static;
+  using detail::StaticMembers<Global>::set_static;
+
  private:
   Global(detail::CreateFunction create, jobject ref, bool is_class) noexcept
       : create_(create), ref_(ref), is_class_(is_class) {}
@@ -245,6 +298,46 @@ class Global : public detail::InstanceMembers<Global>, public detail::StaticMemb
   friend class detail::StaticMembers<Global>;
 };
 
+// An object of the Java class that Tag names (struct Tag { static constexpr
+// char kName[] = "a/b/C"; }), so that its descriptor "La/b/C;" is deduced
+// where it is an argument or a result:
+//   kx::Ref<Form> nfd = form_class.get_static<kx::Ref<Form>>("NFD");
+// It is a kx::Object in every other way. kx::cast<Tag>(object) makes one of
+// an Object, checked to be of that class.
+template <typename Tag>
+class Ref : public Object {
+ public:
+  Ref() noexcept = default;
+
+ private:
+  using Object::Object;
+  friend struct detail::Access;
+};
+
+template <typename Tag>
+Ref<Tag> cast(Object&& object);
+
+// A value passed as the class that Tag names, for a deduced signature: text
+// as java/lang/CharSequence, a kx::Object as the interface it implements.
+// Checked against that class before the call; it refers to value, which
+// must outlive the call.
+template <typename Tag, typename T>
+class As {
+ public:
+  explicit As(const T& value) noexcept : value_(&value) {}
+  const T& value() const noexcept { return *value_; }
+
+ private:
+  const T* value_;
+};
+
+template <typename Tag, typename T>
+As<Tag, T> as(const T& value) noexcept {
+  static_assert(detail::kShape<T> == detail::Shape::kText || detail::kShape<T> == detail::Shape::kObject,
+                "kx: kx::as takes text or a kx::Object");
+  return As<Tag, T>(value);
+}
+
 class Vm {
  public:
   using CreateFunction = detail::CreateFunction;
@@ -259,6 +352,12 @@ class Vm {
   static Vm create(const std::string& class_path, const std::string& module_path);
   // The same with a KX_CreateJavaVM that the host looked up itself.
   static Vm create(CreateFunction create_function, const std::string& class_path = std::string());
+  // Starts the JVM with options (kxjvm170/kx/vm_options.hpp): its class path,
+  // JVM options and system properties, after the configured ones. When a
+  // JVM already runs (or another call started it), they cannot be applied:
+  // throws kx::VmRunningError, and kx::Vm::create() joins that JVM.
+  static Vm create(const VmOptions& options);
+  static Vm create(CreateFunction create_function, const VmOptions& options);
 
   // A class by name, "a/b/C" or "a.b.C". A class that is not found throws
   // kx::Error with the bridge's text and code.
@@ -279,3 +378,4 @@ class Vm {
 }  // namespace kx
 
 #include "kxjvm170/kx/calls_inl.hpp"
+#include "kxjvm170/kx/natives.hpp"

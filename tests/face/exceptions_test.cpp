@@ -102,12 +102,14 @@ TEST_F(ExceptionTest, EveryRouteGivesTheBridgesText) {
   }
 }
 
-TEST_F(ExceptionTest, AnExceptionWithoutTextIsUnknown) {
+// An exception whose toString fails: the face's own route keeps its class
+// name; the bridge's slots give the bridge's fixed text.
+TEST_F(ExceptionTest, AnExceptionWithoutTextKeepsItsClassName) {
   for (int kind : {0, 1}) {  // toString throws; toString gives null
     SCOPED_TRACE(kind);
     EXPECT_EQ(
         KX_EXPECT_ERROR(probe.call_static<int>("sBadInt", kind), kx::JavaError, kFail, kJavaCode),
-        "KXJava Unknown Exception");
+        JvmNamesClasses() ? "kxface.Probe$BadText" : "KXJava Unknown Exception");
     EXPECT_EQ(KX_EXPECT_ERROR(probe.call_static<kx::Object>("sBadObject",
                                                             kx::sig("(I)Ljava/lang/Object;"), kind),
                               kx::JavaError, kFail, kJavaCode),
@@ -152,17 +154,11 @@ TEST_F(ExceptionTest, AConstructorThatThrows) {
   EXPECT_FALSE(TheVm().env()->ExceptionCheck());
 }
 
-TEST_F(ExceptionTest, AMissingClassIsAnErrorWithTheBridgesCode) {
-  try {
-    TheVm().find_class("no.such.Thing");
-    ADD_FAILURE() << "no exception";
-  } catch (const kx::JavaError& e) {
-    ADD_FAILURE() << "a JavaError: " << e.what();
-  } catch (const kx::Error& e) {
-    EXPECT_EQ(std::string(e.what()), "java.lang.NoClassDefFoundError: no/such/Thing");
-    EXPECT_EQ(e.code(), 0);
-    EXPECT_EQ(static_cast<uint32_t>(e.hresult()), kFail);
-  }
+// The bridge records a missing class with code 0; the face throws it as the
+// Java error it is, like every other failure on the Java side.
+TEST_F(ExceptionTest, AMissingClassIsAJavaError) {
+  EXPECT_EQ(KX_EXPECT_ERROR(TheVm().find_class("no.such.Thing"), kx::JavaError, kFail, kJavaCode),
+            "java.lang.NoClassDefFoundError: no/such/Thing");
   EXPECT_FALSE(TheVm().env()->ExceptionCheck());
 }
 

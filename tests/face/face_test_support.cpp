@@ -1,5 +1,7 @@
 #include "tests/face/face_test_support.h"
 
+#include <jvmti.h>
+
 #include "platform/kxshr.h"
 #include "tests/support/jni_local_refs.h"
 #include "tests/support/test_support.h"
@@ -16,6 +18,22 @@ const kx::Vm& TheVm() {
 
 int LocalRefCount() { return kx_test::LocalRefCount(TheVm().env()); }
 
+bool CanCountLocalRefs() {
+  JavaVM* jvm = nullptr;
+  jvmtiEnv* jvmti = nullptr;
+  if (TheVm().env()->GetJavaVM(&jvm) != JNI_OK ||
+      jvm->GetEnv(reinterpret_cast<void**>(&jvmti), JVMTI_VERSION_1_2) != JNI_OK) {
+    return false;
+  }
+  jvmti->DisposeEnvironment();
+  return true;
+}
+
+bool JvmNamesClasses() {
+  return !kx::detail::class_name(TheVm().env(), TheVm().find_class("java/lang/String").ref())
+              .empty();
+}
+
 int64_t LiveBlocks() { return SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0); }
 
 void FaceTest::SetUp() {
@@ -27,6 +45,11 @@ void FaceTest::TearDown() {
   JNIEnv* env = TheVm().env();
   EXPECT_FALSE(env->ExceptionCheck()) << "a Java exception was left pending";
   env->ExceptionClear();
+}
+
+void ExpectNoJniWarnings() {
+  const std::string log = kx_test::ReadFile(LogFile());
+  EXPECT_EQ(log.find("in native method"), std::string::npos) << log;
 }
 
 }  // namespace kx_face_test

@@ -29,6 +29,15 @@ const kx::Vm& TheVm();
 // The calling thread's live JNI local references, counted by the JVM
 // (JVMTI heap roots of the kind JNI_LOCAL).
 int LocalRefCount();
+// Whether the JVM offers JVMTI, which LocalRefCount needs.
+bool CanCountLocalRefs();
+// Whether the JVM's class library has Class.getName, which the face's
+// messages take class names from.
+bool JvmNamesClasses();
+
+// -Xcheck:jni reports misuse ("WARNING in native method: ...") in the log:
+// none must be there (the local reference counter makes some of its own).
+void ExpectNoJniWarnings();
 
 // Blocks from the shared library's SharedAlloc not yet freed.
 int64_t LiveBlocks();

@@ -52,7 +52,8 @@ TEST_F(CreateTest, AGivenModulePath) {
 TEST_F(CreateTest, KxModuleComesBeforeThePackagesPath) {
   kx_test::SetEnv("KX_MODULE", "/no/such/dir/libkxjvm170.so");
   const std::string what = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar()), kx::Error, kFail, 0);
-  EXPECT_NE(what.find("cannot load the module /no/such/dir/libkxjvm170.so"), std::string::npos)
+  EXPECT_NE(what.find("cannot load the module /no/such/dir/libkxjvm170.so (named by $KX_MODULE)"),
+            std::string::npos)
       << what;
   kx_test::SetEnv("KX_MODULE", ModulePath().c_str());
   EXPECT_EQ(Max(kx::Vm::create(FixtureJar())), 7);
@@ -68,7 +69,23 @@ TEST_F(CreateTest, NoJavaRuntimeGivesTheHresult) {
   kx_test::SetEnv("JAVA_HOME", "/no/such/jdk");
   kx_test::SetEnv("PATH", "/no/such/bin");
   const std::string what = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar()), kx::Error, kFail, 0);
-  EXPECT_NE(what.find("KX_CreateJavaVM failed with 0x80004005"), std::string::npos) << what;
+  EXPECT_NE(what.find("KX_CreateJavaVM failed with 0x80004005: JAVA_HOME=/no/such/jdk holds no "),
+            std::string::npos)
+      << what;
+  if (kx::detail::file_exists("/usr/lib/jvm/default-java")) return;  // the module would find it
+  kx_test::SetEnv("JAVA_HOME", nullptr);
+  const std::string unset = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar()), kx::Error, kFail, 0);
+  EXPECT_NE(unset.find("JAVA_HOME is not set"), std::string::npos) << unset;
+}
+
+TEST(ModuleOriginTest, TheMessageSaysWhereTheModuleCameFrom) {
+  const std::string existing = ModulePath();
+  EXPECT_EQ(kx::detail::module_origin("/given.so", "/variable.so", nullptr),
+            "given to kx::Vm::create");
+  EXPECT_EQ(kx::detail::module_origin("", "/variable.so", nullptr), "named by $KX_MODULE");
+  EXPECT_EQ(kx::detail::module_origin("", nullptr, existing.c_str()),
+            "where the package installed it");
+  EXPECT_NE(kx::detail::module_origin("", nullptr, nullptr).find("$KX_MODULE"), std::string::npos);
 }
 
 TEST_F(CreateTest, AClassPathThatIsNotTextIsRefused) {

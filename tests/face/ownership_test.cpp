@@ -134,12 +134,43 @@ TEST_F(OwnershipTest, AHandleRefusesOtherThreads) {
   }).join();
   EXPECT_NE(what.find("thread other than the one that made it"), std::string::npos) << what;
 
-  // Destroyed on another thread it leaves its reference to its own thread.
+}
+
+// Objects destroyed on another thread hand their references back: the own
+// thread deletes them on its next call into Java. Round after round of
+// kPerRound (with and without their class looked up) leaves nothing.
+TEST_F(OwnershipTest, ObjectsDestroyedOnAnotherThreadLeaveNothing) {
+  if (!CanCountLocalRefs()) GTEST_SKIP() << "the JVM has no JVMTI to count references with";
+  constexpr int kPerRound = 4000;
+  object.call<int>("iI", 0);
   const int before = LocalRefCount();
-  kx::Object moved = probe.construct(4);
-  std::thread([handle = std::move(moved)]() mutable { handle = kx::Object(); }).join();
-  EXPECT_EQ(LocalRefCount(), before + 1);
-  EXPECT_EQ(object.call<int>("iI", 5), 5);
+  for (int round = 0; round < 10; ++round) {
+    std::vector<kx::Object> made;
+    for (int i = 0; i < kPerRound; ++i) {
+      made.push_back(probe.construct(i));
+      if (i % 2 == 0) made.back().call<int>("iI", i);  // the Object keeps its class too
+    }
+    made.push_back(TheVm().find_class("java.lang.String"));
+    EXPECT_EQ(LocalRefCount(), before + kPerRound * 3 / 2 + 1);
+    std::thread([handles = std::move(made)]() mutable { handles.clear(); }).join();
+    EXPECT_EQ(object.call<int>("iI", round), round);
+    ASSERT_EQ(LocalRefCount(), before) << "round " << round;
+  }
+}
+
+// Objects of a thread that has ended go when they are destroyed: their
+// references went with the thread, and the last one frees the context.
+TEST_F(OwnershipTest, ObjectsOfAThreadThatEndedMayStillGo) {
+  std::vector<kx::Object> made;
+  std::thread([&made] {
+    kx::Class cls = TheVm().find_class("kxface.Probe");
+    for (int i = 0; i < 100; ++i) made.push_back(cls.construct(i));
+    made.push_back(std::move(cls));
+  }).join();
+  const std::string what = KX_EXPECT_ERROR(made[0].call<int>("hashCode"), kx::Error, kFail, 0);
+  EXPECT_NE(what.find("thread other than the one that made it"), std::string::npos) << what;
+  made.clear();
+  EXPECT_EQ(object.call<int>("iI", 1), 1);
 }
 
 }  // namespace

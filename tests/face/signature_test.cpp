@@ -141,3 +141,99 @@ TEST_F(SignatureTest, SignaturesThatDoNotFitAreRefused) {
 
 }  // namespace
 }  // namespace kx_face_test
+
+namespace kx_face_test {
+namespace {
+
+// An object of another class than the signature declares would be read as
+// one by the JVM (which crashes): each route refuses it first, naming the
+// argument and both classes, and the process goes on.
+TEST_F(SignatureTest, AnObjectOfTheWrongClassIsRefused) {
+  const kx::Vm& vm = TheVm();
+  kx::Object integer = vm.find_class("java/lang/Integer")
+                           .call_static<kx::Object>("valueOf", kx::sig("(I)Ljava/lang/Integer;"), 5);
+  kx::Global global = integer.global();
+  kx::Class string = vm.find_class("java/lang/String");
+  struct Case {
+    const char* label;
+    std::function<void()> call;
+    const char* expected;
+  };
+  const kx::Class& p = probe;
+  const kx::Object& o = object;
+  const std::vector<Case> cases = {
+      {"char[] for the slot",
+       [&] { string.call_static<std::string>("valueOf", kx::sig("([C)Ljava/lang/String;"), integer); },
+       "argument 1 of valueOf is a java.lang.Integer where its signature declares char[]"},
+      {"String[] through the JNIEnv",
+       [&] { p.call_static<int>("sI", kx::sig("([Ljava/lang/String;)I"), integer); },
+       "argument 1 of sI is a java.lang.Integer where its signature declares java.lang.String[]"},
+      {"the second argument, a Global",
+       [&] {
+         p.call_static<std::string>("listKind", kx::sig("(ILjava/util/List;)Ljava/lang/String;"),
+                                    1, global);
+       },
+       "argument 2 of listKind is a java.lang.Integer where its signature declares java.util.List"},
+      {"a Class for an instance method",
+       [&] { o.call<bool>("equals", kx::sig("(Lkxface/Probe;)Z"), p); },
+       "argument 1 of equals is a java.lang.Class where its signature declares kxface.Probe"},
+      {"a constructor",
+       [&] { vm.find_class("java/util/ArrayList").construct(kx::sig("(Ljava/util/Collection;)V"), o); },
+       "argument 1 of the constructor is a kxface.Probe where its signature declares "
+       "java.util.Collection"},
+      {"a field",
+       [&] { p.set_static("fsList", kx::sig("Ljava/util/List;"), integer); },
+       "argument 1 of fsList is a java.lang.Integer where its signature declares java.util.List"},
+  };
+  const bool names = JvmNamesClasses();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string what = KX_EXPECT_ERROR(c.call(), kx::Error, kInvalidArgument, 0);
+    if (names) {
+      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+    } else {  // the JVM cannot name the argument's class
+      const std::string expected(c.expected);
+      const std::string declares = expected.substr(expected.find(" where "));
+      EXPECT_EQ(what.rfind("kx: " + expected.substr(0, expected.find(" is a ")), 0), 0u) << what;
+      EXPECT_NE(what.find(declares), std::string::npos) << what;
+    }
+  }
+  // What fits still passes: a subclass, an interface, null, Object.
+  kx::Object list = p.get_static<kx::Object>("fsList", kx::sig("Ljava/util/List;"));
+  EXPECT_EQ(vm.find_class("java/util/ArrayList")
+                .construct(kx::sig("(Ljava/util/Collection;)V"), list)
+                .call<int>("size"),
+            2);
+  EXPECT_EQ(p.call_static<std::string>("numberKind", kx::sig("(Ljava/lang/Number;)Ljava/lang/String;"),
+                                       integer),
+            "java.lang.Integer");
+  EXPECT_EQ(p.call_static<std::string>("numberKind", kx::sig("(Ljava/lang/Number;)Ljava/lang/String;"),
+                                       kx::Object()),
+            "null");
+  p.set_static("fsList", kx::sig("Ljava/util/List;"), list);
+  ExpectNoJniWarnings();
+}
+
+// A signature that fitted is not parsed again for the same text; the same
+// buffer with another text is.
+TEST_F(SignatureTest, ARewrittenSignatureIsCheckedAgain) {
+  std::string text = "(I)I";
+  EXPECT_EQ(probe.call_static<int>("sI", kx::sig(text), 4), 4);
+  EXPECT_EQ(probe.call_static<int>("sI", kx::sig(text), 5), 5);
+  text[1] = 'J';
+  KX_EXPECT_ERROR(probe.call_static<int>("sI", kx::sig(text), 6), kx::Error, kInvalidArgument, 0);
+  text[1] = 'I';
+  EXPECT_EQ(probe.call_static<int>("sI", kx::sig(text), 7), 7);
+}
+
+// A declared class that does not exist is said so before the call.
+TEST_F(SignatureTest, AnUnknownDeclaredClassIsAJavaError) {
+  const std::string what = KX_EXPECT_ERROR(
+      probe.call_static<std::string>("kind", kx::sig("(Lno/such/Type;)Ljava/lang/String;"),
+                                     object),
+      kx::JavaError, kFail, -1001);
+  EXPECT_NE(what.find("no/such/Type"), std::string::npos) << what;
+}
+
+}  // namespace
+}  // namespace kx_face_test

@@ -3,6 +3,7 @@
 // a static and instance field, checked against Java's own view of the value.
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -139,6 +140,58 @@ TEST_F(ValuesTest, MixedArgumentListsArriveWhole) {
                              u'\u00e9', std::int16_t{-2}, std::int8_t{-3}, 0.5f),
             7);
   EXPECT_EQ(Seen(), expected);
+}
+
+// Plain C++ integer and char types cross as the Java type of their width
+// (size_t and unsigned as int, char as an ASCII char), by value both ways;
+// a value that does not fit is a kx::Error, before or after the call.
+TEST_F(ValuesTest, PlainCppTypesCrossWhereTheValueFits) {
+  EXPECT_EQ(probe.call_static<unsigned>("sI", 7u), 7u);
+  EXPECT_EQ(Seen(), "7");
+  EXPECT_EQ(probe.call_static<std::size_t>("sI", std::size_t{2147483647}), 2147483647u);
+  EXPECT_EQ(object.call<long long>("iJ", -5LL), -5LL);
+  if constexpr (!std::is_same_v<unsigned long long, std::size_t>) {  // else it is an int
+    EXPECT_EQ(probe.call_static<unsigned long long>("sJ", 9223372036854775807ULL),
+              9223372036854775807ULL);
+  }
+  EXPECT_EQ(probe.call_static<char>("sC", 'x'), 'x');
+  EXPECT_EQ(Seen(), "78");
+  probe.set_static("fsI", 40u);
+  EXPECT_EQ(probe.get_static<std::size_t>("fsI"), 40u);
+  object.set("fiC", 'q');
+  EXPECT_EQ(object.get<char>("fiC"), 'q');
+  EXPECT_EQ((probe.call_static<std::string>("sSumText", 1u, 2LL, 0.5, "t", true, 'c',
+                                            std::int16_t{3}, std::int8_t{4}, 1.5f)),
+            "1 2 0.5 t true 63 3 4 1.5");
+
+  struct Case {
+    const char* label;
+    std::function<void()> call;
+  };
+  std::vector<Case> cases = {
+      {"unsigned past int", [&] { probe.call_static<int>("sI", 2147483648u); }},
+      {"size_t past int", [&] { probe.call_static<int>("sI", std::size_t{1} << 40); }},
+      {"unsigned long long past long or int",
+       [&] { probe.call_static<std::int64_t>("sJ", 9223372036854775808ULL); }},
+      {"a char of UTF-8", [&] { probe.call_static<char16_t>("sC", '\xC3'); }},
+      {"a negative result as unsigned", [&] { probe.call_static<unsigned>("sI", -1); }},
+      {"a negative result as size_t", [&] { object.call<std::size_t>("iI", -1); }},
+      {"a char result past ASCII", [&] { probe.call_static<char>("sC", u'\u00e9'); }},
+      {"a negative field as unsigned",
+       [&] {
+         probe.set_static("fsI", -3);
+         probe.get_static<unsigned>("fsI");
+       }},
+  };
+  if constexpr (!std::is_same_v<unsigned long long, std::size_t>) {
+    cases.push_back({"a negative long as unsigned long long",
+                     [&] { probe.call_static<unsigned long long>("sJ", std::int64_t{-1}); }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string what = KX_EXPECT_ERROR(c.call(), kx::Error, kInvalidArgument, 0);
+    EXPECT_NE(what.find("fit"), std::string::npos) << what;
+  }
 }
 
 }  // namespace

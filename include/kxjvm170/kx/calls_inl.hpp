@@ -1,4 +1,5 @@
-// The bodies of the kx face (included at the end of kxjvm170/kxjvm.hpp).
+// The bodies of the kx face (included at the end of kxjvm170/kxjvm.hpp);
+// the value conversions are in kx/values_inl.hpp, kx::Vm in kx/vm_inl.hpp.
 //
 // Calls go through the bridge's slot for their result type: the instance
 // slots for every result but char, the static slots for void, boolean and
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -22,10 +24,17 @@ namespace detail {
 
 struct Access {
   static Object object(Context* context, jobject ref) noexcept { return Object(context, ref); }
+  // An Object, Class or Ref of ref.
+  template <typename R>
+  static R make(Context* context, jobject ref) noexcept {
+    return R(context, ref);
+  }
   static Class class_(Context* context, jobject ref) noexcept { return Class(context, ref); }
   static Global global(CreateFunction create, jobject ref, bool is_class) noexcept {
     return Global(create, ref, is_class);
   }
+  static jclass& verified(const Object& object) noexcept { return object.verified_; }
+  static Context* context(const Object& object) { return object.owner(); }
   // An Object's reference as an argument of a call on the calling thread,
   // which must be the object's own.
   static jobject local_ref(const Object& object) {
@@ -60,9 +69,6 @@ R never() {
               kFail);
 }
 
-inline void check(IKX_JavaVM* bridge, HRESULT result) {
-  if (failed(result)) throw_bridge_error(bridge, result);
-}
 
 // The thread's JNIEnv as the bridge hands it out (which also clears an
 // exception that someone left pending).
@@ -73,6 +79,14 @@ inline JNIEnv* fresh_env(Context* context) {
   return env;
 }
 
+}  // namespace detail
+}  // namespace kx
+
+#include "kxjvm170/kx/values_inl.hpp"
+
+namespace kx {
+namespace detail {
+
 // ---- Compile-time checks ------------------------------------------------------
 
 template <typename... A>
@@ -81,9 +95,9 @@ struct CheckArguments {
   static_assert(sig_first, "kx: kx::sig(...) goes right after the method or field name");
   static constexpr bool passable = (kPassable<A> && ...);
   static_assert(!sig_first || passable,
-                "kx: an argument's C++ type cannot be passed to Java; use bool, std::int8_t, "
-                "char16_t, std::int16_t, int, std::int64_t, float, double, text (std::string, "
-                "std::string_view, const char*), std::vector<std::uint8_t>, kx::Object, "
+                "kx: an argument's C++ type cannot be passed to Java; use bool, an integer "
+                "type, char, char16_t, float, double, text (std::string, std::string_view, "
+                "const char*), std::vector of those, std::vector<std::uint8_t>, kx::Object, "
                 "kx::Class, kx::Global or nullptr");
   static constexpr bool ok = sig_first && passable;
 };
@@ -91,9 +105,9 @@ struct CheckArguments {
 template <typename R>
 struct CheckResult {
   static_assert(kReturnable<R>,
-                "kx: this C++ type cannot be a Java result; use void, bool, std::int8_t, "
-                "char16_t, std::int16_t, int, std::int64_t, float, double, std::string, "
-                "std::optional<std::string>, std::vector<std::uint8_t>, kx::Object or kx::Class "
+                "kx: this C++ type cannot be a Java result; use void, bool, an integer type, "
+                "char, char16_t, float, double, std::string, std::optional<std::string>, "
+                "std::vector of those, std::vector<std::uint8_t>, kx::Object or kx::Class "
                 "(a std::string_view or char pointer would outlive its text)");
   static constexpr bool ok = kReturnable<R>;
 };
@@ -128,11 +142,17 @@ struct CheckExplicit {
 // read the arguments by the signature's types.
 template <typename R, typename... A>
 void check_signature(const Sig& signature, bool constructor) {
-  if (signature.c_str() == nullptr) throw_error("a null signature", kInvalidArgument);
-  if (const char* problem = signature_problem<R, A...>(signature.c_str(), constructor)) {
-    throw_error(std::string("the signature \"") + signature.c_str() + "\" " + problem,
-                kInvalidArgument);
+  const char* text = signature.c_str();
+  if (text == nullptr) throw_error("a null signature", kInvalidArgument);
+  // The text that last fitted these C++ types on this thread: the same text
+  // again (compared in full) needs no parsing.
+  thread_local std::string fitted[2];
+  std::string& last = fitted[constructor ? 1 : 0];
+  if (!last.empty() && std::strcmp(last.c_str(), text) == 0) return;
+  if (const char* problem = signature_problem<R, A...>(text, constructor)) {
+    throw_error(std::string("the signature \"") + text + "\" " + problem, kInvalidArgument);
   }
+  last = text;
 }
 
 template <typename T, bool Setting>
@@ -146,211 +166,132 @@ void check_field_signature(const Sig& signature) {
 
 // ---- Arguments ------------------------------------------------------------------
 
-inline jstring new_string(Context* context, std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-    throw_error("the text is too long for a Java string", kInvalidArgument);
+// One argument as JNI takes it, whatever its C++ type: vararg() for the
+// bridge's variadic slots, value() for the JNIEnv's jvalue arrays. Text and
+// arrays are made for the call and deleted with the argument; handles lend
+// their reference. declared: the argument's type in the signature (needed
+// only for an object array, whose element class it names).
+template <typename A>
+class Passed {
+  using Type = JavaType<Plain<A>>;
+  static constexpr Shape kind = kShape<A>;
+
+ public:
+  Passed(Context* context, const A& arg, std::string_view declared) : env_(context->env) {
+    make(context, arg, declared);
   }
-  Utf16Buffer buffer;
-  char16_t* units = buffer.reserve(text.size());
-  std::size_t count = 0;
-  if (!utf8_to_utf16(text, units, &count)) {
-    throw_error("the text is not valid UTF-8", kInvalidArgument);
+  Passed(Passed&& other) noexcept
+      : env_(other.env_), value_(other.value_), owned_(other.owned_), handle_(other.handle_) {
+    other.owned_ = false;
   }
-  JNIEnv* env = context->env;
-  jstring string = env->NewString(reinterpret_cast<const jchar*>(units), static_cast<jsize>(count));
-  if (string == nullptr) throw_pending(env, "no Java string could be made");
-  return string;
-}
-
-inline jstring new_string(Context* context, const std::string& text) {
-  return new_string(context, std::string_view(text));
-}
-
-inline jstring new_string(Context* context, const char* text) {
-  return text != nullptr ? new_string(context, std::string_view(text)) : nullptr;
-}
-
-inline jstring new_string(Context* context, const std::optional<std::string>& text) {
-  return text ? new_string(context, std::string_view(*text)) : nullptr;
-}
-
-inline jbyteArray new_byte_array(Context* context, const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-    throw_error("the byte array is too long for Java", kInvalidArgument);
+  Passed(const Passed&) = delete;
+  Passed& operator=(const Passed&) = delete;
+  Passed& operator=(Passed&&) = delete;
+  ~Passed() {
+    if (owned_ && value_.l != nullptr) env_->DeleteLocalRef(value_.l);
   }
-  const auto count = static_cast<std::int32_t>(bytes.size());
-  IKX_JavaVM* bridge = context->bridge;
-  jbyteArray array = nullptr;
-  check(bridge, bridge->NewByteArray(&array, count));
-  if (array == nullptr) throw_error("no Java byte array could be made", kOutOfMemory);
-  if (count > 0) {
-    const HRESULT result = bridge->WriteByteArray(array, 0, bytes.data(), count);
-    if (failed(result)) {
-      context->env->DeleteLocalRef(array);
-      throw_bridge_error(bridge, result);
+
+  auto vararg() const {
+    if constexpr (kind == Shape::kPrimitive) {
+      return static_cast<typename Type::vararg_type>(Type::get(value_));
+    } else {
+      return value_.l;
     }
   }
-  return array;
-}
-
-inline jbyteArray new_byte_array(Context* context,
-                                 const std::optional<std::vector<std::uint8_t>>& bytes) {
-  return bytes ? new_byte_array(context, *bytes) : nullptr;
-}
-
-// One argument as JNI takes it: vararg() for the bridge's variadic slots,
-// value() for the JNIEnv's jvalue arrays. References made for the call are
-// deleted with the argument.
-template <typename A, Shape = kShape<A>>
-class Passed;
-
-template <typename A>
-class Passed<A, Shape::kPrimitive> {
-  using Type = JavaType<Plain<A>>;
-
- public:
-  Passed(Context*, const A& value) : value_(static_cast<typename Type::jni_type>(value)) {}
-  typename Type::jni_type jni() const { return value_; }
-  typename Type::vararg_type vararg() const { return value_; }
-  jvalue value() const {
-    jvalue out;
-    Type::put(&out, value_);
-    return out;
-  }
+  auto jni() const { return Type::get(value_); }  // primitives only
+  jvalue value() const { return value_; }
+  // Where the kx::Object or kx::Class passed keeps its checked class; null
+  // for other arguments.
+  jclass* verified() const { return handle_ != nullptr ? &Access::verified(*handle_) : nullptr; }
 
  private:
-  typename Type::jni_type value_;
-};
-
-// A reference that the argument owns (a string or array made for the call).
-class OwnedArgument {
- public:
-  OwnedArgument(JNIEnv* env, jobject ref) noexcept : env_(env), ref_(ref) {}
-  OwnedArgument(OwnedArgument&& other) noexcept : env_(other.env_), ref_(other.ref_) {
-    other.ref_ = nullptr;
-  }
-  OwnedArgument(const OwnedArgument&) = delete;
-  OwnedArgument& operator=(const OwnedArgument&) = delete;
-  OwnedArgument& operator=(OwnedArgument&&) = delete;
-  ~OwnedArgument() {
-    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
-  }
-  jobject vararg() const { return ref_; }
-  jvalue value() const {
-    jvalue out;
-    out.l = ref_;
-    return out;
+  void own(jobject ref) {
+    value_.l = ref;
+    owned_ = true;
   }
 
- private:
+  // arg as JNI takes it; V is A, or what a kx::As holds.
+  template <typename V>
+  void make(Context* context, const V& arg, [[maybe_unused]] std::string_view declared) {
+    constexpr Shape shape = kShape<V>;
+    if constexpr (shape == Shape::kPrimitive) {
+      Type::put(&value_, to_java<typename Type::jni_type>(arg));
+    } else if constexpr (shape == Shape::kText || shape == Shape::kOptionalText) {
+      own(new_string(context, arg));
+    } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
+      own(new_byte_array(context, arg));
+    } else if constexpr (shape == Shape::kPrimitiveArray) {
+      own(new_primitive_array(context->env, arg));
+    } else if constexpr (shape == Shape::kTextArray) {
+      own(new_string_array(context, arg));
+    } else if constexpr (shape == Shape::kObjectArray) {
+      std::vector<jobject> refs;
+      refs.reserve(arg.size());
+      for (const Object& element : arg) refs.push_back(Access::local_ref(element));
+      own(new_object_array(context, refs, declared));
+    } else if constexpr (shape == Shape::kObject || shape == Shape::kClass) {
+      value_.l = Access::local_ref(arg);
+      handle_ = &arg;
+    } else if constexpr (shape == Shape::kGlobal) {
+      value_.l = arg.ref();
+    } else if constexpr (shape == Shape::kTagged) {
+      make(context, arg.value(), declared);
+    }
+  }
+
   JNIEnv* env_;
-  jobject ref_;
+  jvalue value_{};
+  bool owned_ = false;
+  const Object* handle_ = nullptr;
 };
 
-// A reference that the caller owns.
-class BorrowedArgument {
- public:
-  explicit BorrowedArgument(jobject ref) noexcept : ref_(ref) {}
-  jobject vararg() const { return ref_; }
-  jvalue value() const {
-    jvalue out;
-    out.l = ref_;
-    return out;
-  }
+template <typename... A>
+inline constexpr bool kNeedsDeclared = ((kShape<A> == Shape::kObjectArray) || ...);
 
- private:
-  jobject ref_;
-};
-
-template <typename A>
-class Passed<A, Shape::kText> : public OwnedArgument {
- public:
-  Passed(Context* context, const A& text)
-      : OwnedArgument(context->env, new_string(context, text)) {}
-};
-
-// An optional text or byte array crosses as the plain one does (new_string
-// and new_byte_array take both).
-template <typename A>
-class Passed<A, Shape::kOptionalText> : public Passed<A, Shape::kText> {
-  using Passed<A, Shape::kText>::Passed;
-};
-
-template <typename A>
-class Passed<A, Shape::kBytes> : public OwnedArgument {
- public:
-  Passed(Context* context, const A& bytes)
-      : OwnedArgument(context->env, new_byte_array(context, bytes)) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kOptionalBytes> : public Passed<A, Shape::kBytes> {
-  using Passed<A, Shape::kBytes>::Passed;
-};
-
-template <typename A>
-class Passed<A, Shape::kObject> : public BorrowedArgument {
- public:
-  Passed(Context*, const A& object) : BorrowedArgument(Access::local_ref(object)) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kClass> : public BorrowedArgument {
- public:
-  Passed(Context*, const A& cls) : BorrowedArgument(Access::local_ref(cls)) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kGlobal> : public BorrowedArgument {
- public:
-  Passed(Context*, const A& global) : BorrowedArgument(global.ref()) {}
-};
-
-template <typename A>
-class Passed<A, Shape::kNull> : public BorrowedArgument {
- public:
-  Passed(Context*, const A&) : BorrowedArgument(nullptr) {}
-};
+// Each argument's type in a method signature ("(...)...") or the
+// constructor's argument part ("(...)"), already checked to fit.
+template <std::size_t N>
+void declared_types(const char* signature, std::string_view (&out)[N]) {
+  std::string_view rest(signature + 1);
+  for (std::size_t i = 0; i + 1 < N; ++i) take_type(&rest, &out[i]);
+}
 
 // Runs body(passed...) with every argument converted; the references made
 // for the call are deleted afterwards, also when a conversion throws.
-template <typename F, typename... A>
-decltype(auto) with_arguments([[maybe_unused]] Context* context, F&& body, const A&... args) {
-  std::tuple<Passed<A>...> passed{Passed<A>(context, args)...};
+template <typename F, std::size_t... I, typename... A>
+decltype(auto) with_passed([[maybe_unused]] Context* context,
+                           [[maybe_unused]] const std::string_view* declared,
+                           std::index_sequence<I...>, F&& body, const A&... args) {
+  std::tuple<Passed<A>...> passed{Passed<A>(context, args, declared[I])...};
   return std::apply(std::forward<F>(body), passed);
 }
 
+template <typename F, typename... A>
+decltype(auto) with_arguments(Context* context, [[maybe_unused]] const char* signature, F&& body,
+                              const A&... args) {
+  std::string_view declared[sizeof...(A) + 1];
+  if constexpr (kNeedsDeclared<A...>) declared_types(signature, declared);
+  return with_passed(context, declared, std::index_sequence_for<A...>(), std::forward<F>(body),
+                     args...);
+}
+
 // ---- Results --------------------------------------------------------------------
-
-inline std::string read_string(JNIEnv* env, jstring string) {
-  const jsize count = env->GetStringLength(string);
-  Utf16Buffer buffer;
-  char16_t* units = buffer.reserve(static_cast<std::size_t>(count));
-  env->GetStringRegion(string, 0, count, reinterpret_cast<jchar*>(units));
-  return utf16_to_utf8(units, static_cast<std::size_t>(count));
-}
-
-inline std::vector<std::uint8_t> read_bytes(Context* context, jbyteArray array) {
-  const jsize count = context->env->GetArrayLength(array);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-  if (count > 0)
-    check(context->bridge, context->bridge->ReadByteArray(array, 0, count, bytes.data()));
-  return bytes;
-}
 
 [[noreturn]] KX_FACE_COLD inline void throw_null_result(const char* kind) {
   throw_error(std::string("the Java result is null; read it as std::optional<") + kind + ">",
               kNullPointer);
 }
 
+[[noreturn]] KX_FACE_COLD inline void throw_null_array() {
+  throw_error("the Java array result is null", kNullPointer);
+}
+
 // R made of ref, a local reference of the context's thread that it takes.
 template <typename R>
 R adopt_result(Context* context, jobject ref) {
   constexpr Shape shape = kShape<R>;
-  if constexpr (shape == Shape::kObject) {
-    return Access::object(context, ref);
-  } else if constexpr (shape == Shape::kClass) {
-    return Access::class_(context, ref);
+  if constexpr (shape == Shape::kObject || shape == Shape::kClass) {
+    return Access::make<R>(context, ref);
   } else {
     LocalGuard guard(context->env, ref);
     if constexpr (shape == Shape::kText) {
@@ -362,6 +303,21 @@ R adopt_result(Context* context, jobject ref) {
     } else if constexpr (shape == Shape::kBytes) {
       if (ref == nullptr) throw_null_result("std::vector<std::uint8_t>");
       return read_bytes(context, static_cast<jbyteArray>(ref));
+    } else if constexpr (shape == Shape::kPrimitiveArray) {
+      if (ref == nullptr) throw_null_array();
+      return read_primitive_array<typename JavaType<R>::element>(context->env,
+                                                                 static_cast<jarray>(ref));
+    } else if constexpr (shape == Shape::kTextArray) {
+      if (ref == nullptr) throw_null_array();
+      return read_string_array(context->env, static_cast<jobjectArray>(ref));
+    } else if constexpr (shape == Shape::kObjectArray) {
+      if (ref == nullptr) throw_null_array();
+      const std::vector<jobject> refs =
+          read_object_array(context->env, static_cast<jobjectArray>(ref));
+      std::vector<Object> objects;
+      objects.reserve(refs.size());  // pushing Objects then throws nothing
+      for (jobject element : refs) objects.push_back(Access::object(context, element));
+      return objects;
     } else {
       if (ref == nullptr) return std::nullopt;
       return read_bytes(context, static_cast<jbyteArray>(ref));
@@ -385,9 +341,23 @@ R env_call(const Target& target, bool is_static, const char* name, const char* s
                                              ? (env->*Type::call_static)(target.cls, method, values)
                                              : (env->*Type::call)(target.object, method, values);
   if (env->ExceptionCheck()) throw_pending(env, "the method failed");
-  return static_cast<R>(result);
+  return from_java<R>(result);
 }
 
+// R from a bridge call that writes an object reference to out.
+template <typename R, typename Slot>
+R object_result(const Target& target, Slot slot_call) {
+  jobject out = nullptr;
+  const HRESULT result = slot_call(&out);
+  if (failed(result)) {
+    if (out != nullptr) target.context->env->DeleteLocalRef(out);
+    throw_bridge_error(target.context->bridge, result);
+  }
+  return adopt_result<R>(target.context, out);
+}
+
+// A call through R's row of the type table: its bridge slot, or the JNIEnv
+// where the bridge has none.
 template <typename R, typename... P>
 R invoke_method(const Target& target, const char* name, const char* signature, const P&... passed) {
   IKX_JavaVM* bridge = target.context->bridge;
@@ -395,46 +365,19 @@ R invoke_method(const Target& target, const char* name, const char* signature, c
   const jobject object = target.object;
   if constexpr (std::is_void_v<R>) {
     check(bridge, bridge->CallVoidMethod(cls, object, name, signature, passed.vararg()...));
-  } else if constexpr (std::is_same_v<R, bool>) {
-    std::int32_t out = 0;
-    check(bridge,
-          bridge->CallBooleanMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out != 0;
-  } else if constexpr (std::is_same_v<R, std::int8_t>) {
-    std::int8_t out = 0;
-    check(bridge, bridge->CallByteMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, char16_t>) {
-    return env_call<R>(target, false, name, signature, passed...);
-  } else if constexpr (std::is_same_v<R, std::int16_t>) {
-    std::int16_t out = 0;
-    check(bridge, bridge->CallShortMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, std::int32_t>) {
-    std::int32_t out = 0;
-    check(bridge, bridge->CallIntMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, std::int64_t>) {
-    std::int64_t out = 0;
-    check(bridge, bridge->CallLongMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, float>) {
-    float out = 0;
-    check(bridge, bridge->CallFloatMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else if constexpr (std::is_same_v<R, double>) {
-    double out = 0;
-    check(bridge, bridge->CallDoubleMethod(&out, cls, object, name, signature, passed.vararg()...));
-    return out;
-  } else {
-    jobject out = nullptr;
-    const HRESULT result =
-        bridge->CallObjectMethod(&out, cls, object, name, signature, passed.vararg()...);
-    if (failed(result)) {
-      if (out != nullptr) target.context->env->DeleteLocalRef(out);
-      throw_bridge_error(bridge, result);
+  } else if constexpr (kShape<R> == Shape::kPrimitive) {
+    using Type = JavaType<R>;
+    if constexpr (std::is_null_pointer_v<decltype(Type::slot)>) {
+      return env_call<R>(target, false, name, signature, passed...);
+    } else {
+      typename Type::slot_type out{};
+      check(bridge, (bridge->*Type::slot)(&out, cls, object, name, signature, passed.vararg()...));
+      return from_java<R>(out);
     }
-    return adopt_result<R>(target.context, out);
+  } else {
+    return object_result<R>(target, [&](jobject* out) {
+      return bridge->CallObjectMethod(out, cls, object, name, signature, passed.vararg()...);
+    });
   }
 }
 
@@ -444,29 +387,28 @@ R invoke_static(const Target& target, const char* name, const char* signature, c
   const jclass cls = target.cls;
   if constexpr (std::is_void_v<R>) {
     check(bridge, bridge->CallStaticVoidMethod(cls, name, signature, passed.vararg()...));
-  } else if constexpr (std::is_same_v<R, bool>) {
-    std::int32_t out = 0;
-    check(bridge, bridge->CallStaticBooleanMethod(&out, cls, name, signature, passed.vararg()...));
-    return out != 0;
   } else if constexpr (kShape<R> == Shape::kPrimitive) {
-    return env_call<R>(target, true, name, signature, passed...);
-  } else {
-    jobject out = nullptr;
-    const HRESULT result =
-        bridge->CallStaticObjectMethod(&out, cls, name, signature, passed.vararg()...);
-    if (failed(result)) {
-      if (out != nullptr) target.context->env->DeleteLocalRef(out);
-      throw_bridge_error(bridge, result);
+    using Type = JavaType<R>;
+    if constexpr (std::is_null_pointer_v<decltype(Type::static_slot)>) {
+      return env_call<R>(target, true, name, signature, passed...);
+    } else {
+      typename Type::slot_type out{};
+      check(bridge, (bridge->*Type::static_slot)(&out, cls, name, signature, passed.vararg()...));
+      return from_java<R>(out);
     }
-    return adopt_result<R>(target.context, out);
+  } else {
+    return object_result<R>(target, [&](jobject* out) {
+      return bridge->CallStaticObjectMethod(out, cls, name, signature, passed.vararg()...);
+    });
   }
 }
 
 template <typename R, typename... A>
 R call_method(const Target& target, const char* name, const char* signature, const A&... args) {
   return with_arguments(
-      target.context,
+      target.context, signature,
       [&](const auto&... passed) -> R {
+        check_argument_classes<A...>(target.context, name, signature, passed...);
         return invoke_method<R>(target, name, signature, passed...);
       },
       args...);
@@ -476,8 +418,9 @@ template <typename R, typename... A>
 R call_static_method(const Target& target, const char* name, const char* signature,
                      const A&... args) {
   return with_arguments(
-      target.context,
+      target.context, signature,
       [&](const auto&... passed) -> R {
+        check_argument_classes<A...>(target.context, name, signature, passed...);
         return invoke_static<R>(target, name, signature, passed...);
       },
       args...);
@@ -490,8 +433,9 @@ Object construct_object(const Target& target, const char* arguments, const A&...
   JNIEnv* env = context->env;
   jobject out = nullptr;
   const HRESULT result = with_arguments(
-      context,
+      context, arguments,
       [&](const auto&... passed) {
+        check_argument_classes<A...>(context, "the constructor", arguments, passed...);
         // HotSpot's NewObject keeps a local reference to the new object when
         // its constructor throws; the frame takes it away.
         if (env->PushLocalFrame(4) < 0) throw_pending(env, "no local frame could be had");
@@ -552,8 +496,8 @@ T get_field(const Target& target, bool is_static, const char* name, const char* 
   const jfieldID field = field_id(env, target, is_static, name, signature);
   if constexpr (kShape<T> == Shape::kPrimitive) {
     using Type = JavaType<T>;
-    return static_cast<T>(is_static ? (env->*Type::get_static_field)(target.cls, field)
-                                    : (env->*Type::get_field)(target.object, field));
+    return from_java<T>(is_static ? (env->*Type::get_static_field)(target.cls, field)
+                                  : (env->*Type::get_field)(target.object, field));
   } else {
     jobject value = is_static ? env->GetStaticObjectField(target.cls, field)
                               : env->GetObjectField(target.object, field);
@@ -566,7 +510,10 @@ void set_field(const Target& target, bool is_static, const char* name, const cha
                const T& value) {
   JNIEnv* env = fresh_env(target.context);
   const jfieldID field = field_id(env, target, is_static, name, signature);
-  Passed<T> passed(target.context, value);
+  Passed<T> passed(target.context, value, signature);
+  if constexpr (kIsHandle<T>) {
+    check_argument_class(target.context, name, 1, signature, passed.vararg(), passed.verified());
+  }
   if constexpr (kShape<T> == Shape::kPrimitive) {
     using Type = JavaType<Plain<T>>;
     if (is_static) {
@@ -591,7 +538,7 @@ inline Object::Object(detail::Context* context, jobject ref) noexcept
 }
 
 inline Object::Object(Object&& other) noexcept
-    : context_(other.context_), ref_(other.ref_), class_(other.class_) {
+    : context_(other.context_), ref_(other.ref_), class_(other.class_), verified_(other.verified_) {
   other.context_ = nullptr;
   other.ref_ = nullptr;
   other.class_ = nullptr;
@@ -603,12 +550,17 @@ inline Object& Object::operator=(Object&& other) noexcept {
     std::swap(context_, other.context_);
     std::swap(ref_, other.ref_);
     std::swap(class_, other.class_);
+    std::swap(verified_, other.verified_);
   }
   return *this;
 }
 
 inline void Object::reset() noexcept {
-  if (context_ != nullptr && detail::on_own_thread(context_) && !detail::t_contexts_closed) {
+  if (context_ == nullptr) {
+    // nothing held
+  } else if (!detail::on_own_thread(context_)) {
+    detail::hand_back(context_, ref_, class_);  // deleted by the own thread
+  } else if (!detail::t_contexts_closed) {
     JNIEnv* env = context_->env;
     if (class_ != nullptr) env->DeleteLocalRef(class_);
     if (ref_ != nullptr) env->DeleteLocalRef(ref_);
@@ -617,6 +569,7 @@ inline void Object::reset() noexcept {
   context_ = nullptr;
   ref_ = nullptr;
   class_ = nullptr;
+  verified_ = nullptr;
 }
 
 inline jobject Object::release() noexcept {
@@ -628,6 +581,7 @@ inline jobject Object::release() noexcept {
 
 inline detail::Context* Object::owner() const {
   if (!detail::on_own_thread(context_)) detail::throw_wrong_thread();
+  detail::take_back_if_any(context_);
   return context_;
 }
 
@@ -652,6 +606,47 @@ inline Global Object::make_global(bool is_class) const {
 }
 
 inline Global Object::global() const { return make_global(false); }
+
+template <typename Tag>
+Ref<Tag> cast(Object&& object) {
+  if (!object) return Ref<Tag>();
+  detail::Context* context = detail::Access::context(object);
+  constexpr auto& code = detail::kTagCode<Tag>;
+  JNIEnv* env = context->env;
+  if (!env->IsInstanceOf(object.ref(), detail::declared_class(context, code.chars))) {
+    detail::throw_error("the object is a " +
+                            detail::java_type_name(detail::class_name(env, object.ref())) +
+                            ", not a " + detail::java_type_name(code.chars),
+                        detail::kInvalidArgument);
+  }
+  return detail::Access::make<Ref<Tag>>(context, object.release());
+}
+
+template <typename T, typename F>
+void Object::with_elements(F&& body) const {
+  static_assert(detail::kArrayElement<T> && !std::is_same_v<T, bool>,
+                "kx: with_elements takes a primitive element type other than bool");
+  if (ref_ == nullptr) detail::throw_error("the kx::Object is null", detail::kNullPointer);
+  detail::Context* context = owner();
+  JNIEnv* env = context->env;
+  constexpr auto& code = detail::JavaType<std::vector<T>>::code;
+  if (!env->IsInstanceOf(ref_, detail::declared_class(context, code.chars))) {
+    detail::throw_error("the object is a " + detail::java_type_name(detail::class_name(env, ref_)) +
+                            ", not a " + detail::java_type_name(code.chars),
+                        detail::kInvalidArgument);
+  }
+  const auto array = static_cast<jarray>(ref_);
+  const auto size = static_cast<std::size_t>(env->GetArrayLength(array));
+  void* data = env->GetPrimitiveArrayCritical(array, nullptr);
+  if (data == nullptr) detail::throw_pending(env, "the array's elements could not be had");
+  struct Release {
+    JNIEnv* env;
+    jarray array;
+    void* data;
+    ~Release() { env->ReleasePrimitiveArrayCritical(array, data, 0); }
+  } release{env, array, data};
+  body(static_cast<T*>(data), size);
+}
 
 // ---- Instance and static members --------------------------------------------------
 
@@ -882,50 +877,6 @@ inline detail::Target Global::static_target() const {
   return {detail::thread_context(create_), ref_, static_cast<jclass>(ref_)};
 }
 
-// ---- Vm -----------------------------------------------------------------------------
-
-inline Vm Vm::create(const std::string& class_path) { return create(class_path, std::string()); }
-
-inline Vm Vm::create(const std::string& class_path, const std::string& module_path) {
-  return create(detail::load_module(module_path), class_path);
-}
-
-inline Vm Vm::create(CreateFunction create_function, const std::string& class_path) {
-  if (create_function == nullptr)
-    detail::throw_error("no KX_CreateJavaVM", detail::kInvalidArgument);
-  std::u16string units(class_path.size() + 1, u'\0');
-  std::size_t count = 0;
-  if (!detail::utf8_to_utf16(class_path, units.data(), &count) || units.find(u'\0') < count) {
-    detail::throw_error("the class path is not valid UTF-8 text", detail::kInvalidArgument);
-  }
-  units.resize(count);
-  IKX_JavaVM* bridge = nullptr;
-  const HRESULT result = create_function(&bridge, class_path.empty() ? nullptr : units.c_str());
-  if (detail::failed(result) || bridge == nullptr) {
-    detail::throw_error("KX_CreateJavaVM failed with " + detail::hresult_text(result) +
-                            " (is a Java runtime there? JAVA_HOME)",
-                        detail::failed(result) ? result : detail::kFail);
-  }
-  detail::thread_context(create_function, bridge);
-  return Vm(create_function);
-}
-
-inline Class Vm::find_class(std::string_view name) const {
-  detail::Context* context = detail::thread_context(create_);
-  std::string jni_name(name);
-  if (jni_name.find('\0') != std::string::npos) {
-    detail::throw_error("a class name with U+0000 in it", detail::kInvalidArgument);
-  }
-  for (char& c : jni_name) {
-    if (c == '.') c = '/';
-  }
-  jclass cls = nullptr;
-  const HRESULT result = context->bridge->FindClass(&cls, jni_name.c_str());
-  if (detail::failed(result) || cls == nullptr) {
-    if (cls != nullptr) context->env->DeleteLocalRef(cls);
-    detail::throw_bridge_error(context->bridge, detail::failed(result) ? result : detail::kFail);
-  }
-  return detail::Access::class_(context, cls);
-}
-
 }  // namespace kx
+
+#include "kxjvm170/kx/vm_inl.hpp"

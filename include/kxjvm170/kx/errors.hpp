@@ -9,7 +9,8 @@
 // through the thread's JNIEnv (for the results the bridge has no slot for) it
 // makes that text by the same steps as the bridge: the exception is printed
 // to the JVM's error output (the module's log), its toString() is read, and
-// it is cleared. No Java exception is left pending after either.
+// it is cleared; when toString throws or gives null, the text is the
+// exception's class name. No Java exception is left pending after either.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +95,46 @@ inline std::string take_text(IKX_String* text) {
   throw Error(what, result, code);
 }
 
+inline void check(IKX_JavaVM* bridge, HRESULT result) {
+  if (failed(result)) throw_bridge_error(bridge, result);
+}
+
+// Throws the bridge's failed FindClass as the Java error it is (the bridge
+// records NoClassDefFoundError and the like with code 0).
+[[noreturn]] KX_FACE_COLD inline void throw_class_not_found(IKX_JavaVM* bridge, HRESULT result) {
+  IKX_String* text = nullptr;
+  if (bridge->GetLastErrorText(&text) < 0) {
+    throw JavaError("kx: the class was not found (" + hresult_text(result) + ")", result);
+  }
+  throw JavaError(take_text(text), result);
+}
+
+// Class.getName() of ref's class ("java.lang.Integer", "[C"); empty when it
+// cannot be read. Leaves no exception pending.
+inline std::string class_name(JNIEnv* env, jobject ref) {
+  std::string name;
+  jclass cls = env->GetObjectClass(ref);
+  jclass class_class = cls != nullptr ? env->GetObjectClass(cls) : nullptr;
+  jmethodID get_name =
+      class_class != nullptr ? env->GetMethodID(class_class, "getName", "()Ljava/lang/String;")
+                             : nullptr;
+  auto text = get_name != nullptr && !env->ExceptionCheck()
+                  ? static_cast<jstring>(env->CallObjectMethod(cls, get_name))
+                  : nullptr;
+  if (text != nullptr && !env->ExceptionCheck()) {
+    const jsize count = env->GetStringLength(text);
+    std::u16string units(static_cast<std::size_t>(count), u'\0');
+    env->GetStringRegion(text, 0, count, reinterpret_cast<jchar*>(units.data()));
+    name = utf16_to_utf8(units.data(), units.size());
+  }
+  env->ExceptionClear();
+  for (jobject made : {static_cast<jobject>(text), static_cast<jobject>(class_class),
+                       static_cast<jobject>(cls)}) {
+    if (made != nullptr) env->DeleteLocalRef(made);
+  }
+  return name;
+}
+
 // Stores the bridge's text for the pending exception, which is cleared; the
 // same steps as the bridge's own exception check. False when none is pending.
 inline bool take_pending_exception(JNIEnv* env, std::string* out) {
@@ -124,9 +165,14 @@ inline bool take_pending_exception(JNIEnv* env, std::string* out) {
     env->DeleteLocalRef(throwable);
   }
   env->ExceptionClear();
+  if (count >= 0) {
+    *out = utf16_to_utf8(units, static_cast<std::size_t>(count));
+  } else {
+    // toString threw or gave null: the class still says what went wrong.
+    *out = class_name(env, exception);
+    if (out->empty()) *out = "KXJava Unknown Exception";
+  }
   env->DeleteLocalRef(exception);
-  *out = count < 0 ? std::string("KXJava Unknown Exception")
-                   : utf16_to_utf8(units, static_cast<std::size_t>(count));
   return true;
 }
 

@@ -83,6 +83,16 @@ inline std::string choose_module(const std::string& given, const char* env_value
   return kModuleFileName;
 }
 
+// Where the rule above took the module from, for a message.
+inline std::string module_origin(const std::string& given, const char* env_value,
+                                 const char* package_path) {
+  const std::string chosen = choose_module(given, env_value, package_path);
+  if (!given.empty()) return "given to kx::Vm::create";
+  if (env_value != nullptr && *env_value != 0) return "named by $KX_MODULE";
+  if (chosen != kModuleFileName) return "where the package installed it";
+  return "searched for by name; give its path to kx::Vm::create or in $KX_MODULE";
+}
+
 inline const char* module_variable() {
 #if defined(_WIN32)
   // The variable's UTF-16 value in UTF-8, valid until the calling thread
@@ -110,33 +120,67 @@ inline const char* package_module() {
 // KX_CreateJavaVM of the module chosen for given; throws Error.
 inline CreateFunction load_module(const std::string& given) {
   const std::string path = choose_module(given, module_variable(), package_module());
+  const std::string origin = " (" + module_origin(given, module_variable(), package_module()) + ")";
 #if defined(_WIN32)
   const std::wstring wide = system_path(path);
   if (wide.empty()) throw_error("the module path " + path + " is not UTF-8 text", kInvalidArgument);
   HMODULE module = LoadLibraryW(wide.c_str());
   if (module == nullptr) {
-    throw_error("cannot load the module " + path + ": " + last_error_text(), kFail);
+    throw_error("cannot load the module " + path + origin + ": " + last_error_text(), kFail);
   }
   auto create = reinterpret_cast<void (*)()>(GetProcAddress(module, "KX_CreateJavaVM"));
   if (create == nullptr) {
     FreeLibrary(module);  // not the module: nothing of it runs
-    throw_error(path + " has no KX_CreateJavaVM", kFail);
+    throw_error(path + origin + " has no KX_CreateJavaVM", kFail);
   }
   return reinterpret_cast<CreateFunction>(create);
 #else
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* reason = dlerror();
-    throw_error("cannot load the module " + path + ": " + (reason ? reason : "unknown reason"),
+    throw_error("cannot load the module " + path + origin + ": " +
+                    (reason ? reason : "unknown reason"),
                 kFail);
   }
   void* create = dlsym(module, "KX_CreateJavaVM");
   if (create == nullptr) {
     dlclose(module);  // not the module: nothing of it runs
-    throw_error(path + " has no KX_CreateJavaVM", kFail);
+    throw_error(path + origin + " has no KX_CreateJavaVM", kFail);
   }
   return reinterpret_cast<CreateFunction>(create);
 #endif
+}
+
+// Why no JVM may have started, from what the module looks at first: the
+// Java runtime that JAVA_HOME names.
+inline std::string runtime_hint() {
+#if defined(_WIN32)
+  constexpr const char* kLibrary = "jvm.dll";
+  constexpr const char* kCandidates[] = {"\\bin\\server\\", "\\bin\\client\\",
+                                         "\\jre\\bin\\server\\", "\\jre\\bin\\client\\",
+                                         "\\jre\\bin\\classic\\"};
+  std::string home;
+  if (const wchar_t* wide = _wgetenv(L"JAVA_HOME")) {
+    home = utf16_to_utf8(reinterpret_cast<const char16_t*>(wide), std::wcslen(wide));
+  }
+#else
+  constexpr const char* kLibrary = "libjvm.so";
+  constexpr const char* kCandidates[] = {"/lib/server/", "/lib/client/", "/jre/lib/amd64/server/",
+                                         "/jre/lib/amd64/client/", "/jre/lib/amd64/classic/"};
+  const char* variable = std::getenv("JAVA_HOME");
+  const std::string home = variable != nullptr ? variable : "";
+#endif
+  if (home.empty()) {
+    return "JAVA_HOME is not set, and no other Java runtime was found or started; set JAVA_HOME "
+           "to a Java runtime's folder";
+  }
+  for (const char* candidate : kCandidates) {
+    if (file_exists((home + candidate + kLibrary).c_str())) {
+      return "the Java runtime of JAVA_HOME=" + home +
+             " did not start; its messages are in the module's log";
+    }
+  }
+  return "JAVA_HOME=" + home + " holds no " + kLibrary;
 }
 
 }  // namespace kx::detail

@@ -16,9 +16,13 @@
 #include <windows.h>
 #endif
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "kxjvm170/ikx_javavm.h"
 #include "kxjvm170/kx/errors.hpp"
@@ -27,13 +31,38 @@ namespace kx::detail {
 
 using CreateFunction = HRESULT (*)(IKX_JavaVM** out, const char16_t* class_path);
 
+// A class looked up for the argument check, by its descriptor; a global
+// reference of the context's thread, deleted when the thread ends.
+struct CachedClass {
+  std::string descriptor;
+  jclass cls;
+};
+
 struct Context {
+  Context(CreateFunction create_function, IKX_JavaVM* thread_bridge, JNIEnv* thread_env,
+          Context* next_context)
+      : create(create_function),
+        bridge(thread_bridge),
+        env(thread_env),
+        thread(std::this_thread::get_id()),
+        next(next_context) {}
+
   CreateFunction create;
   IKX_JavaVM* bridge;  // one reference, released with the context
   JNIEnv* env;
   std::thread::id thread;
-  std::uint32_t refs;  // the thread's list, and every Object made here
+  // The thread's list, every Object made here and every reference handed
+  // back. Changed by the own thread alone while it runs, under lock after.
+  std::uint32_t refs = 1;
   Context* next;
+  std::vector<CachedClass> classes;  // own thread only
+
+  // References of this thread whose Object went on another thread: deleted
+  // here on the thread's next call into Java, or left to the thread's end.
+  std::mutex lock;
+  std::vector<jobject> handed_back;      // under lock: class and object of each
+  bool ended = false;                    // under lock: the thread has ended
+  std::atomic<bool> has_handed_back{false};
 };
 
 // Trivial, so that they may be read at any time of the thread's life.
@@ -48,20 +77,86 @@ inline bool on_own_thread(const Context* context) {
   return context->thread == std::this_thread::get_id();
 }
 
-// Called on the context's own thread only: the count is not atomic.
+// Called on the context's own thread only, while it runs.
 inline void add_ref(Context* context) { ++context->refs; }
 
-inline void release(Context* context) noexcept {
-  if (--context->refs != 0) return;
+inline void destroy(Context* context) noexcept {
   context->bridge->Release();
   delete context;
 }
 
-// Releases a thread's list of contexts.
+// On the own thread, while it runs.
+inline void release(Context* context) noexcept {
+  if (--context->refs == 0) destroy(context);
+}
+
+// Deletes the references that other threads handed back; on the own thread.
+KX_FACE_COLD inline void take_back(Context* context) noexcept {
+  std::vector<jobject> refs;
+  {
+    std::lock_guard<std::mutex> guard(context->lock);
+    refs.swap(context->handed_back);
+    context->has_handed_back.store(false, std::memory_order_relaxed);
+  }
+  for (jobject ref : refs) {
+    if (ref != nullptr) context->env->DeleteLocalRef(ref);
+  }
+  context->refs -= static_cast<std::uint32_t>(refs.size() / 2);  // the list's stays
+}
+
+// What every call into Java on the own thread does first.
+inline void take_back_if_any(Context* context) noexcept {
+  if (context->has_handed_back.load(std::memory_order_relaxed)) take_back(context);
+}
+
+// An Object's references and its reference on the context, given up on a
+// thread that is not the context's. The own thread deletes the references;
+// once it has ended they went with it, and the last one out frees the
+// context.
+inline void hand_back(Context* context, jobject ref, jobject cls) noexcept {
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> guard(context->lock);
+    if (!context->ended) {
+      std::vector<jobject>& list = context->handed_back;
+      try {
+        if (list.capacity() - list.size() < 2) list.reserve(2 * list.capacity() + 16);
+      } catch (...) {
+        return;  // no memory: the references stay until the thread ends
+      }
+      // A pair per Object, each holding one reference on the context;
+      // reserve made room, so neither push throws.
+      list.push_back(cls);
+      list.push_back(ref);
+      context->has_handed_back.store(true, std::memory_order_relaxed);
+      return;
+    }
+    last = --context->refs == 0;
+  }
+  if (last) destroy(context);
+}
+
+// The thread ends: its cached classes go, its handed-back references go
+// with the thread, and the list lets go of the context.
+inline void end_thread(Context* context) noexcept {
+  for (const CachedClass& cached : context->classes) context->env->DeleteGlobalRef(cached.cls);
+  context->classes.clear();
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> guard(context->lock);
+    context->ended = true;
+    context->refs -= static_cast<std::uint32_t>(context->handed_back.size() / 2);
+    context->handed_back.clear();
+    last = --context->refs == 0;
+  }
+  if (last) destroy(context);
+}
+
+// Ends a thread's list of contexts.
 inline void release_list(Context* context) noexcept {
   while (context != nullptr) {
     Context* next = context->next;
-    release(context);
+    end_thread(context);
     context = next;
   }
 }
@@ -118,6 +213,7 @@ inline Context* find_context(CreateFunction create) {
 inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = nullptr) {
   if (Context* found = find_context(create)) {
     if (adopted != nullptr) adopted->Release();
+    take_back_if_any(found);
     return found;
   }
   if (t_contexts_closed) {
@@ -141,8 +237,7 @@ inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = null
       throw;
     }
   }
-  auto* context =
-      new (std::nothrow) Context{create, bridge, env, std::this_thread::get_id(), 1, t_contexts};
+  auto* context = new (std::nothrow) Context(create, bridge, env, t_contexts);
   if (context == nullptr) {
     bridge->Release();
     throw_error("out of memory", kOutOfMemory);

@@ -4,16 +4,24 @@
 // char16_t C, std::int16_t S, int (std::int32_t) I, std::int64_t J, float F,
 // double D, text Ljava/lang/String; (arguments: std::string, std::string_view,
 // const char*; results: std::string and std::optional<std::string>, which own
-// their text), and a void result V.
+// their text), std::vector of those primitive types [Z .. [D,
+// std::vector<std::string> [Ljava/lang/String;, and a void result V. Plain
+// C++ integers and char cross as the Java type of their width, their value
+// checked (CheckedType below).
 // Passed and returned only with an explicit kx::sig: kx::Object, kx::Class,
-// kx::Global (arguments only), nullptr (a null reference) and byte arrays as
-// std::vector<std::uint8_t> (or std::optional of one, for a null array).
+// kx::Global (arguments only), nullptr (a null reference), object arrays as
+// std::vector<kx::Object> and byte arrays as std::vector<std::uint8_t> (or
+// std::optional of one, for a null array).
 #pragma once
 
 #include <jni.h>
 
+#include "kxjvm170/ikx_javavm.h"
+#include "kxjvm170/kx/errors.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +32,10 @@ namespace kx {
 class Object;
 class Class;
 class Global;
+template <typename Tag>
+class Ref;
+template <typename Tag, typename T>
+class As;
 }  // namespace kx
 
 namespace kx::detail {
@@ -60,20 +72,27 @@ enum class Shape {
   kOptionalText,
   kBytes,
   kOptionalBytes,
+  kPrimitiveArray,  // std::vector of a primitive type
+  kTextArray,       // std::vector<std::string>, String[]
+  kObjectArray,     // std::vector<kx::Object>, an array of the signature's type
   kObject,
+  kTagged,  // kx::As: text or a handle, passed as its tag's class
   kClass,
   kGlobal,
   kNull,
 };
 
-template <typename T>
+template <typename T, typename = void>
 struct JavaType {
   static constexpr Shape shape = Shape::kNone;
   static constexpr bool deduced = false;
 };
 
 // One primitive: its signature letter, its JNI type, the type it travels as
-// in a variadic argument list, and the JNIEnv functions for it.
+// in a variadic argument list. Each Java type's table (KX_FACE_PRIMITIVE)
+// names both routes: the bridge's instance and static call slots (null
+// where the bridge has none, and the call goes through the JNIEnv) with the
+// type they write, and the JNIEnv's functions.
 template <char Letter, typename Jni, typename Vararg>
 struct PrimitiveType {
   static constexpr Shape shape = Shape::kPrimitive;
@@ -84,28 +103,113 @@ struct PrimitiveType {
   using vararg_type = Vararg;
 };
 
-#define KX_FACE_PRIMITIVE(Cpp, Letter, Jni, Vararg, Name, member)             \
-  template <>                                                                 \
-  struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {                 \
-    static constexpr auto call = &JNIEnv::Call##Name##MethodA;                \
-    static constexpr auto call_static = &JNIEnv::CallStatic##Name##MethodA;   \
-    static constexpr auto get_field = &JNIEnv::Get##Name##Field;              \
-    static constexpr auto get_static_field = &JNIEnv::GetStatic##Name##Field; \
-    static constexpr auto set_field = &JNIEnv::Set##Name##Field;              \
-    static constexpr auto set_static_field = &JNIEnv::SetStatic##Name##Field; \
-    static void put(jvalue* value, Jni v) { value->member = v; }              \
+#define KX_FACE_PRIMITIVE(Cpp, Letter, Jni, Vararg, Name, member, Out, slot_, static_slot_) \
+  template <>                                                                              \
+  struct JavaType<Cpp> : PrimitiveType<Letter, Jni, Vararg> {                              \
+    using slot_type = Out;                                                                 \
+    using array_type = Jni##Array;                                                         \
+    static constexpr auto new_array = &JNIEnv::New##Name##Array;                           \
+    static constexpr auto get_region = &JNIEnv::Get##Name##ArrayRegion;                    \
+    static constexpr auto set_region = &JNIEnv::Set##Name##ArrayRegion;                    \
+    static constexpr auto slot = slot_;                                                    \
+    static constexpr auto static_slot = static_slot_;                                      \
+    static constexpr auto call = &JNIEnv::Call##Name##MethodA;                             \
+    static constexpr auto call_static = &JNIEnv::CallStatic##Name##MethodA;                \
+    static constexpr auto get_field = &JNIEnv::Get##Name##Field;                           \
+    static constexpr auto get_static_field = &JNIEnv::GetStatic##Name##Field;              \
+    static constexpr auto set_field = &JNIEnv::Set##Name##Field;                           \
+    static constexpr auto set_static_field = &JNIEnv::SetStatic##Name##Field;              \
+    static void put(jvalue* value, Jni v) { value->member = v; }                           \
+    static Jni get(const jvalue& value) { return value.member; }                           \
   };
 
-KX_FACE_PRIMITIVE(bool, 'Z', jboolean, int, Boolean, z)
-KX_FACE_PRIMITIVE(std::int8_t, 'B', jbyte, int, Byte, b)
-KX_FACE_PRIMITIVE(char16_t, 'C', jchar, int, Char, c)
-KX_FACE_PRIMITIVE(std::int16_t, 'S', jshort, int, Short, s)
-KX_FACE_PRIMITIVE(std::int32_t, 'I', jint, jint, Int, i)
-KX_FACE_PRIMITIVE(std::int64_t, 'J', jlong, jlong, Long, j)
-KX_FACE_PRIMITIVE(float, 'F', jfloat, double, Float, f)
-KX_FACE_PRIMITIVE(double, 'D', jdouble, double, Double, d)
+KX_FACE_PRIMITIVE(bool, 'Z', jboolean, int, Boolean, z, std::int32_t,
+                  &IKX_JavaVM::CallBooleanMethod, &IKX_JavaVM::CallStaticBooleanMethod)
+KX_FACE_PRIMITIVE(std::int8_t, 'B', jbyte, int, Byte, b, std::int8_t, &IKX_JavaVM::CallByteMethod,
+                  nullptr)
+KX_FACE_PRIMITIVE(char16_t, 'C', jchar, int, Char, c, jchar, nullptr, nullptr)
+KX_FACE_PRIMITIVE(std::int16_t, 'S', jshort, int, Short, s, std::int16_t,
+                  &IKX_JavaVM::CallShortMethod, nullptr)
+KX_FACE_PRIMITIVE(std::int32_t, 'I', jint, jint, Int, i, std::int32_t, &IKX_JavaVM::CallIntMethod,
+                  nullptr)
+KX_FACE_PRIMITIVE(std::int64_t, 'J', jlong, jlong, Long, j, std::int64_t,
+                  &IKX_JavaVM::CallLongMethod, nullptr)
+KX_FACE_PRIMITIVE(float, 'F', jfloat, double, Float, f, float, &IKX_JavaVM::CallFloatMethod,
+                  nullptr)
+KX_FACE_PRIMITIVE(double, 'D', jdouble, double, Double, d, double, &IKX_JavaVM::CallDoubleMethod,
+                  nullptr)
 
 #undef KX_FACE_PRIMITIVE
+
+// Plain C++ types that cross as one of the above, with their value checked
+// at run time both ways (a kx::Error where it does not fit): char as a Java
+// char (ASCII only: other chars are pieces of UTF-8), unsigned and size_t
+// as int (Java's sizes and indices), long long and unsigned long long as
+// long, and long as the one of its width.
+template <typename Cpp, typename As>
+struct CheckedType : JavaType<As> {
+  using cpp_type = Cpp;
+  static constexpr bool checked = true;
+};
+
+template <typename T>
+inline constexpr bool kPlainInteger =
+    (std::is_same_v<T, unsigned> || std::is_same_v<T, long> || std::is_same_v<T, unsigned long> ||
+     std::is_same_v<T, long long> || std::is_same_v<T, unsigned long long>) &&
+    !std::is_same_v<T, std::int32_t> && !std::is_same_v<T, std::int64_t>;
+
+template <typename T>
+using PlainAs = std::conditional_t<std::is_same_v<T, std::size_t> || std::is_same_v<T, unsigned> ||
+                                       sizeof(T) == 4,
+                                   std::int32_t, std::int64_t>;
+
+template <>
+struct JavaType<char> : CheckedType<char, char16_t> {};
+template <typename T>
+struct JavaType<T, std::enable_if_t<kPlainInteger<T>>> : CheckedType<T, PlainAs<T>> {};
+
+template <typename T, typename = void>
+struct IsChecked : std::false_type {};
+template <typename T>
+struct IsChecked<T, std::void_t<decltype(JavaType<T>::checked)>> : std::true_type {};
+
+[[noreturn]] KX_FACE_COLD inline void throw_not_fitting(const char* what) {
+  throw_error(what, kInvalidArgument);
+}
+
+// value as the JNI type J; throws when it does not fit.
+template <typename J, typename T>
+J to_java(T value) {
+  using Limits = std::numeric_limits<J>;
+  if constexpr (std::is_same_v<T, char>) {
+    if (static_cast<unsigned char>(value) >= 0x80) {
+      throw_not_fitting("a char argument does not fit a Java char: it is not ASCII (pass text as std::string)");
+    }
+  } else if constexpr (IsChecked<T>::value && std::is_signed_v<T>) {
+    if (value < Limits::min() || value > Limits::max()) {
+      throw_not_fitting("an argument's value does not fit its Java type");
+    }
+  } else if constexpr (IsChecked<T>::value) {
+    if (static_cast<unsigned long long>(value) > static_cast<unsigned long long>(Limits::max())) {
+      throw_not_fitting("an argument's value does not fit its Java type");
+    }
+  }
+  return static_cast<J>(value);
+}
+
+// A Java value as T; throws when it does not fit. Each checked type is at
+// least as wide as its Java type, so only the sign and char's ASCII matter.
+template <typename T, typename J>
+T from_java(J value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return value != 0;
+  } else if constexpr (std::is_same_v<T, char>) {
+    if (value >= 0x80) throw_not_fitting("a Java char does not fit a C++ char: it is not ASCII (read it as char16_t)");
+  } else if constexpr (IsChecked<T>::value && std::is_unsigned_v<T>) {
+    if (value < 0) throw_not_fitting("a negative Java value does not fit an unsigned C++ result");
+  }
+  return static_cast<T>(value);
+}
 
 template <>
 struct JavaType<void> {
@@ -140,8 +244,42 @@ struct JavaType<std::vector<std::uint8_t>> : ReferenceType<Shape::kBytes, false>
 template <>
 struct JavaType<std::optional<std::vector<std::uint8_t>>>
     : ReferenceType<Shape::kOptionalBytes, false> {};
+// Arrays of the primitive types above, deduced as "[" and the element's letter.
+template <typename T>
+inline constexpr bool kArrayElement =
+    std::is_same_v<T, bool> || std::is_same_v<T, std::int8_t> || std::is_same_v<T, char16_t> ||
+    std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
+    std::is_same_v<T, std::int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
+
+template <typename T>
+struct JavaType<std::vector<T>, std::enable_if_t<kArrayElement<T>>>
+    : ReferenceType<Shape::kPrimitiveArray, true> {
+  using element = T;
+  static constexpr Text<2> code = Text<2>({'[', JavaType<T>::letter, '\0'});
+};
+template <>
+struct JavaType<std::vector<std::string>> : ReferenceType<Shape::kTextArray, true> {
+  static constexpr Text<19> code = Text<19>("[Ljava/lang/String;");
+};
+template <>
+struct JavaType<std::vector<Object>> : ReferenceType<Shape::kObjectArray, false> {};
 template <>
 struct JavaType<Object> : ReferenceType<Shape::kObject, false> {};
+
+// A class tag names a Java class: struct Form { static constexpr char kName[] =
+// "java/text/Normalizer$Form"; }. Its objects' descriptor is deduced.
+template <typename Tag>
+inline constexpr auto kTagCode =
+    text("L") + Text<sizeof(Tag::kName) - 1>(Tag::kName) + text(";");
+
+template <typename Tag>
+struct JavaType<Ref<Tag>> : ReferenceType<Shape::kObject, true> {
+  static constexpr auto code = kTagCode<Tag>;
+};
+template <typename Tag, typename T>
+struct JavaType<As<Tag, T>> : ReferenceType<Shape::kTagged, true> {
+  static constexpr auto code = kTagCode<Tag>;
+};
 template <>
 struct JavaType<Class> : ReferenceType<Shape::kClass, false> {};
 template <>
@@ -232,6 +370,12 @@ inline bool takes_string(std::string_view type) {
   return false;
 }
 
+// The types every Java array is.
+inline bool takes_array(std::string_view type) {
+  return type == "Ljava/lang/Object;" || type == "Ljava/lang/Cloneable;" ||
+         type == "Ljava/io/Serializable;";
+}
+
 // Whether an argument of type A may be passed where the signature says type.
 template <typename A>
 bool fits_argument(std::string_view type) {
@@ -241,8 +385,15 @@ bool fits_argument(std::string_view type) {
   } else if constexpr (shape == Shape::kText || shape == Shape::kOptionalText) {
     return takes_string(type);
   } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
-    return type == "[B" || type == "Ljava/lang/Object;" || type == "Ljava/lang/Cloneable;" ||
-           type == "Ljava/io/Serializable;";
+    return type == "[B" || takes_array(type);
+  } else if constexpr (shape == Shape::kPrimitiveArray) {
+    return type == JavaType<Plain<A>>::code.chars || takes_array(type);
+  } else if constexpr (shape == Shape::kTextArray) {
+    return (type.size() > 1 && type[0] == '[' && takes_string(type.substr(1))) ||
+           takes_array(type);
+  } else if constexpr (shape == Shape::kObjectArray) {
+    return (type.size() > 1 && type[0] == '[' && is_reference(type.substr(1))) ||
+           takes_array(type);
   } else {
     return is_reference(type);
   }
@@ -260,6 +411,10 @@ bool fits_result(std::string_view type) {
     return type == "Ljava/lang/String;";
   } else if constexpr (shape == Shape::kBytes || shape == Shape::kOptionalBytes) {
     return type == "[B";
+  } else if constexpr (shape == Shape::kPrimitiveArray || shape == Shape::kTextArray) {
+    return type == JavaType<R>::code.chars;  // exactly: the elements are read as that type
+  } else if constexpr (shape == Shape::kObjectArray) {
+    return type.size() > 1 && type[0] == '[' && is_reference(type.substr(1));
   } else if constexpr (shape == Shape::kClass) {
     return type == "Ljava/lang/Class;";
   } else {

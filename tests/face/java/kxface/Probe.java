@@ -129,13 +129,54 @@ public class Probe {
         return out.toString();
     }
 
+    // ---- arrays ----
+    public static String[] sTexts(String[] v) { seen = String.valueOf(v.length); return v; }
+    public static String[] nullInside() { return new String[] {"a", null}; }
+    public static int[] noInts() { return null; }
+    public static int[] fsInts;
+    public static int[] countUp(int n) {
+        int[] out = new int[n];
+        for (int i = 0; i < n; i++) out[i] = i;
+        return out;
+    }
+    public static long sum(int[] v) {
+        long total = 0;
+        for (int each : v) total += each;
+        return total;
+    }
+    public static String sizes(List<?>[] lists) {
+        StringBuilder out = new StringBuilder();
+        for (List<?> each : lists) out.append(each == null ? "null" : String.valueOf(each.size())).append(' ');
+        return out.toString().trim();
+    }
+
+    // ---- native methods, registered by the test from C++ ----
+    public static native int nAdd(int a, int b);
+    public native String nShout(String text);
+    public static native long nSum(int[] values);
+    public static native String[] nWords(String text);
+    public static native double[] nScale(double[] values, double factor);
+    public static native char nNext(char c);
+    public static native void nFail(int kind);
+    public static String callFail(int kind) {
+        try {
+            nFail(kind);
+            return "none";
+        } catch (Throwable t) {
+            return t.toString();
+        }
+    }
+
     // ---- objects and explicit signatures ----
     public static String which(Object o) { return "Object"; }
     public static String which(String s) { return "String"; }
     public static String kind(Object o) { return o == null ? "null" : o.getClass().getName(); }
+    public static String numberKind(Number n) { return kind(n); }
+    public static String listKind(int i, List<?> l) { return kind(l); }
     public static Object make() { return new StringBuilder("made"); }
     public static Object none() { return null; }
     public Probe self() { return this; }
+    public static int valueOf(Probe p) { return p.value; }
     public static Probe withValue(int v) { return new Probe(v); }
     public static List<String> fsList = new ArrayList<>(java.util.Arrays.asList("x", "y"));
     public Object fiObject;

@@ -1,4 +1,0 @@
-// expect: cannot be a Java result
-#include <kxjvm170/kxjvm.hpp>
-
-void Case(const kx::Object& o) { o.call<char>("f"); }

@@ -1,4 +1,0 @@
-// expect: cannot be a Java result
-#include <kxjvm170/kxjvm.hpp>
-
-void Case(const kx::Class& c) { c.call_static<unsigned>("f"); }
