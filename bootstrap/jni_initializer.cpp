@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include "bootstrap/output_hooks.h"
 #include "bootstrap/vm_exit.h"
 #include "config/jvm_config_info.h"
 #include "os/sync.h"
@@ -104,7 +105,10 @@ HRESULT CKX_JNIInitializer::Create(KX_ErrorInfo** error) {
   args.ignoreUnrecognized = JNI_FALSE;
   jint created = JNI_ERR;
   HRESULT result = E_FAIL;
-  if (!CallCreateJavaVM(create, &Vm, &Env, &args, &created)) {
+  KeepJvmLogOpen(true);
+  const bool returned = CallCreateJavaVM(create, &Vm, &Env, &args, &created);
+  KeepJvmLogOpen(false);
+  if (!returned) {
     ConfigInfo().ReportJvmStartFailure(0, true);
     Fail(kCreateThrew, error);
   } else if (created < 0) {

@@ -30,7 +30,10 @@ namespace {
 constexpr const char kBanner[] = "*** Starting JVM Logging ***\n\n";
 
 CRITICAL_SECTION g_hook_lock;
-bool g_hooks_stopped = false;  // guarded by g_hook_lock
+// Guarded by g_hook_lock.
+bool g_hooks_stopped = false;
+bool g_keep_log = false;    // the JVM is starting: the log stays open
+FILE* g_kept_log = nullptr;  // the log kept open, or null
 
 struct HookLockInit {
   HookLockInit() { InitializeCriticalSection(&g_hook_lock); }
@@ -47,6 +50,32 @@ FILE* OpenLog(const char16_t* name) {
     return nullptr;
   }
   return file;
+}
+
+// The log for the next message: the one kept open, unless a new log begins.
+FILE* LogFor(const char16_t* name) {
+  if (g_kept_log != nullptr) {
+    if (LogStarted.load(std::memory_order_acquire) != 0) return g_kept_log;
+    std::fclose(g_kept_log);
+    g_kept_log = nullptr;
+  }
+  return OpenLog(name);
+}
+
+// After a message: kept open while the JVM starts, else closed; false (with
+// errno) when closing failed.
+bool PutLogAway(FILE* file) {
+  if (g_keep_log) {
+    g_kept_log = file;
+    return true;
+  }
+  g_kept_log = nullptr;
+  return std::fclose(file) == 0;
+}
+
+void CloseKeptLog() {
+  if (g_kept_log != nullptr) std::fclose(g_kept_log);
+  g_kept_log = nullptr;
 }
 
 jint WriteToStandardError(const char* format, va_list args) {
@@ -69,22 +98,26 @@ jint FallBackToStandardError(const char16_t* name, int error, const char* format
   return WriteToStandardError(format, args);
 }
 
-// One message into the log: opened, written, flushed and closed, each step
-// checked, so that a full or read-only file system is noticed at once.
+// One message into the log: opened (or kept open while the JVM starts),
+// written, flushed and closed, each step checked, so that a full or
+// read-only file system is noticed at once.
 jint WriteMessage(const char* format, va_list args) {
   if (LogFailed.load(std::memory_order_acquire) != 0) return WriteToStandardError(format, args);
   CKX_StringRef name;
   ConfigInfo().GetLogFileName(name.ReleaseForOutput());
   if (name.Text() == nullptr) return -1;
   errno = 0;
-  FILE* file = OpenLog(name.Text());
+  FILE* file = LogFor(name.Text());
   if (file == nullptr) return FallBackToStandardError(name.Text(), errno, format, args);
   va_list again;
   va_copy(again, args);
   int count = std::vfprintf(file, format, args);
   bool written = count >= 0 && std::fflush(file) == 0;
   int error = errno;
-  if (std::fclose(file) != 0 && written) {
+  if (!written) {
+    g_kept_log = nullptr;
+    std::fclose(file);
+  } else if (!PutLogAway(file)) {
     written = false;
     error = errno;
   }
@@ -119,7 +152,15 @@ void JNICALL JvmExitHook(jint /*code*/) {
   MarkJvmExiting();
 }
 
+void KeepJvmLogOpen(bool keep) {
+  ScopedLock guard(&g_hook_lock);
+  g_keep_log = keep;
+  if (!keep) CloseKeptLog();
+}
+
 void StopJvmOutputHooks() {
   ScopedLock guard(&g_hook_lock);
   g_hooks_stopped = true;
+  g_keep_log = false;
+  CloseKeptLog();
 }

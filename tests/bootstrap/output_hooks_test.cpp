@@ -149,6 +149,23 @@ TEST_F(OutputHookTest, TextForAFileOfTheJvmGoesToThatFile) {
   EXPECT_EQ(Log(), std::string(kBanner) + "console\n");
 }
 
+// While the JVM starts the log stays open, each message in the file at once;
+// after the start each message opens the log again, so a log moved away is
+// made anew.
+TEST_F(OutputHookTest, LogKeptOpenWhileTheJvmStarts) {
+  KeepJvmLogOpen(true);
+  ASSERT_EQ(Print("first\n"), 6);
+  EXPECT_EQ(Log(), std::string(kBanner) + "first\n");
+  ASSERT_EQ(Print("second\n"), 7);
+  EXPECT_EQ(Log(), std::string(kBanner) + "first\nsecond\n");
+  KeepJvmLogOpen(false);
+  const std::string moved = home_.LogFile() + ".1";
+  ASSERT_EQ(std::rename(home_.LogFile().c_str(), moved.c_str()), 0);
+  ASSERT_EQ(Print("third\n"), 6);
+  EXPECT_EQ(Log(), "third\n");
+  EXPECT_EQ(kx_test::ReadFile(moved), std::string(kBanner) + "first\nsecond\n");
+}
+
 // Messages of many JVM threads at once: every line arrives whole.
 TEST_F(OutputHookTest, ConcurrentMessagesStayWhole) {
   constexpr int kThreads = 8;
