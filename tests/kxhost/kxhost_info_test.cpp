@@ -41,7 +41,10 @@ TEST(KxhostInfo, JsonTellsWhatTheModuleDecided) {
   EXPECT_TRUE(info["start"]["failed_step"].is_null());
   EXPECT_TRUE(info["jvm"]["running"].get<bool>());
   EXPECT_TRUE(info["jvm"]["created_here"].get<bool>());
-  EXPECT_EQ(info["jvm"]["java_version"].get<std::string>().rfind("17", 0), 0u);
+  EXPECT_EQ(info["jvm"]["java_version"].get<std::string>().rfind(
+                std::to_string(JavaFeature()) + ".", 0),
+            0u)
+      << info["jvm"]["java_version"];
   // The host's class path first, "." last, the built-in jar list between,
   // none of which is there.
   const Json& class_path = info["class_path"];
@@ -125,7 +128,7 @@ void ExpectOptions(const Json& options, const std::vector<OptionCase>& expected)
 }
 
 // The options in the JVM's order with their sources; the built-in defaults
-// and the interpreter mode they cause are said as such (under
+// and the mode they cause on this JDK are said as such (under
 // --product-defaults, which keeps them as a deployed application has them).
 TEST(KxhostInfo, OptionsComeWithTheirSources) {
   Json info = InfoJson({"--product-defaults", "-Dkx.test=1", "-Xss2m"},
@@ -140,8 +143,9 @@ TEST(KxhostInfo, OptionsComeWithTheirSources) {
                  {"-Djava.compiler=NONE", "built-in default (Java\\KXRTConfig\\KXJVMprops)"},
                  {"-Dkx.test=1", "kxhost's command line"},
                  {"-Xss2m", "kxhost's command line"}});
-  EXPECT_TRUE(info["jvm"]["interpreter_only"].get<bool>());
-  EXPECT_EQ(info["jvm"]["mode"].get<std::string>().rfind("interpreted mode", 0), 0u);
+  const ProductDefaultsJvm& jvm = JvmUnderProductDefaults();
+  EXPECT_EQ(info["jvm"]["interpreter_only"].get<bool>(), jvm.interpreter_only);
+  EXPECT_EQ(info["jvm"]["mode"].get<std::string>().rfind(jvm.mode, 0), 0u) << info["jvm"]["mode"];
   EXPECT_EQ(info["jvm"]["max_heap_bytes"].get<double>(), 128.0 * 1024 * 1024);
   ASSERT_EQ(info["jvm"]["defaults_in_force"].size(), 3u);
   EXPECT_EQ(info["jvm"]["defaults_in_force"][2].get<std::string>(), "-Djava.compiler=NONE");
@@ -153,10 +157,13 @@ TEST(KxhostInfo, OptionsComeWithTheirSources) {
   ProcessResult text = RunKxhost({"info", "--product-defaults"});
   for (const char* expected :
        {"  -Xmx128m  <- built-in default (Java\\KXRTConfig\\KXJVMconfig)",
-        "(the interpreter only, no JIT compiler)", "  built-in defaults in force: -Xmx128m",
-        "fop-0.20.5/build/fop.jar  (missing)", "  missing file      "}) {
+        "  built-in defaults in force: -Xmx128m", "fop-0.20.5/build/fop.jar  (missing)",
+        "  missing file      "}) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
   }
+  EXPECT_EQ(text.out.find("(the interpreter only, no JIT compiler)") != std::string::npos,
+            jvm.interpreter_only)
+      << text.out;
 }
 
 // Keys of the registry replace the defaults: the README's "Speed" lines (a
@@ -208,9 +215,15 @@ TEST(KxhostInfo, WithoutAnOptionListKxhostRunsAsJava) {
   args.insert(args.begin(), "run");
   ProcessResult kxhost = RunKxhost(args);
   EXPECT_EQ(kxhost.out, java.out);
+  // java passes no java.compiler property, so the JVM warns of none; under
+  // --product-defaults the JVM's own notes stay.
+  EXPECT_EQ(kxhost.err, java.err);
   ProcessResult product =
       RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(), "kxtest.Props", "java.vm.info"});
-  EXPECT_EQ(Lines(product.out).at(0).rfind("java.vm.info=interpreted mode", 0), 0u) << product.out;
+  EXPECT_EQ(Lines(product.out).at(0).rfind("java.vm.info=" + JvmUnderProductDefaults().mode, 0),
+            0u)
+      << product.out;
+  EXPECT_EQ(product.err, JvmUnderProductDefaults().err);
 }
 
 }  // namespace

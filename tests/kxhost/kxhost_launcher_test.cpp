@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "tests/kxhost/kxhost_process.h"
 #include "tests/support/test_support.h"
@@ -94,20 +95,32 @@ const LauncherCase kLauncherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kxhost, LauncherTest, ::testing::ValuesIn(kLauncherCases), CaseName());
 
-// On a JDK whose javac takes them (21 with preview, 25 and later): an
-// instance main() without arguments, and a static main() without them.
+// The feature release of a JDK (17, 25), from its release file; 0 when it
+// has none.
+int FeatureRelease(const std::string& home) {
+  std::istringstream release(kx_test::ReadFile(home + "/release"));
+  const std::string key = "JAVA_VERSION=\"";
+  for (std::string line; std::getline(release, line);) {
+    if (line.rfind(key, 0) == 0) return std::atoi(line.c_str() + key.size());
+  }
+  return 0;
+}
+
+// On a JDK that has them as standard (25 and later): an instance main()
+// without arguments, and a static main() without them.
 void ExpectNewerMainFormsRun(const std::string& home, const std::string& config) {
+  if (FeatureRelease(home) < 25) return;
   kx_test::TempDir dir;
   kx_test::WriteFile(dir / "Instance.java",
                      "class Instance { void main() { System.out.println(\"instance\"); } }\n");
   kx_test::WriteFile(dir / "NoArgs.java",
                      "class NoArgs { static void main() { System.out.println(\"no args\"); } }\n");
   std::string output;
-  if (kx_test::RunProgram(
-          {home + "/bin/javac", "-d", dir / "classes", dir / "Instance.java", dir / "NoArgs.java"},
-          &output) != 0) {
-    return;  // a JDK before these forms
-  }
+  ASSERT_EQ(kx_test::RunProgram({home + "/bin/javac", "-d", dir / "classes", dir / "Instance.java",
+                                 dir / "NoArgs.java"},
+                                &output),
+            0)
+      << output;
   for (const char* name : {"Instance", "NoArgs"}) {
     SCOPED_TRACE(home + ": " + name);
     std::vector<EnvChange> env = {{"JAVA_HOME", home}, {"KX170_CONFIG_DIR", config}};

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "tests/support/test_support.h"
 
@@ -141,6 +142,21 @@ std::vector<std::string> Lines(const std::string& text) {
 std::string LastLine(const std::string& text) {
   std::vector<std::string> lines = Lines(text);
   return lines.empty() ? std::string() : lines.back();
+}
+
+int JavaFeature() { return std::stoi(kx_test::RequiredEnv("KX_TEST_JAVA_FEATURE")); }
+
+const ProductDefaultsJvm& JvmUnderProductDefaults() {
+  static const ProductDefaultsJvm interpreted = {"", true, "interpreted mode"};
+  static const ProductDefaultsJvm obsolete = {
+      "The java.compiler system property is obsolete and no longer supported, use -Xint\n", false,
+      "mixed mode"};
+  return JavaFeature() < 21 ? interpreted : obsolete;
+}
+
+std::string JvmUnrecognizedOption(const std::string& option) {
+  const std::string line = "Unrecognized option: " + option;
+  return JavaFeature() < 25 ? line : "OpenJDK 64-Bit Server VM warning: " + line;
 }
 
 void ExpectJvmRefused(const ProcessResult& result, const std::string& jvm_said,

@@ -48,6 +48,24 @@ std::string LastLine(const std::string& text);
 void ExpectJvmRefused(const ProcessResult& result, const std::string& jvm_said,
                       const std::string& log);
 
+// The JDK under test's feature release (17, 25), from KX_TEST_JAVA_FEATURE.
+int JavaFeature();
+
+// What the JVM of the JDK under test makes of the product's built-in
+// -Djava.compiler=NONE (kxhost keeps it under --product-defaults): up to
+// JDK 20 it runs interpreted and says nothing; from JDK 21 on the property is
+// obsolete, so the JVM warns about it and keeps its JIT.
+struct ProductDefaultsJvm {
+  std::string err;        // the JVM's lines on standard error when it starts
+  bool interpreter_only;  // no JIT compiler
+  std::string mode;       // what java.vm.info begins with
+};
+const ProductDefaultsJvm& JvmUnderProductDefaults();
+
+// The line that the JVM writes to its log for an option it does not know:
+// JDK 25 words it as a warning of the VM, JDK 17 plainly.
+std::string JvmUnrecognizedOption(const std::string& option);
+
 // Names parameterised cases after their table entry's name field.
 struct CaseName {
   template <typename Case>

@@ -1,8 +1,9 @@
 // The host-tool commands of the README, run as typed (the build's own output
 // folder in place of build/normal/out) with no JAVA_HOME and no
-// configuration, as on a fresh machine.
+// configuration, as on a fresh machine whose java is the JDK under test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "tests/kxhost/kxhost_process.h"
@@ -60,12 +61,15 @@ std::vector<std::vector<std::string>> ReadmeCommands() {
 TEST(KxhostReadme, CommandsWorkAsTyped) {
   std::vector<std::vector<std::string>> commands = ReadmeCommands();
   ASSERT_GE(commands.size(), 4u);
+  const char* path_before = std::getenv("PATH");
+  const std::string path = kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/bin" +
+                           (path_before != nullptr ? std::string(":") + path_before : "");
   for (const std::vector<std::string>& words : commands) {
     std::string shown;
     for (const std::string& word : words) shown += " " + word;
     SCOPED_TRACE(shown);
-    ProcessResult result =
-        kxhost_test::Run(words[0], {words.begin() + 1, words.end()}, {{"JAVA_HOME", std::nullopt}});
+    ProcessResult result = kxhost_test::Run(words[0], {words.begin() + 1, words.end()},
+                                            {{"JAVA_HOME", std::nullopt}, {"PATH", path}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out, "");
   }

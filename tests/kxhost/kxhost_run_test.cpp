@@ -134,7 +134,7 @@ TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
   kx_test::TempDir data;
   ProcessResult result =
       RunKxhost({"run", "-Xkx-unknown", "kxtest.Echo"}, {{"XDG_DATA_HOME", data.path()}});
-  ExpectJvmRefused(result, "Unrecognized option: -Xkx-unknown", data / "vm.out");
+  ExpectJvmRefused(result, JvmUnrecognizedOption("-Xkx-unknown"), data / "vm.out");
 }
 
 }  // namespace
@@ -150,7 +150,8 @@ TEST(KxhostRun, OptionTheJvmRefusesIsShownWithoutTheLog) {
   ProcessResult result = RunKxhost({"--no-log", "run", "-Xkx-unknown", "kxtest.Echo"},
                                    {{"XDG_DATA_HOME", data.path()}});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(LastLine(result.err), "kxhost:   Unrecognized option: -Xkx-unknown") << result.err;
+  EXPECT_EQ(LastLine(result.err), "kxhost:   " + JvmUnrecognizedOption("-Xkx-unknown"))
+      << result.err;
   EXPECT_FALSE(kx_test::RunProgram({"test", "-e", data / "vm.out"}) == 0) << "no log was written";
 }
 
@@ -166,7 +167,9 @@ TEST(KxhostRun, OutOfMemoryNamesTheHeap) {
   ProcessResult result =
       RunKxhost({"--product-defaults", "run", "-cp", FixtureJar(), "kxtest.Hog"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(Lines(result.err).at(0),
+  const std::string& notes = JvmUnderProductDefaults().err;
+  ASSERT_EQ(result.err.rfind(notes, 0), 0u) << result.err;
+  EXPECT_EQ(Lines(result.err.substr(notes.size())).at(0),
             "Exception in thread \"main\" java.lang.OutOfMemoryError: Java heap space");
   EXPECT_EQ(LastLine(result.err).rfind("kxhost: the Java heap is at most 128 MB (the product's", 0),
             0u)

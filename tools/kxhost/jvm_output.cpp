@@ -85,15 +85,17 @@ std::string PickedUpNote(const std::string& value) {
 
 }  // namespace
 
-JvmOptionsRoute::JvmOptionsRoute(const std::vector<std::string>& options) {
+JvmOptionsRoute::JvmOptionsRoute(const std::vector<std::string>& options, bool launcher_mode) {
   if (options.empty()) return;
   before_ = sys::GetEnv(kJvmOptionsVariable);
   std::string value = JoinJvmOptions(options);
   if (before_ && !before_->empty()) value = *before_ + " " + value;
   if (!sys::SetEnv(kJvmOptionsVariable, value)) return;
   active_ = true;
-  filter_ = std::make_unique<StderrFilter>(PickedUpNote(value),
-                                           before_ ? PickedUpNote(*before_) : std::string());
+  std::vector<LineChange> changes = {
+      {PickedUpNote(value), before_ ? PickedUpNote(*before_) : std::string()}};
+  if (launcher_mode) changes.push_back({kObsoleteCompilerNote, std::string()});
+  filter_ = std::make_unique<StderrFilter>(std::move(changes));
 }
 
 void JvmOptionsRoute::Restore() {

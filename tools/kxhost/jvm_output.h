@@ -24,8 +24,8 @@ std::string JoinJvmOptions(const std::vector<std::string>& options);
 // (the JVM refuses the value then).
 bool SplitJvmOptions(const std::string& value, std::vector<std::string>* options);
 
-// Takes one given line out of what the JVM prints on standard error while
-// it starts (or puts it in other words), and passes everything else through
+// Takes given lines out of what the JVM prints on standard error while it
+// starts (or puts them in other words), and passes everything else through
 // at once, in order.
 //
 // On POSIX systems nothing is done to descriptor 2: the C library's stderr
@@ -40,11 +40,16 @@ bool SplitJvmOptions(const std::string& value, std::vector<std::string>* options
 // On Windows, standard error goes through a pipe and a reader thread while
 // the filter lives.
 
+// A line and what it becomes, both without their line end; an empty
+// replacement drops the line. Only its first occurrence is changed.
+struct LineChange {
+  std::string line;
+  std::string replacement;
+};
+
 class StderrFilter {
  public:
-  // line and replacement without their line end; an empty replacement drops
-  // the line. Only its first occurrence is changed.
-  StderrFilter(std::string line, std::string replacement);
+  explicit StderrFilter(std::vector<LineChange> changes);
   // Standard error is itself again, and everything written has gone out.
   ~StderrFilter();
   StderrFilter(const StderrFilter&) = delete;
@@ -54,8 +59,7 @@ class StderrFilter {
 #ifdef _WIN32
   void Forward(int input, int output);
 
-  std::string line_;
-  std::string replacement_;
+  std::vector<LineChange> changes_;
   int saved_ = -1;
   std::thread reader_;
 #else
@@ -73,13 +77,20 @@ class StderrFilter {
 // prints is shown as the user's own value would have given it (or not at
 // all); once it has started, the variable is as it was, so that programs the
 // Java code starts do not inherit kxhost's options.
+//
+// In launcher mode (kxhost adds java's options because the configuration
+// gives none) the JVM's warning that the product's built-in
+// -Djava.compiler=NONE is obsolete (JDK 21 on) is dropped as well: java
+// passes no such property and so prints no such line.
 
 constexpr char kJvmOptionsVariable[] = "_JAVA_OPTIONS";
+constexpr char kObsoleteCompilerNote[] =
+    "The java.compiler system property is obsolete and no longer supported, use -Xint";
 
 class JvmOptionsRoute {
  public:
   // Sets the variable; nothing changes when there are no options.
-  explicit JvmOptionsRoute(const std::vector<std::string>& options);
+  JvmOptionsRoute(const std::vector<std::string>& options, bool launcher_mode);
   // Restores the variable (call once the JVM has started or failed to).
   void Restore();
   ~JvmOptionsRoute() { Restore(); }

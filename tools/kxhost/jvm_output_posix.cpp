@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -15,9 +16,7 @@ struct FilterStream {
   FILE* stream = nullptr;
   bool stderr_open = false;  // descriptor 2 was standard error when kxhost began
   bool filtering = false;
-  bool changed = false;
-  std::string line;
-  std::string replacement;
+  std::vector<LineChange> changes;  // those not made yet
   std::string pending;  // a line begun while filtering
 };
 
@@ -41,12 +40,12 @@ void WriteLines(FilterStream& state) {
   while ((end = state.pending.find('\n')) != std::string::npos) {
     std::string text = state.pending.substr(0, end + 1);
     state.pending.erase(0, end + 1);
-    if (!state.changed && text.compare(0, end, state.line) == 0 && end == state.line.size()) {
-      state.changed = true;
-      if (!state.replacement.empty())
-        text = state.replacement + "\n";
-      else
-        continue;
+    const std::string line = text.substr(0, end);
+    auto change = std::find_if(state.changes.begin(), state.changes.end(),
+                               [&line](const LineChange& c) { return c.line == line; });
+    if (change != state.changes.end()) {
+      text = change->replacement.empty() ? std::string() : change->replacement + "\n";
+      state.changes.erase(change);
     }
     WriteOut(state, text.data(), text.size());
   }
@@ -75,16 +74,14 @@ FILE* OpenStream(FilterStream& state) {
 
 }  // namespace
 
-StderrFilter::StderrFilter(std::string line, std::string replacement) {
+StderrFilter::StderrFilter(std::vector<LineChange> changes) {
   FilterStream& state = Stream();
   std::fflush(stderr);
   std::lock_guard<std::mutex> lock(state.mutex);
   FILE* stream = OpenStream(state);
   if (stream == nullptr) return;
   state.filtering = true;
-  state.changed = false;
-  state.line = std::move(line);
-  state.replacement = std::move(replacement);
+  state.changes = std::move(changes);
   previous_ = stderr;
   stderr = stream;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/kxhost/jvm_output.h"
@@ -7,8 +8,7 @@ namespace kxhost {
 
 using sys::WriteAll;
 
-StderrFilter::StderrFilter(std::string line, std::string replacement)
-    : line_(std::move(line)), replacement_(std::move(replacement)) {
+StderrFilter::StderrFilter(std::vector<LineChange> changes) : changes_(std::move(changes)) {
   std::fflush(stderr);
   int read_end = -1;
   int write_end = -1;
@@ -36,7 +36,6 @@ StderrFilter::~StderrFilter() {
 
 void StderrFilter::Forward(int input, int output) {
   std::string pending;
-  bool changed = false;
   char chunk[4096];
   for (;;) {
     const long n = sys::ReadFrom(input, chunk, sizeof chunk);
@@ -46,9 +45,12 @@ void StderrFilter::Forward(int input, int output) {
     while ((end = pending.find('\n')) != std::string::npos) {
       std::string text = pending.substr(0, end + 1);
       pending.erase(0, end + 1);
-      if (!changed && text.compare(0, end, line_) == 0 && end == line_.size()) {
-        changed = true;
-        if (!replacement_.empty()) WriteAll(output, replacement_ + "\n");
+      const std::string line = text.substr(0, end);
+      auto change = std::find_if(changes_.begin(), changes_.end(),
+                                 [&line](const LineChange& c) { return c.line == line; });
+      if (change != changes_.end()) {
+        if (!change->replacement.empty()) WriteAll(output, change->replacement + "\n");
+        changes_.erase(change);
         continue;
       }
       WriteAll(output, text);

@@ -132,7 +132,7 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   std::fflush(stdout);
   HRESULT result;
   {
-    JvmOptionsRoute route(request.jvm_options);
+    JvmOptionsRoute route(request.jvm_options, request.launcher_mode);
     ClassPathVariable variable(request.class_path.has_value());
     result = session->module_.create_java_vm(&session->vm_,
                                              request.class_path ? class_path.c_str() : nullptr);
@@ -455,6 +455,7 @@ StartRequest StartRequestFor(const CommandLine& line) {
     request.class_path = ExpandClassPath(line.class_path);
   }
   request.jvm_options = LauncherAdditions(line);
+  request.launcher_mode = !request.jvm_options.empty();
   request.jvm_options.insert(request.jvm_options.end(), line.jvm_options.begin(),
                              line.jvm_options.end());
   if (line.command == Command::kRun && line.jar_file.empty() && line.main_module.empty() &&

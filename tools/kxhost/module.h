@@ -106,6 +106,7 @@ struct StartOutcome {
 struct StartRequest {
   std::optional<std::string> class_path;  // the host's class path, if there is one
   std::vector<std::string> jvm_options;   // kxhost's own, from its command line
+  bool launcher_mode = false;             // java's options added (no configured list)
 };
 
 class Session {
