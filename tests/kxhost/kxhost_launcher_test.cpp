@@ -16,6 +16,19 @@ std::vector<std::string> WithFixtures(std::vector<std::string> args) {
   return args;
 }
 
+// The arguments through java and through kxhost run: the same status,
+// standard output and standard error.
+void ExpectRunsAsJava(const std::vector<std::string>& args,
+                      const std::vector<EnvChange>& env = {}) {
+  ProcessResult java = RunJava(args, env);
+  std::vector<std::string> with_run = args;
+  with_run.insert(with_run.begin(), "run");
+  ProcessResult kxhost = RunKxhost(with_run, env);
+  EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+  EXPECT_EQ(kxhost.out, java.out);
+  EXPECT_EQ(kxhost.err, java.err);
+}
+
 struct LauncherCase {
   const char* name;
   // After "run" / after "java"; a word "$NAME" is that variable's value.
@@ -36,13 +49,7 @@ void PrintTo(const LauncherCase& c, std::ostream* os) { *os << c.name; }
 class LauncherTest : public ::testing::TestWithParam<LauncherCase> {};
 
 TEST_P(LauncherTest, BehavesAsJava) {
-  std::vector<std::string> args = GetParam().Args();
-  ProcessResult java = RunJava(args, GetParam().env);
-  args.insert(args.begin(), "run");
-  ProcessResult kxhost = RunKxhost(args, GetParam().env);
-  EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
-  EXPECT_EQ(kxhost.out, java.out);
-  EXPECT_EQ(kxhost.err, java.err);
+  ExpectRunsAsJava(GetParam().Args(), GetParam().env);
 }
 
 const LauncherCase kLauncherCases[] = {
@@ -227,13 +234,7 @@ TEST(KxhostLauncher, ClassPathWildcardsAreTheFoldersJars) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ProcessResult java = RunJava(c.args, c.env);
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), "run");
-    ProcessResult kxhost = RunKxhost(args, c.env);
-    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
-    EXPECT_EQ(kxhost.out, java.out);
-    EXPECT_EQ(kxhost.err, java.err);
+    ExpectRunsAsJava(c.args, c.env);
   }
 }
 
@@ -290,13 +291,7 @@ TEST(KxhostLauncher, SourceFileRunsAsUnderJava) {
   kx_test::WriteFile(dir / "Broken.java", "class Broken { void x( }\n");
   for (const char* file : {"Greet.java", "Broken.java"}) {
     SCOPED_TRACE(file);
-    std::vector<std::string> args = {dir / file, "a", "b"};
-    ProcessResult java = RunJava(args);
-    args.insert(args.begin(), "run");
-    ProcessResult kxhost = RunKxhost(args);
-    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
-    EXPECT_EQ(kxhost.out, java.out);
-    EXPECT_EQ(kxhost.err, java.err);
+    ExpectRunsAsJava({dir / file, "a", "b"});
   }
 }
 
@@ -325,13 +320,7 @@ TEST(KxhostLauncher, ModuleMainClassRunsAsUnderJava) {
         {"--module-path=" + (dir / "mods"), "-m", "kx.mod/kx.mod.Main"},
         {"-p", dir / "mods", "-m", "kx.none"}}) {
     SCOPED_TRACE(args.back());
-    ProcessResult java = RunJava(args);
-    std::vector<std::string> with_run = args;
-    with_run.insert(with_run.begin(), "run");
-    ProcessResult kxhost = RunKxhost(with_run);
-    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
-    EXPECT_EQ(kxhost.out, java.out);
-    EXPECT_EQ(kxhost.err, java.err);
+    ExpectRunsAsJava(args);
   }
 }
 
@@ -355,13 +344,7 @@ TEST(KxhostLauncher, ArgumentFilesAreReadAsJavaReadsThem) {
         {"-cp", FixtureJar(), "kxtest.Echo", "@@x", "@" + (dir / "args")},
         {"@" + (dir / "missing")}}) {
     SCOPED_TRACE(args[0]);
-    ProcessResult java = RunJava(args);
-    std::vector<std::string> with_run = args;
-    with_run.insert(with_run.begin(), "run");
-    ProcessResult kxhost = RunKxhost(with_run);
-    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
-    EXPECT_EQ(kxhost.out, java.out);
-    EXPECT_EQ(kxhost.err, java.err);
+    ExpectRunsAsJava(args);
   }
 }
 
