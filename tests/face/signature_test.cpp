@@ -15,11 +15,12 @@ TEST_F(SignatureTest, ContractForms) {
   kx::Class math = vm.find_class("java/lang/Math");
   int m = math.call_static<int>("max", 3, 7);
   EXPECT_EQ(m, 7);
-  kx::Class system = vm.find_class("java/lang/System");
-  std::string v = system.call_static<std::string>("getProperty", std::string("java.version"));
-  std::string feature =
-      system.call_static<std::string>("getProperty", std::string("java.specification.version"));
-  EXPECT_EQ(v.rfind(feature, 0), 0u) << v;
+  // A text result of a static call with a text argument: every JVM's version
+  // begins with a number (its value is checked against the JDK elsewhere).
+  std::string v = vm.find_class("java/lang/System")
+                      .call_static<std::string>("getProperty", std::string("java.version"));
+  ASSERT_FALSE(v.empty());
+  EXPECT_TRUE(v[0] >= '1' && v[0] <= '9') << v;
   kx::Object sb = vm.find_class("java/lang/StringBuilder").construct(std::string("a"));
   sb.call<kx::Object>("append", kx::sig("(I)Ljava/lang/StringBuilder;"), 5);
   std::string s = sb.call<std::string>("toString");
