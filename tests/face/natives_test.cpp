@@ -1,5 +1,7 @@
 // Native methods from C++ functions and lambdas: signatures deduced, values
-// both ways, C++ exceptions turned into Java ones.
+// and objects both ways, on host threads and on threads Java started, C++
+// exceptions turned into Java ones.
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,6 +47,25 @@ constexpr auto kScale = [](std::vector<double> values, double factor) noexcept {
 };
 constexpr auto kNext = [](char c) { return static_cast<char>(c + 1); };
 
+struct Builder {
+  static constexpr char kName[] = "java/lang/StringBuilder";
+};
+
+kx::Ref<Builder> Append(kx::Ref<Builder> builder, const std::string& text) {
+  builder.call<kx::Ref<Builder>>("append", text);
+  return builder;
+}
+std::string Describe(const kx::Object& o) { return o ? o.call<std::string>("toString") : "null"; }
+kx::Object Same(kx::Object o) { return o; }
+std::string ClassName(const kx::Class& c) { return c.call<std::string>("getName"); }
+
+std::optional<kx::Object> g_kept;
+void Keep(kx::Object o) { g_kept = std::move(o); }
+std::string UseKept() { return g_kept->call<std::string>("toString"); }
+
+constexpr const char* kDescribeSig = "(Ljava/lang/Object;)Ljava/lang/String;";
+constexpr const char* kSameSig = "(Ljava/lang/Object;)Ljava/lang/Object;";
+
 class NativesTest : public FaceTest {
  protected:
   void SetUp() override {
@@ -53,6 +74,12 @@ class NativesTest : public FaceTest {
                             kx::native<&Sum>("nSum"), kx::native<&Words>("nWords"),
                             kx::native<+kScale>("nScale"), kx::native<+kNext>("nNext"),
                             kx::native<&Fail>("nFail")});
+    probe.register_natives(
+        {kx::native<&Append>("nAppend"), kx::native<&Describe>("nDescribe", kx::sig(kDescribeSig)),
+         kx::native<&Same>("nSame", kx::sig(kSameSig)),
+         kx::native<&ClassName>("nClassName", kx::sig("(Ljava/lang/Class;)Ljava/lang/String;")),
+         kx::native<&Keep>("nKeep", kx::sig("(Ljava/lang/Object;)V")),
+         kx::native<&UseKept>("nUseKept")});
   }
 };
 
@@ -86,6 +113,72 @@ TEST_F(NativesTest, CppExceptionsBecomeJavaExceptions) {
             "java.lang.IllegalArgumentException: bad kind")
       << "nothing left pending";
   ExpectNoJniWarnings();
+}
+
+TEST_F(NativesTest, ObjectsCrossBothWays) {
+  const kx::Class builder_class = TheVm().find_class("java/lang/StringBuilder");
+  const kx::Class string_class = TheVm().find_class("java/lang/String");
+  const int refs_before = CanCountLocalRefs() ? LocalRefCount() : 0;
+  for (int i = 0; i < 500; ++i) {
+    const kx::Object built = probe.call_static<kx::Object>(
+        "nAppend", kx::sig("(Ljava/lang/StringBuilder;Ljava/lang/String;)Ljava/lang/StringBuilder;"),
+        builder_class.construct(std::string("ab")), std::string("c"));
+    ASSERT_EQ(built.call<std::string>("toString"), "abc");
+    ASSERT_EQ(probe.call_static<std::string>("nDescribe", kx::sig(kDescribeSig), built), "abc");
+  }
+  if (CanCountLocalRefs()) {
+    EXPECT_EQ(LocalRefCount(), refs_before) << "the calls keep no reference";
+  }
+  const kx::Object same = probe.call_static<kx::Object>("nSame", kx::sig(kSameSig), string_class);
+  EXPECT_EQ(same.call<std::string>("getName"), "java.lang.String");
+  EXPECT_FALSE(probe.call_static<kx::Object>("nSame", kx::sig(kSameSig), nullptr));
+  EXPECT_EQ(probe.call_static<std::string>("nDescribe", kx::sig(kDescribeSig), nullptr), "null");
+  EXPECT_EQ(probe.call_static<std::string>("nClassName", kx::sig("(Ljava/lang/Class;)Ljava/lang/String;"),
+                                           string_class),
+            "java.lang.String");
+  ExpectNoJniWarnings();
+}
+
+// A native that takes or makes objects on threads that Java starts and ends:
+// each call has its own bridge object, nothing is left for the thread's end.
+TEST_F(NativesTest, ObjectNativesRunOnThreadsJavaStarted) {
+  // Per thread and 200 calls: "abc" 200 times, and the digits of 0 .. 199.
+  EXPECT_EQ(probe.call_static<std::string>("objectNativesOnJavaThreads", 8, 200), "8720");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(probe.call_static<std::string>("objectNativesOnJavaThreads", 100, 2), "800");
+  }
+  ExpectNoJniWarnings();
+}
+
+TEST_F(NativesTest, AnObjectKeptBeyondItsCallIsAnError) {
+  probe.call_static("nKeep", kx::sig("(Ljava/lang/Object;)V"), std::string("kept"));
+  const std::string text = probe.call_static<std::string>("callUseKept");
+  EXPECT_EQ(text.rfind("java.lang.RuntimeException: kx: a kx::Object was used after", 0), 0u) << text;
+  g_kept.reset();  // lets go of what it held, calling nothing
+  ExpectNoJniWarnings();
+}
+
+TEST_F(NativesTest, SignaturesThatDoNotFitAreRefused) {
+  struct Case {
+    kx::NativeMethod (*make)();
+    const char* problem;
+  };
+  const Case cases[] = {
+      {[] { return kx::native<&Same>("nSame", kx::sig("(Ljava/lang/Object;)Ljava/lang/StringBuilder;")); },
+       "does not fit the result type"},
+      {[] { return kx::native<&Append>("nAppend", kx::sig("(Ljava/lang/Object;Ljava/lang/String;)Ljava/lang/StringBuilder;")); },
+       "does not fit the parameter types"},
+      {[] { return kx::native<&Describe>("nDescribe", kx::sig("(I)Ljava/lang/String;")); },
+       "does not fit the parameter types"},
+      {[] { return kx::native<&Describe>("nDescribe", kx::sig("(Ljava/lang/Object;I)Ljava/lang/String;")); },
+       "does not fit the number of parameters"},
+      {[] { return kx::native<&ClassName>("nClassName", kx::sig("(Ljava/lang/Class;)")); },
+       "has no valid result type"},
+  };
+  for (const Case& each : cases) {
+    const std::string what = KX_EXPECT_ERROR(each.make(), kx::Error, kInvalidArgument, 0);
+    EXPECT_NE(what.find(each.problem), std::string::npos) << what;
+  }
 }
 
 TEST_F(NativesTest, AMethodThatIsNotThereIsAJavaError) {

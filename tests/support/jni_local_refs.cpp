@@ -46,8 +46,15 @@ int LocalRefCount(JNIEnv* env) {
   }
   jclass thread_class = env->GetObjectClass(thread);
   roots.thread = env->CallLongMethod(thread, env->GetMethodID(thread_class, "getId", "()J"));
+  const bool failed = env->ExceptionCheck();
+  env->ExceptionClear();
   env->DeleteLocalRef(thread_class);
   env->DeleteLocalRef(thread);
+  if (failed) {
+    ADD_FAILURE() << "Thread.getId failed";
+    jvmti->DisposeEnvironment();
+    return -1;
+  }
   jvmtiHeapCallbacks callbacks;
   std::memset(&callbacks, 0, sizeof callbacks);
   callbacks.heap_reference_callback = CountRoot;

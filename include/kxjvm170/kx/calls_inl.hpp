@@ -64,6 +64,12 @@ R never() {
   std::abort();  // only in bodies that a failed static_assert already rejected
 }
 
+[[noreturn]] KX_FACE_COLD inline void throw_context_ended() {
+  throw_error("a kx::Object was used after its thread ended or, if a native method received "
+              "or made it, after that method returned (keep it with global())",
+              kFail);
+}
+
 [[noreturn]] KX_FACE_COLD inline void throw_wrong_thread() {
   throw_error("a kx::Object or kx::Class was used on a thread other than the one that made it",
               kFail);
@@ -558,8 +564,10 @@ inline Object& Object::operator=(Object&& other) noexcept {
 inline void Object::reset() noexcept {
   if (context_ == nullptr) {
     // nothing held
-  } else if (!detail::on_own_thread(context_)) {
-    detail::hand_back(context_, ref_, class_);  // deleted by the own thread
+  } else if (!detail::on_own_thread(context_) ||
+             (context_->ended && !detail::t_contexts_closed)) {
+    // Deleted by the own thread, or gone with a native method's frame.
+    detail::hand_back(context_, ref_, class_);
   } else if (!detail::t_contexts_closed) {
     JNIEnv* env = context_->env;
     if (class_ != nullptr) env->DeleteLocalRef(class_);
@@ -581,6 +589,7 @@ inline jobject Object::release() noexcept {
 
 inline detail::Context* Object::owner() const {
   if (!detail::on_own_thread(context_)) detail::throw_wrong_thread();
+  if (context_->ended) detail::throw_context_ended();
   detail::take_back_if_any(context_);
   return context_;
 }

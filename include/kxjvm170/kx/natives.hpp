@@ -7,9 +7,18 @@
 //
 // for `static native int add(int a, int b)` and `native String shout(String
 // text)` (static or not: the object a native is called on is not passed).
+// A lambda must not capture: JNI calls a plain function.
 // Parameters and results: the deduced types of calls (primitives, plain C++
 // integers and char, text as std::string, std::vector of primitives and of
-// std::string). A C++ exception thrown by the function becomes a Java one:
+// std::string, kx::Ref<Tag> of a class tag), and with a signature given,
+// kx::native<&f>("name", kx::sig("(Ljava/lang/Object;)V")), also kx::Object
+// and kx::Class (a kx::Object result only where Java declares Object: a
+// typed result is a kx::Ref<Tag>). Objects received or made are local
+// references of the call: they go when it returns, so keep one with
+// global(); one used after the call is a kx::Error. On a thread that Java
+// started, a native that takes or makes objects has a bridge object of its
+// own for the length of the call.
+// A C++ exception thrown by the function becomes a Java one:
 // std::invalid_argument an IllegalArgumentException, std::out_of_range an
 // IndexOutOfBoundsException, std::bad_alloc an OutOfMemoryError, a
 // kx::Error for a value that does not fit an IllegalArgumentException,
@@ -17,10 +26,12 @@
 // that is null arrives as an empty one.
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -31,6 +42,9 @@ struct NativeMethod {
   const char* name;
   const char* signature;
   void* function;
+  // Where a native that takes or makes objects finds the module that
+  // registered it; null for the others.
+  std::atomic<detail::CreateFunction>* module;
 };
 
 namespace detail {
@@ -54,20 +68,114 @@ template <typename T>
 struct NativeType<T, Shape::kTextArray> {
   using type = jobjectArray;
 };
+template <typename T>
+struct NativeType<T, Shape::kObject> {
+  using type = jobject;
+};
+template <typename T>
+struct NativeType<T, Shape::kClass> {
+  using type = jclass;
+};
 template <>
 struct NativeType<void, Shape::kVoid> {
   using type = void;
 };
 
+// kx::Object, kx::Class and kx::Ref<Tag>: they need the thread's context.
+template <typename T>
+inline constexpr bool kNativeObject = kShape<T> == Shape::kObject || kShape<T> == Shape::kClass;
+
 template <typename T>
 inline constexpr bool kNativeType = kShape<T> == Shape::kPrimitive ||
                                     (kShape<T> == Shape::kText && std::is_same_v<T, std::string>) ||
                                     kShape<T> == Shape::kPrimitiveArray ||
-                                    kShape<T> == Shape::kTextArray;
+                                    kShape<T> == Shape::kTextArray || kNativeObject<T>;
+
+// Whether Java may hand a value of the signature's type to a parameter of
+// type A: as a call's result would be read, and a tagged object exactly as
+// its tag (nothing checks it at run time).
+template <typename A>
+bool fits_native_parameter(std::string_view type) {
+  if constexpr (kShape<A> == Shape::kObject && kDeduced<A>) {
+    return type == JavaType<A>::code.chars;
+  } else {
+    return fits_result<A>(type);
+  }
+}
+
+// Whether a result of type R may be handed to Java as the signature's type.
+// The JVM does not check what a native returns, so an untyped kx::Object
+// goes only where Java declares Object.
+template <typename R>
+bool fits_native_result(std::string_view type) {
+  constexpr std::string_view kAnyObject = "Ljava/lang/Object;";
+  if constexpr (kShape<R> == Shape::kVoid) {
+    return type == "V";
+  } else if constexpr (kShape<R> == Shape::kObject && kDeduced<R>) {
+    return type == JavaType<R>::code.chars || type == kAnyObject;
+  } else if constexpr (kShape<R> == Shape::kObject) {
+    return type == kAnyObject;
+  } else if constexpr (kShape<R> == Shape::kClass) {
+    return type == "Ljava/lang/Class;" || type == kAnyObject;
+  } else {
+    return fits_argument<R>(type);
+  }
+}
+
+// The first problem of a native's signature for R and A..., or null.
+template <typename R, typename... A>
+const char* native_signature_problem(std::string_view signature) {
+  if (signature.empty() || signature[0] != '(') return "does not start with '('";
+  signature.remove_prefix(1);
+  std::string_view type;
+  const bool fits[] = {true, (take_type(&signature, &type) && fits_native_parameter<A>(type))...};
+  for (bool each : fits) {
+    if (!each) return "does not fit the parameter types";
+  }
+  if (signature.empty() || signature[0] != ')') return "does not fit the number of parameters";
+  signature.remove_prefix(1);
+  if (signature != "V" && (!take_type(&signature, &type) || !signature.empty())) {
+    return "has no valid result type";
+  }
+  return fits_native_result<R>(signature == "V" ? signature : type)
+             ? nullptr
+             : "does not fit the result type (a kx::Object result must be declared Object; "
+               "return a kx::Ref<Tag> for a class of its own)";
+}
+
+// The context of one native call, for natives that take or make objects
+// (native_context).
+template <bool Objects>
+class NativeScope {
+ public:
+  explicit NativeScope(const std::atomic<CreateFunction>&) noexcept {}
+  Context* context() const noexcept { return nullptr; }
+};
+
+template <>
+class NativeScope<true> {
+ public:
+  explicit NativeScope(const std::atomic<CreateFunction>& module) {
+    const CreateFunction create = module.load(std::memory_order_acquire);
+    if (create == nullptr) {
+      throw_error("the native was not registered through kx::Class::register_natives", kFail);
+    }
+    context_ = native_context(create);
+  }
+  NativeScope(const NativeScope&) = delete;
+  NativeScope& operator=(const NativeScope&) = delete;
+  ~NativeScope() { end_native_context(context_); }
+  Context* context() const noexcept { return context_; }
+
+ private:
+  Context* context_;
+};
 
 template <typename T>
-T from_native(JNIEnv* env, typename NativeType<T>::type value) {
-  if constexpr (kShape<T> == Shape::kPrimitive) {
+T from_native(Context* context, JNIEnv* env, typename NativeType<T>::type value) {
+  if constexpr (kNativeObject<T>) {
+    return Access::make<T>(context, value);  // the parameter's reference, deleted with it
+  } else if constexpr (kShape<T> == Shape::kPrimitive) {
     return from_java<T>(value);
   } else if constexpr (kShape<T> == Shape::kText) {
     return value != nullptr ? read_string(env, value) : std::string();
@@ -96,8 +204,12 @@ inline jobjectArray new_native_string_array(JNIEnv* env, const std::vector<std::
 }
 
 template <typename T>
-typename NativeType<T>::type to_native(JNIEnv* env, const T& value) {
-  if constexpr (kShape<T> == Shape::kPrimitive) {
+typename NativeType<T>::type to_native(JNIEnv* env, T value) {
+  if constexpr (kNativeObject<T>) {
+    if (!value) return nullptr;
+    Access::local_ref(value);  // throws when it is another thread's
+    return static_cast<typename NativeType<T>::type>(value.release());
+  } else if constexpr (kShape<T> == Shape::kPrimitive) {
     return to_java<typename JavaType<T>::jni_type>(value);
   } else if constexpr (kShape<T> == Shape::kText) {
     return new_string(env, std::string_view(value));
@@ -166,18 +278,26 @@ struct NativeThunk;
 template <auto F, typename R, typename... A>
 struct NativeThunk<F, R (*)(A...)> {
   using Result = typename NativeType<Plain<R>>::type;
+  static constexpr bool kObjects = (kNativeObject<Plain<R>> || ... || kNativeObject<Plain<A>>);
+  static inline std::atomic<CreateFunction> module{nullptr};
 
   static Result JNICALL call(JNIEnv* env, jobject, typename NativeType<Plain<A>>::type... args) {
     try {
+      const NativeScope<kObjects> scope(module);
       if constexpr (std::is_void_v<R>) {
-        F(from_native<Plain<A>>(env, args)...);
+        F(from_native<Plain<A>>(scope.context(), env, args)...);
       } else {
-        return to_native<Plain<R>>(env, F(from_native<Plain<A>>(env, args)...));
+        return to_native<Plain<R>>(env, F(from_native<Plain<A>>(scope.context(), env, args)...));
       }
     } catch (...) {
       throw_into_java(env);
     }
     if constexpr (!std::is_void_v<R>) return Result{};
+  }
+
+  static NativeMethod method(const char* name, const char* signature) {
+    return NativeMethod{name, signature, reinterpret_cast<void*>(&call),
+                        kObjects ? &module : nullptr};
   }
 };
 
@@ -185,7 +305,17 @@ template <auto F, typename = FunctionOf<F>>
 struct NativeSignature;
 template <auto F, typename R, typename... A>
 struct NativeSignature<F, R (*)(A...)> {
-  static constexpr auto text = kMethodSignature<Plain<R>, Plain<A>...>;
+  static constexpr bool deduced = (std::is_void_v<R> || kDeduced<Plain<R>>) && (kDeduced<A> && ...);
+  static const char* text() {
+    if constexpr (deduced) {
+      return kMethodSignature<Plain<R>, Plain<A>...>.chars;
+    } else {
+      return nullptr;
+    }
+  }
+  static const char* problem(const char* signature) {
+    return native_signature_problem<Plain<R>, Plain<A>...>(signature);
+  }
 };
 
 }  // namespace detail
@@ -196,16 +326,38 @@ template <auto F>
 NativeMethod native(const char* name) {
   static_assert(detail::Function<detail::FunctionOf<F>>::fits,
                 "kx: a native's parameters and result must be primitives, plain C++ integers, "
-                "char, std::string or std::vector of primitives or of std::string");
-  return NativeMethod{name, detail::NativeSignature<F>::text.chars,
-                      reinterpret_cast<void*>(&detail::NativeThunk<F>::call)};
+                "char, std::string, std::vector of primitives or of std::string, kx::Ref<Tag>, "
+                "kx::Object or kx::Class");
+  static_assert(!detail::Function<detail::FunctionOf<F>>::fits ||
+                    detail::NativeSignature<F>::deduced,
+                "kx: a native that takes or returns kx::Object or kx::Class needs its "
+                "signature: kx::native<&f>(\"name\", kx::sig(\"(Ljava/lang/Object;)V\"))");
+  return detail::NativeThunk<F>::method(name, detail::NativeSignature<F>::text());
+}
+
+// The same with the signature given; throws kx::Error where it does not fit
+// F's types.
+template <auto F>
+NativeMethod native(const char* name, Sig signature) {
+  static_assert(detail::Function<detail::FunctionOf<F>>::fits,
+                "kx: a native's parameters and result must be primitives, plain C++ integers, "
+                "char, std::string, std::vector of primitives or of std::string, kx::Ref<Tag>, "
+                "kx::Object or kx::Class");
+  if (const char* problem = detail::NativeSignature<F>::problem(signature.c_str())) {
+    detail::throw_error(std::string("the signature ") + signature.c_str() + " of native " + name +
+                            " " + problem,
+                        detail::kInvalidArgument);
+  }
+  return detail::NativeThunk<F>::method(name, signature.c_str());
 }
 
 inline void Class::register_natives(std::initializer_list<NativeMethod> methods) const {
   if (ref_ == nullptr) detail::throw_error("the kx::Class is null", detail::kNullPointer);
-  JNIEnv* env = owner()->env;
+  detail::Context* context = owner();
+  JNIEnv* env = context->env;
   std::vector<JNINativeMethod> table;
   for (const NativeMethod& method : methods) {
+    if (method.module != nullptr) method.module->store(context->create, std::memory_order_release);
     table.push_back(JNINativeMethod{const_cast<char*>(method.name),
                                     const_cast<char*>(method.signature), method.function});
   }

@@ -61,7 +61,9 @@ struct Context {
   // here on the thread's next call into Java, or left to the thread's end.
   std::mutex lock;
   std::vector<jobject> handed_back;      // under lock: class and object of each
-  bool ended = false;                    // under lock: the thread has ended
+  // Under lock, or read by the own thread, its only writer: the thread has
+  // ended, or the native method call the context was made for has returned.
+  bool ended = false;
   std::atomic<bool> has_handed_back{false};
 };
 
@@ -161,6 +163,18 @@ inline void release_list(Context* context) noexcept {
   }
 }
 
+// Ends a context of native_context (below) as its call returns: it leaves
+// the thread's list while the JVM still has the thread attached.
+inline void end_native_context(Context* context) noexcept {
+  for (Context** link = &t_contexts; *link != nullptr; link = &(*link)->next) {
+    if (*link == context) {
+      *link = context->next;
+      break;
+    }
+  }
+  end_thread(context);
+}
+
 #if defined(_WIN32)
 // On Windows the list also sits in a fiber-local slot, whose callback the
 // system runs with the slot's value when the thread ends. A C++
@@ -206,16 +220,10 @@ inline Context* find_context(CreateFunction create) {
   return nullptr;
 }
 
-// The calling thread's context for the module of create, made on first use.
-// adopted, when given, is a new bridge object of this thread that the
-// context takes over (or releases, when the thread has one already).
-// Throws Error when the thread cannot have one.
-inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = nullptr) {
-  if (Context* found = find_context(create)) {
-    if (adopted != nullptr) adopted->Release();
-    take_back_if_any(found);
-    return found;
-  }
+// A new bridge object of the calling thread (or adopted) and its JNIEnv, in
+// a context at the head of the thread's list. Throws Error when the thread
+// cannot have one.
+inline Context* push_context(CreateFunction create, IKX_JavaVM* adopted) {
   if (t_contexts_closed) {
     if (adopted != nullptr) adopted->Release();
     throw_error("the thread is ending; it cannot reach Java any more", kFail);
@@ -243,8 +251,37 @@ inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = null
     throw_error("out of memory", kOutOfMemory);
   }
   t_contexts = context;
+  return context;
+}
+
+// The calling thread's context for the module of create, made on first use.
+// adopted, when given, is a new bridge object of this thread that the
+// context takes over (or releases, when the thread has one already).
+// Throws Error when the thread cannot have one.
+inline Context* thread_context(CreateFunction create, IKX_JavaVM* adopted = nullptr) {
+  if (Context* found = find_context(create)) {
+    if (adopted != nullptr) adopted->Release();
+    take_back_if_any(found);
+    return found;
+  }
+  Context* context = push_context(create, adopted);
   keep_for_thread_end(context);
   return context;
+}
+
+// A context for the length of one native method call, ended by
+// end_native_context when the call returns: what the call receives and
+// makes are local references of its frame, and an Object kept beyond it
+// then says so instead of reaching a reference that is gone. It shares the
+// bridge object of the thread's own context where there is one; on a
+// thread that Java started it has one of its own, and nothing of it is
+// left for the thread's end (which comes after the JVM has detached it).
+inline Context* native_context(CreateFunction create) {
+  Context* outer = find_context(create);
+  if (outer == nullptr) return push_context(create, nullptr);
+  take_back_if_any(outer);
+  outer->bridge->AddRef();
+  return push_context(create, outer->bridge);
 }
 
 }  // namespace kx::detail

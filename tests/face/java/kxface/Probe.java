@@ -167,6 +167,45 @@ public class Probe {
         }
     }
 
+    // ---- native methods that take and make objects ----
+    public static native StringBuilder nAppend(StringBuilder b, String s);
+    public static native String nDescribe(Object o);
+    public static native Object nSame(Object o);
+    public static native String nClassName(Class<?> c);
+    public static native void nKeep(Object o);
+    public static native String nUseKept();
+    public static String callUseKept() {
+        try {
+            return nUseKept();
+        } catch (Throwable t) {
+            return t.toString();
+        }
+    }
+    // nAppend and nDescribe, calls times on each of threads threads that Java
+    // starts; the sum of the lengths, or the first failure's text.
+    public static String objectNativesOnJavaThreads(int threads, int calls) throws InterruptedException {
+        final long[] total = {0};
+        final String[] failure = {null};
+        Thread[] all = new Thread[threads];
+        for (int t = 0; t < threads; t++) {
+            all[t] = new Thread(() -> {
+                try {
+                    long sum = 0;
+                    for (int i = 0; i < calls; i++) {
+                        sum += nAppend(new StringBuilder("ab"), "c").length();
+                        sum += nDescribe(i).length();
+                    }
+                    synchronized (total) { total[0] += sum; }
+                } catch (Throwable e) {
+                    synchronized (total) { if (failure[0] == null) failure[0] = e.toString(); }
+                }
+            });
+            all[t].start();
+        }
+        for (Thread t : all) t.join();
+        return failure[0] != null ? failure[0] : String.valueOf(total[0]);
+    }
+
     // ---- objects and explicit signatures ----
     public static String which(Object o) { return "Object"; }
     public static String which(String s) { return "String"; }
