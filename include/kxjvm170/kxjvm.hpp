@@ -346,7 +346,9 @@ class Vm {
   // for) and calls its KX_CreateJavaVM with class_path, the host's own
   // class path (entries separated by ':'; empty for none). Only the first
   // call in a process creates the JVM and so decides the class path; later
-  // ones join that JVM. Throws kx::Error with the HRESULT on failure.
+  // ones join that JVM, and throw kx::VmRunningError when an entry they
+  // give is not on its class path (kx::Vm::create() then joins it). Throws
+  // kx::Error with the HRESULT on failure.
   static Vm create(const std::string& class_path = std::string());
   // The same with the module's path given.
   static Vm create(const std::string& class_path, const std::string& module_path);

@@ -93,13 +93,18 @@ TEST_F(CreateTest, AClassPathThatIsNotTextIsRefused) {
   KX_EXPECT_ERROR(kx::Vm::create(std::string("/a\0b", 4)), kx::Error, kInvalidArgument, 0);
 }
 
-// The second create joins the JVM the first made; both serve.
+// The second create joins the JVM the first made; both serve. One whose
+// class path the JVM lacks says so rather than leave its classes missing.
 TEST_F(CreateTest, ASecondCreateJoinsTheJvm) {
   const kx::Vm first = kx::Vm::create(FixtureJar());
-  const kx::Vm second = kx::Vm::create("/another/class/path");
+  const kx::Vm second = kx::Vm::create(FixtureJar());
   EXPECT_EQ(Max(second), 7);
   EXPECT_EQ(first.bridge(), second.bridge()) << "one bridge object per thread and module";
   EXPECT_EQ(second.find_class("kxface.Probe").call_static<int>("sI", 3), 3);
+  const std::string what = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar() + ":/another/path"),
+                                           kx::VmRunningError, kFail, 0);
+  EXPECT_NE(what.find("lacks /another/path ("), std::string::npos) << what;
+  EXPECT_EQ(Max(kx::Vm::create()), 7) << "joins without a class path";
 }
 
 TEST_F(CreateTest, AHostsOwnCreateFunction) {

@@ -49,6 +49,38 @@ inline bool options_reached(const Vm& vm) {
              .has_value();
 }
 
+// The entries of class_path that the running JVM's own class path lacks,
+// separated as given.
+inline std::string entries_missing(const Vm& vm, const std::string& class_path) {
+#if defined(_WIN32)
+  constexpr char kSeparator = ';';
+#else
+  constexpr char kSeparator = ':';
+#endif
+  const std::string running = kSeparator +
+                              vm.find_class("java/lang/System")
+                                  .call_static<std::optional<std::string>>("getProperty",
+                                                                           "java.class.path")
+                                  .value_or(std::string()) +
+                              kSeparator;
+  std::string missing;
+  std::size_t start = 0;
+  while (start <= class_path.size()) {
+    std::size_t end = class_path.find(kSeparator, start);
+    if (end == std::string::npos) end = class_path.size();
+    const std::string entry = class_path.substr(start, end - start);
+    if (!entry.empty() && running.find(kSeparator + entry + kSeparator) == std::string::npos) {
+      if (!missing.empty()) missing += kSeparator;
+      missing += entry;
+    }
+    start = end + 1;
+  }
+  return missing;
+}
+
+// KX_CreateJavaVM's "success, but the class path of this call was not used".
+constexpr HRESULT kClassPathNotUsed = 8;
+
 }  // namespace detail
 
 inline Vm Vm::create(CreateFunction create_function, const std::string& class_path) {
@@ -57,7 +89,15 @@ inline Vm Vm::create(CreateFunction create_function, const std::string& class_pa
   IKX_JavaVM* bridge =
       detail::create_bridge(create_function, class_path.empty() ? nullptr : units.c_str(), &result);
   detail::thread_context(create_function, bridge);
-  return Vm(create_function);
+  Vm vm(create_function);
+  if (result == detail::kClassPathNotUsed) {
+    const std::string missing = detail::entries_missing(vm, class_path);
+    if (!missing.empty()) {
+      throw VmRunningError("kx: a JVM already runs in this process and its class path lacks " +
+                           missing + " (kx::Vm::create() without a class path joins it)");
+    }
+  }
+  return vm;
 }
 
 inline Vm Vm::create(const VmOptions& options) {
