@@ -2,7 +2,7 @@
 // the check of object arguments, Java exceptions, objects that end on
 // another thread, and C++ functions as Java native methods. The module is
 // the one the package was installed with, or argv[1]; argv[2] is a class
-// path with examples/java/tour. The module is the one the package was installed with, or argv[1].
+// path with examples/java/tour.
 #include <cstdio>
 #include <kxjvm170/kxjvm.hpp>
 #include <string>
@@ -17,7 +17,18 @@ struct Form {
   static constexpr char kName[] = "java/text/Normalizer$Form";
 };
 
+struct Builder {
+  static constexpr char kName[] = "java/lang/StringBuilder";
+};
+
 int add(int a, int b) { return a + b; }
+
+// A native that takes and returns an object, through its tag; Java calls it
+// on a thread of its own.
+kx::Ref<Builder> tally(kx::Ref<Builder> into, const std::string& word) {
+  into.call<kx::Ref<Builder>>("append", word + "=" + std::to_string(word.size()) + " ");
+  return into;
+}
 
 // Splits text at spaces; a lambda without captures serves as well as a function.
 constexpr auto words = [](const std::string& text) {
@@ -99,8 +110,10 @@ int main(int argc, char** argv) {
     // examples/java/tour, when its path is argv[2]).
     if (argc > 2) {
       kx::Class counter = vm.find_class("tour.Counter");
-      counter.register_natives({kx::native<&add>("add"), kx::native<+words>("words")});
+      counter.register_natives({kx::native<&add>("add"), kx::native<+words>("words"),
+                                kx::native<&tally>("tally")});
       std::printf("%s\n", counter.call_static<std::string>("sumOfWords", "one two three").c_str());
+      std::printf("%s\n", counter.call_static<std::string>("tallyOnThread", "one two three").c_str());
     }
 
     // Objects may end on another thread: their references go back to the
