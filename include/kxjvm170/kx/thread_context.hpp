@@ -223,7 +223,8 @@ inline Context* find_context(CreateFunction create) {
 // A new bridge object of the calling thread (or adopted) and its JNIEnv, in
 // a context at the head of the thread's list. Throws Error when the thread
 // cannot have one.
-inline Context* push_context(CreateFunction create, IKX_JavaVM* adopted) {
+// env, when given, is the adopted bridge's.
+inline Context* push_context(CreateFunction create, IKX_JavaVM* adopted, JNIEnv* env = nullptr) {
   if (t_contexts_closed) {
     if (adopted != nullptr) adopted->Release();
     throw_error("the thread is ending; it cannot reach Java any more", kFail);
@@ -235,8 +236,7 @@ inline Context* push_context(CreateFunction create, IKX_JavaVM* adopted) {
       throw_error("KX_CreateJavaVM failed with " + hresult_text(result), result);
     }
   }
-  JNIEnv* env = nullptr;
-  const HRESULT result = bridge->GetJNIEnv(&env);
+  const HRESULT result = env != nullptr ? 0 : bridge->GetJNIEnv(&env);
   if (failed(result) || env == nullptr) {
     try {
       throw_bridge_error(bridge, result);
@@ -281,7 +281,7 @@ inline Context* native_context(CreateFunction create) {
   if (outer == nullptr) return push_context(create, nullptr);
   take_back_if_any(outer);
   outer->bridge->AddRef();
-  return push_context(create, outer->bridge);
+  return push_context(create, outer->bridge, outer->env);
 }
 
 }  // namespace kx::detail
