@@ -51,11 +51,10 @@ class OptionsTest : public ::testing::Test {
     ASSERT_NE(g_module_create, nullptr);
   }
 
-  // kx::Vm::create(options). A JVM that leaves _JAVA_OPTIONS unread cannot
-  // take them (the face refuses its start, as OptionsTheJvmDidNotReadAreAnError
-  // shows): seen so, with the options in the variable when the JVM started
-  // and their marker not among its properties, the case is skipped and the
-  // JVM that runs is returned.
+  // kx::Vm::create(options). Where the JVM leaves _JAVA_OPTIONS unread, the
+  // face refuses the start (OptionsTheJvmDidNotReadAreAnError); when that is
+  // what happened (the variable held the options as the JVM started, and the
+  // JVM has not their marker), the case is skipped and that JVM returned.
   kx::Vm Create(const kx::VmOptions& options) {
     try {
       return kx::Vm::create(&NotingCreate, options);
@@ -67,6 +66,7 @@ class OptionsTest : public ::testing::Test {
       try {
         running.emplace(kx::Vm::create(&NotingCreate));
       } catch (const kx::Error&) {
+        // No JVM runs: the start's own error is the failure.
       }
       if (!given || !running || Property(*running, kx::detail::kOptionsMarker)) throw;
       Skip(error.what());
