@@ -357,7 +357,9 @@ class Vm {
   // Starts the JVM with options (kxjvm170/kx/vm_options.hpp): its class path,
   // JVM options and system properties, after the configured ones. When a
   // JVM already runs (or another call started it), they cannot be applied:
-  // throws kx::VmRunningError, and kx::Vm::create() joins that JVM.
+  // throws kx::VmRunningError, and kx::Vm::create() joins that JVM. A JVM
+  // that started without the options (it did not read them) throws
+  // kx::Error; it runs, and kx::Vm::create() joins it.
   static Vm create(const VmOptions& options);
   static Vm create(CreateFunction create_function, const VmOptions& options);
 

@@ -48,6 +48,11 @@ TYPED_TEST(PrimitiveArrayTest, CrossesBothWays) {
             std::vector<T>(sample.begin(), sample.begin() + 2));
   EXPECT_EQ(arrays.call_static<std::vector<T>>("copyOf", std::vector<T>(), 0), std::vector<T>());
   EXPECT_EQ(arrays.call_static<std::vector<T>>("copyOf", sample, 4).size(), 4u);
+  ExpectNoJniWarnings();
+  constexpr const char* kHashCode = kx::detail::kMethodSignature<int, std::vector<T>>.chars;
+  if (!ClassLibraryHas("java/util/Arrays", "hashCode", kHashCode)) {
+    GTEST_SKIP() << "the JVM's class library has no java.util.Arrays.hashCode" << kHashCode;
+  }
   EXPECT_EQ(arrays.call_static<int>("hashCode", sample),
             arrays.call_static<int>("hashCode", arrays.call_static<std::vector<T>>(
                                                     "copyOf", sample, 3)));
@@ -76,18 +81,21 @@ TEST_F(ArraysTest, TextArraysCrossBothWays) {
   EXPECT_EQ(Seen(), "4");
   EXPECT_EQ(probe.call_static<std::vector<std::string>>("sTexts", std::vector<std::string>()),
             std::vector<std::string>());
-  // A String[] where CharSequence[] is declared.
-  EXPECT_EQ(TheVm().find_class("java/lang/String").call_static<std::string>(
-                "join",
-                kx::sig("(Ljava/lang/CharSequence;[Ljava/lang/CharSequence;)Ljava/lang/String;"),
-                "-", std::vector<std::string>{"x", "y"}),
-            "x-y");
   KX_EXPECT_ERROR(probe.call_static<std::vector<std::string>>("sTexts",
                                                               std::vector<std::string>{"\xC3"}),
                   kx::Error, kInvalidArgument, 0);
   const std::string what = KX_EXPECT_ERROR(
       probe.call_static<std::vector<std::string>>("nullInside"), kx::Error, kNullPointer, 0);
   EXPECT_NE(what.find("null string at index 1"), std::string::npos) << what;
+  ExpectNoJniWarnings();
+  // A String[] where CharSequence[] is declared.
+  constexpr char kJoin[] = "(Ljava/lang/CharSequence;[Ljava/lang/CharSequence;)Ljava/lang/String;";
+  if (!ClassLibraryHas("java/lang/String", "join", kJoin)) {
+    GTEST_SKIP() << "the JVM's class library has no String.join";
+  }
+  EXPECT_EQ(TheVm().find_class("java/lang/String").call_static<std::string>(
+                "join", kx::sig(kJoin), "-", std::vector<std::string>{"x", "y"}),
+            "x-y");
   ExpectNoJniWarnings();
 }
 
@@ -105,8 +113,13 @@ TEST_F(ArraysTest, ObjectArraysTakeTheSignaturesElementClass) {
   EXPECT_EQ(elements[1].call<std::string>("toString"), "y");
   kx::Object back = TheVm().find_class("java/util/Arrays").call_static<kx::Object>(
       "asList", kx::sig("([Ljava/lang/Object;)Ljava/util/List;"), elements);
-  EXPECT_EQ(back.call<std::string>("toString"), "[x, y]");
+  EXPECT_EQ(back.call<std::string>("toString"), list.call<std::string>("toString"));
+  ExpectNoJniWarnings();
   // An element of another class: Java refuses to store it.
+  if (!JvmChecksArrayStores()) {
+    GTEST_SKIP() << "the JVM's SetObjectArrayElement stores an element of another class without "
+                    "an ArrayStoreException";
+  }
   std::vector<kx::Object> wrong;
   wrong.push_back(probe.construct());
   const std::string what = KX_EXPECT_ERROR(

@@ -34,6 +34,35 @@ bool JvmNamesClasses() {
               .empty();
 }
 
+bool ClassLibraryHas(const char* class_name, const char* method, const char* signature) {
+  JNIEnv* env = TheVm().env();
+  jclass cls = env->FindClass(class_name);
+  bool found = cls != nullptr;
+  if (found && method != nullptr) found = env->GetStaticMethodID(cls, method, signature) != nullptr;
+  env->ExceptionClear();
+  if (cls != nullptr) env->DeleteLocalRef(cls);
+  return found;
+}
+
+bool JvmChecksArrayStores() {
+  JNIEnv* env = TheVm().env();
+  jclass list = env->FindClass("java/util/List");
+  jobjectArray lists = list != nullptr ? env->NewObjectArray(1, list, nullptr) : nullptr;
+  jstring text = lists != nullptr ? env->NewStringUTF("not a list") : nullptr;
+  EXPECT_NE(text, nullptr) << "the probe's objects could not be made";
+  bool refused = false;
+  if (text != nullptr) {
+    env->SetObjectArrayElement(lists, 0, text);
+    refused = env->ExceptionCheck();
+  }
+  env->ExceptionClear();
+  for (jobject made :
+       {static_cast<jobject>(text), static_cast<jobject>(lists), static_cast<jobject>(list)}) {
+    if (made != nullptr) env->DeleteLocalRef(made);
+  }
+  return refused;
+}
+
 int64_t LiveBlocks() { return SharedDiagnostic(KX_DIAG_LIVE_BLOCKS, 0); }
 
 void FaceTest::SetUp() {

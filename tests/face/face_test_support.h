@@ -35,6 +35,14 @@ bool CanCountLocalRefs();
 // messages take class names from.
 bool JvmNamesClasses();
 
+// What a JVM need not have, seen through plain JNI: a class of its class
+// library, or a static method of one (by JNI name and signature).
+bool ClassLibraryHas(const char* class_name, const char* method = nullptr,
+                     const char* signature = nullptr);
+// Whether SetObjectArrayElement refuses an element of another class with
+// an ArrayStoreException, as JNI has it.
+bool JvmChecksArrayStores();
+
 // -Xcheck:jni reports misuse ("WARNING in native method: ...") in the log:
 // none must be there (the local reference counter makes some of its own).
 void ExpectNoJniWarnings();

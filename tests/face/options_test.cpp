@@ -1,7 +1,8 @@
 // kx::Vm::create with kx::VmOptions: options and properties reach the JVM
 // this call starts (after the configured ones, so they win), texts arrive
 // exactly, _JAVA_OPTIONS is as it was afterwards, and a JVM that already
-// runs is said so. Each test starts its process's JVM itself.
+// runs, or one that did not read the options, is said so. Each test starts
+// its process's JVM itself.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,18 +23,68 @@ std::optional<std::string> OptionsVariable() {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
+// The module's KX_CreateJavaVM, and _JAVA_OPTIONS as the JVM it started
+// found the variable.
+kx::Vm::CreateFunction g_module_create = nullptr;
+std::optional<std::string> g_variable_at_start;
+
+HRESULT NotingCreate(IKX_JavaVM** out, const char16_t* class_path) {
+  g_variable_at_start = OptionsVariable();
+  return g_module_create(out, class_path);
+}
+
+// The same for a JVM that does not read the variable: it is hidden from it.
+HRESULT HidingCreate(IKX_JavaVM** out, const char16_t* class_path) {
+  const std::optional<std::string> value = OptionsVariable();
+  kx_test::SetEnv("_JAVA_OPTIONS", nullptr);
+  const HRESULT result = g_module_create(out, class_path);
+  kx_test::SetEnv("_JAVA_OPTIONS", value ? value->c_str() : nullptr);
+  return result;
+}
+
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareHome();
     kx_test::SetEnv("_JAVA_OPTIONS", nullptr);
+    g_module_create = OpenModule();
+    ASSERT_NE(g_module_create, nullptr);
+  }
+
+  // kx::Vm::create(options). Where the JVM leaves _JAVA_OPTIONS unread, the
+  // face refuses the start (OptionsTheJvmDidNotReadAreAnError); when that is
+  // what happened (the variable held the options as the JVM started, and the
+  // JVM has not their marker), the case is skipped and that JVM returned.
+  kx::Vm Create(const kx::VmOptions& options) {
+    try {
+      return kx::Vm::create(&NotingCreate, options);
+    } catch (const kx::Error& error) {
+      const std::string marker = std::string("-D") + kx::detail::kOptionsMarker + "=1";
+      const bool given =
+          g_variable_at_start && g_variable_at_start->find(marker) != std::string::npos;
+      std::optional<kx::Vm> running;
+      try {
+        running.emplace(kx::Vm::create(&NotingCreate));
+      } catch (const kx::Error&) {
+        // No JVM runs: the start's own error is the failure.
+      }
+      if (!given || !running || Property(*running, kx::detail::kOptionsMarker)) throw;
+      Skip(error.what());
+      return *running;
+    }
+  }
+
+ private:
+  void Skip(const std::string& refusal) {
+    GTEST_SKIP() << "the JVM does not read _JAVA_OPTIONS, through which kx::VmOptions hands "
+                 << "it the options (" << refusal << ")";
   }
 };
 
 // The home's configuration gives -Xmx128m; the option given here wins.
 TEST_F(OptionsTest, OptionsAndPropertiesReachTheJvmItStarts) {
-  kx::Vm vm =
-      kx::Vm::create(kx::VmOptions().class_path("").option("-Xmx700m").property("kx.p", "v"));
+  const kx::Vm vm = Create(kx::VmOptions().class_path("").option("-Xmx700m").property("kx.p", "v"));
+  if (IsSkipped()) return;
   const std::int64_t max_memory =
       vm.find_class("java/lang/Runtime")
           .call_static<kx::Object>("getRuntime", kx::sig("()Ljava/lang/Runtime;"))
@@ -48,12 +99,13 @@ TEST_F(OptionsTest, OptionsAndPropertiesReachTheJvmItStarts) {
 TEST_F(OptionsTest, TextsArriveExactlyAndTheProcesssOwnVariableStaysInFront) {
   kx_test::SetEnv("_JAVA_OPTIONS", "-Dkx.own=mine -Dkx.both=own");
   const std::string awkward = "a b\t\"c\" 'd' \"'\" =x";
-  kx::Vm vm = kx::Vm::create(kx::VmOptions()
-                                 .class_path(FixtureJar())
-                                 .property("kx.q", awkward)
-                                 .property("kx.empty", "")
-                                 .property("kx.both", "given")
-                                 .property("kx.text", "\xC3\xA9t\xC3\xA9"));
+  const kx::Vm vm = Create(kx::VmOptions()
+                               .class_path(FixtureJar())
+                               .property("kx.q", awkward)
+                               .property("kx.empty", "")
+                               .property("kx.both", "given")
+                               .property("kx.text", "\xC3\xA9t\xC3\xA9"));
+  if (IsSkipped()) return;
   EXPECT_EQ(Property(vm, "kx.q"), awkward);
   EXPECT_EQ(Property(vm, "kx.empty"), "");
   EXPECT_EQ(Property(vm, "kx.own"), "mine");
@@ -90,8 +142,23 @@ TEST_F(OptionsTest, OptionsTheJvmWouldMisreadAreRefused) {
   }
   EXPECT_EQ(OptionsVariable(), std::nullopt);
   // Nothing was started: options still reach the JVM.
-  kx::Vm vm = kx::Vm::create(kx::VmOptions().property("kx.p", "after"));
+  const kx::Vm vm = Create(kx::VmOptions().property("kx.p", "after"));
+  if (IsSkipped()) return;
   EXPECT_EQ(Property(vm, "kx.p"), "after");
+}
+
+// The JVM starts without the options it did not read: that is an error,
+// and a create without them joins that JVM.
+TEST_F(OptionsTest, OptionsTheJvmDidNotReadAreAnError) {
+  const std::string what = KX_EXPECT_ERROR(
+      kx::Vm::create(&HidingCreate, kx::VmOptions().option("-Xmx700m").property("kx.p", "v")),
+      kx::Error, kFail, 0);
+  EXPECT_NE(what.find("the JVM did not read the options given"), std::string::npos) << what;
+  EXPECT_NE(what.find("it runs without them"), std::string::npos) << what;
+  EXPECT_EQ(OptionsVariable(), std::nullopt);
+  const kx::Vm vm = kx::Vm::create(&HidingCreate);
+  EXPECT_EQ(Property(vm, "kx.p"), std::nullopt);
+  EXPECT_EQ(vm.find_class("java/lang/Math").call_static<int>("max", 3, 7), 7);
 }
 
 }  // namespace

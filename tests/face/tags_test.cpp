@@ -23,6 +23,16 @@ using TagTest = FaceTest;
 TEST_F(TagTest, DescriptorsAreDeducedFromTags) {
   static_assert(std::string_view(kx::detail::kTagCode<Form>.chars) ==
                 "Ljava/text/Normalizer$Form;");
+  kx::Ref<ProbeTag> made = probe.call_static<kx::Ref<ProbeTag>>("withValue", 9);  // (I)Lkxface/Probe;
+  EXPECT_EQ(made.call<kx::Ref<ProbeTag>>("self").get<int>("value"), 9);
+  EXPECT_EQ(probe.call_static<int>("valueOf", made), 9);  // (Lkxface/Probe;)I
+  kx::Object plain = std::move(made);                      // a Ref is an Object
+  EXPECT_EQ(plain.get<int>("value"), 9);
+  ExpectNoJniWarnings();
+
+  if (!ClassLibraryHas("java/text/Normalizer")) {
+    GTEST_SKIP() << "the JVM's class library has no java.text.Normalizer";
+  }
   // (Ljava/lang/CharSequence;Ljava/text/Normalizer$Form;)Ljava/lang/String;
   const kx::Vm& vm = TheVm();
   kx::Ref<Form> nfd = vm.find_class("java/text/Normalizer$Form").get_static<kx::Ref<Form>>("NFD");
@@ -30,12 +40,6 @@ TEST_F(TagTest, DescriptorsAreDeducedFromTags) {
   const std::string decomposed = vm.find_class("java/text/Normalizer")
                                      .call_static<std::string>("normalize", kx::as<CharSequence>(text), nfd);
   EXPECT_EQ(decomposed, "e\xCC\x81");
-
-  kx::Ref<ProbeTag> made = probe.call_static<kx::Ref<ProbeTag>>("withValue", 9);  // (I)Lkxface/Probe;
-  EXPECT_EQ(made.call<kx::Ref<ProbeTag>>("self").get<int>("value"), 9);
-  EXPECT_EQ(probe.call_static<int>("valueOf", made), 9);  // (Lkxface/Probe;)I
-  kx::Object plain = std::move(made);                      // a Ref is an Object
-  EXPECT_EQ(plain.get<int>("value"), 9);
   ExpectNoJniWarnings();
 }
 

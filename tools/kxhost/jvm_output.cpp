@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/product_table.h"
+#include "kxjvm170/kx/vm_options.hpp"
 #include "tools/kxhost/system.h"
 #include "tools/kxhost/text.h"
 
@@ -15,41 +16,13 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-bool NeedsQuotes(const std::string& option) {
-  if (option.empty()) return true;
-  for (char c : option) {
-    if (IsSpace(c) || c == '"' || c == '\'') return true;
-  }
-  return false;
-}
-
-// Every run without a double quote in double quotes, every double quote in
-// single quotes: the JVM joins the parts of one word.
-std::string Quote(const std::string& option) {
-  if (!NeedsQuotes(option)) return option;
-  std::string out;
-  size_t start = 0;
-  while (start < option.size()) {
-    size_t quote = option.find('"', start);
-    if (quote == start) {
-      out += "'\"'";
-      ++start;
-      continue;
-    }
-    size_t end = quote == std::string::npos ? option.size() : quote;
-    out += '"' + option.substr(start, end - start) + '"';
-    start = end;
-  }
-  return out.empty() ? "\"\"" : out;
-}
-
 }  // namespace
 
 std::string JoinJvmOptions(const std::vector<std::string>& options) {
   std::string value;
   for (const std::string& option : options) {
     if (!value.empty()) value += ' ';
-    value += Quote(option);
+    value += kx::detail::quote_option(option);
   }
   return value;
 }

@@ -17,7 +17,9 @@ namespace kxhost {
 // space, where a part in single or double quotes may hold white space and
 // the other quote character. There is no escape character.
 
-// The options as one value that the JVM splits back into exactly them.
+// The options as one value that the JVM splits back into exactly them
+// (quoted as the C++ face quotes its own; an empty option, which no JVM
+// option is, gives no word).
 std::string JoinJvmOptions(const std::vector<std::string>& options);
 
 // The options the JVM reads from such a value; false for an unmatched quote

@@ -128,7 +128,10 @@ inline Vm Vm::create(CreateFunction create_function, const VmOptions& options) {
         "applied (kx::Vm::create() without them joins it)");
   }
   if (created && !list.empty() && !detail::options_reached(vm)) {
-    detail::throw_error("the JVM did not read the options given in _JAVA_OPTIONS", detail::kFail);
+    detail::throw_error(
+        "the JVM did not read the options given in _JAVA_OPTIONS: it runs without them "
+        "(kx::Vm::create() without options joins it)",
+        detail::kFail);
   }
   return vm;
 }

@@ -10,7 +10,8 @@
 // ones): they win, as a java command line wins over its configuration. A
 // _JAVA_OPTIONS of the process's own stays in front, and the variable is as
 // it was once the call returns. The JVM notes the variable on standard
-// error ("Picked up _JAVA_OPTIONS: ...").
+// error ("Picked up _JAVA_OPTIONS: ..."). A JVM that does not read the
+// variable starts without them: kx::Vm::create then throws kx::Error.
 #pragma once
 
 #if defined(_WIN32)
