@@ -13,10 +13,12 @@ public class Counter {
     }
 
     // The words tallied by the native on a thread that Java starts.
-    public static String tallyOnThread(String text) throws InterruptedException {
-        StringBuilder into = new StringBuilder();
-        Thread thread = new Thread(() -> {
-            for (String word : words(text)) tally(into, word);
+    public static String tallyOnThread(final String text) throws InterruptedException {
+        final StringBuilder into = new StringBuilder();
+        Thread thread = new Thread(new Runnable() {
+            @Override public void run() {
+                for (String word : words(text)) tally(into, word);
+            }
         });
         thread.start();
         thread.join();

@@ -183,21 +183,23 @@ public class Probe {
     }
     // nAppend and nDescribe, calls times on each of threads threads that Java
     // starts; the sum of the lengths, or the first failure's text.
-    public static String objectNativesOnJavaThreads(int threads, int calls) throws InterruptedException {
+    public static String objectNativesOnJavaThreads(int threads, final int calls) throws InterruptedException {
         final long[] total = {0};
         final String[] failure = {null};
         Thread[] all = new Thread[threads];
         for (int t = 0; t < threads; t++) {
-            all[t] = new Thread(() -> {
-                try {
-                    long sum = 0;
-                    for (int i = 0; i < calls; i++) {
-                        sum += nAppend(new StringBuilder("ab"), "c").length();
-                        sum += nDescribe(i).length();
+            all[t] = new Thread(new Runnable() {
+                @Override public void run() {
+                    try {
+                        long sum = 0;
+                        for (int i = 0; i < calls; i++) {
+                            sum += nAppend(new StringBuilder("ab"), "c").length();
+                            sum += nDescribe(i).length();
+                        }
+                        synchronized (total) { total[0] += sum; }
+                    } catch (Throwable e) {
+                        synchronized (total) { if (failure[0] == null) failure[0] = e.toString(); }
                     }
-                    synchronized (total) { total[0] += sum; }
-                } catch (Throwable e) {
-                    synchronized (total) { if (failure[0] == null) failure[0] = e.toString(); }
                 }
             });
             all[t].start();
