@@ -101,7 +101,12 @@ TEST_F(CreateTest, ASecondCreateJoinsTheJvm) {
   EXPECT_EQ(Max(second), 7);
   EXPECT_EQ(first.bridge(), second.bridge()) << "one bridge object per thread and module";
   EXPECT_EQ(second.find_class("kxface.Probe").call_static<int>("sI", 3), 3);
-  const std::string what = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar() + ":/another/path"),
+#if defined(_WIN32)
+  const std::string another = ";/another/path";
+#else
+  const std::string another = ":/another/path";
+#endif
+  const std::string what = KX_EXPECT_ERROR(kx::Vm::create(FixtureJar() + another),
                                            kx::VmRunningError, kFail, 0);
   EXPECT_NE(what.find("lacks /another/path ("), std::string::npos) << what;
   EXPECT_EQ(Max(kx::Vm::create()), 7) << "joins without a class path";

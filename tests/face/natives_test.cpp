@@ -129,13 +129,16 @@ TEST_F(NativesTest, ObjectsCrossBothWays) {
   if (CanCountLocalRefs()) {
     EXPECT_EQ(LocalRefCount(), refs_before) << "the calls keep no reference";
   }
-  const kx::Object same = probe.call_static<kx::Object>("nSame", kx::sig(kSameSig), string_class);
-  EXPECT_EQ(same.call<std::string>("getName"), "java.lang.String");
+  const kx::Object same =
+      probe.call_static<kx::Object>("nSame", kx::sig(kSameSig), std::string("same"));
+  EXPECT_EQ(same.call<std::string>("toString"), "same");
   EXPECT_FALSE(probe.call_static<kx::Object>("nSame", kx::sig(kSameSig), nullptr));
   EXPECT_EQ(probe.call_static<std::string>("nDescribe", kx::sig(kDescribeSig), nullptr), "null");
-  EXPECT_EQ(probe.call_static<std::string>("nClassName", kx::sig("(Ljava/lang/Class;)Ljava/lang/String;"),
-                                           string_class),
-            "java.lang.String");
+  if (JvmNamesClasses()) {
+    EXPECT_EQ(probe.call_static<std::string>(
+                  "nClassName", kx::sig("(Ljava/lang/Class;)Ljava/lang/String;"), string_class),
+              "java.lang.String");
+  }
   ExpectNoJniWarnings();
 }
 

@@ -174,7 +174,11 @@ class NativeScope<true> {
 template <typename T>
 T from_native(Context* context, JNIEnv* env, typename NativeType<T>::type value) {
   if constexpr (kNativeObject<T>) {
-    return Access::make<T>(context, value);  // the parameter's reference, deleted with it
+    // A reference of its own: not every JVM lets a native delete a parameter's.
+    if (value == nullptr) return T();
+    jobject own = env->NewLocalRef(value);
+    if (own == nullptr) throw_pending(env, "no local reference could be made");
+    return Access::make<T>(context, own);
   } else if constexpr (kShape<T> == Shape::kPrimitive) {
     return from_java<T>(value);
   } else if constexpr (kShape<T> == Shape::kText) {
