@@ -119,8 +119,9 @@ ProcessResult RunJava(const std::vector<std::string>& args, const std::vector<En
   return Run(kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/bin/java", args, env);
 }
 
-ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args) {
-  return Spawn(KxhostPath(), args, {}, false);
+ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args,
+                                     const std::vector<EnvChange>& env) {
+  return Spawn(KxhostPath(), args, env, false);
 }
 
 std::string KxhostPath() { return kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/kxhost"; }

@@ -32,7 +32,8 @@ ProcessResult RunKxhost(const std::vector<std::string>& args,
 ProcessResult RunJava(const std::vector<std::string>& args, const std::vector<EnvChange>& env = {});
 // kxhost started with standard error closed (as by "2>&-"); its standard
 // output is kept.
-ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args);
+ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args,
+                                     const std::vector<EnvChange>& env = {});
 
 std::string KxhostPath();
 std::string ModulePath();
