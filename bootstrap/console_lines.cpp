@@ -10,7 +10,7 @@ constexpr char kJniResolveTags[] = "jni,resolve";
 // The calling thread's line in the making. Plain data: a thread's first text
 // makes it, and nothing needs to be done when the thread ends.
 struct HeldLine {
-  char text[kHeldLineLimit];
+  char text[kHeldLineLimit] = {};
   size_t size = 0;
   bool mid_line = false;  // the thread's last text sent on did not end a line
   bool mid_line_to_log = false;  // and that line goes to the log

@@ -150,7 +150,9 @@ int JavaFeature() { return std::stoi(kx_test::RequiredEnv("KX_TEST_JAVA_FEATURE"
 const ProductDefaultsJvm& JvmUnderProductDefaults() {
   static const ProductDefaultsJvm interpreted = {"", true, "interpreted mode"};
   static const ProductDefaultsJvm obsolete = {
-      "The java.compiler system property is obsolete and no longer supported, use -Xint\n", false,
+      "OpenJDK 64-Bit Server VM warning: The java.compiler system property is obsolete and no "
+      "longer supported, use -Xint\n",
+      false,
       "mixed mode"};
   return JavaFeature() < 21 ? interpreted : obsolete;
 }

@@ -55,7 +55,8 @@ int JavaFeature();
 // What the JVM of the JDK under test makes of the product's built-in
 // -Djava.compiler=NONE (kxhost keeps it under --product-defaults): up to
 // JDK 20 it runs interpreted and says nothing; from JDK 21 on the property is
-// obsolete, so the JVM warns about it and keeps its JIT.
+// obsolete, so the JVM warns about it (a whole warning under run, which
+// sends the JVM's console output to the console) and keeps its JIT.
 struct ProductDefaultsJvm {
   std::string err;        // the JVM's lines on standard error when it starts
   bool interpreter_only;  // no JIT compiler
