@@ -12,7 +12,7 @@ constexpr char kJniResolveTags[] = "jni,resolve";
 struct HeldLine {
   char text[kHeldLineLimit] = {};
   size_t size = 0;
-  bool mid_line = false;  // the thread's last text sent on did not end a line
+  bool mid_line = false;         // the thread's last text sent on did not end a line
   bool mid_line_to_log = false;  // and that line goes to the log
 };
 thread_local HeldLine t_line;
@@ -47,7 +47,8 @@ bool IsJniResolveLine(const char* line, size_t size) {
     size_t end = static_cast<size_t>(static_cast<const char*>(close) - line);
     while (begin < end && IsBlank(line[begin])) ++begin;
     while (end > begin && IsBlank(line[end - 1])) --end;
-    if (end - begin == tags_length && std::memcmp(line + begin, kJniResolveTags, tags_length) == 0) {
+    if (end - begin == tags_length &&
+        std::memcmp(line + begin, kJniResolveTags, tags_length) == 0) {
       return true;
     }
     at = static_cast<size_t>(static_cast<const char*>(close) - line) + 1;
@@ -59,9 +60,8 @@ void RouteConsoleText(const char* text, size_t size, ConsoleTextSink* sink) {
   HeldLine& line = t_line;
   while (size > 0) {
     const void* found = std::memchr(text, '\n', size);
-    const size_t piece = found != nullptr
-                             ? static_cast<size_t>(static_cast<const char*>(found) - text) + 1
-                             : size;
+    const size_t piece =
+        found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) + 1 : size;
     const bool ends_line = found != nullptr;
     if (line.size > 0 || StartsHeldLine(line, text, piece, ends_line)) {
       // Held: as much as fits; a line longer than the limit is decided by

@@ -56,4 +56,4 @@ extern std::atomic<uint8_t> LogStarted;      // initially 0
 extern std::atomic<uint8_t> LogFailed;       // initially 0
 // 1 while the JVM's console output goes to the console (console mode, read
 // when the JVM starts; see bootstrap/output_hooks.h).
-extern std::atomic<uint8_t> ConsoleOutput;   // initially 0
+extern std::atomic<uint8_t> ConsoleOutput;  // initially 0

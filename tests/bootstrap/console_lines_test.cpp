@@ -36,8 +36,8 @@ TEST_P(ConsoleLinesTest, RoutesEachLine) {
 }
 
 const std::string kJniLine = "[0.018s][debug][jni,resolve] [Registering JNI native method a.B.c]\n";
-const std::vector<std::string> kJniPieces = {
-    "[0.018s]", "[debug]", "[jni,resolve]", " ", "[Registering JNI native method a.B.c]\n"};
+const std::vector<std::string> kJniPieces = {"[0.018s]", "[debug]", "[jni,resolve]", " ",
+                                             "[Registering JNI native method a.B.c]\n"};
 const std::string kWarningHeading = "OpenJDK 64-Bit Server VM warning: ";
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -64,14 +64,13 @@ const RouteCase kRouteCases[] = {
      "Error occurred during initialization of VM\nToo small maximum heap\n",
      ""},
     {"BracketInsideALineIsPlainText", {"a ", "[b]", " c\n"}, "a [b] c\n", ""},
-    {"BracketedLineThatIsNoLogging", {"[Global flags]\n", "  int X = 1\n"},
-     "[Global flags]\n  int X = 1\n", ""},
+    {"BracketedLineThatIsNoLogging",
+     {"[Global flags]\n", "  int X = 1\n"},
+     "[Global flags]\n  int X = 1\n",
+     ""},
     // A warning's heading comes through the hook; its text and line end do
     // not, so the next decorated line still starts a line of its own.
-    {"LoggingAfterAWarningHeading",
-     Join({kWarningHeading}, kJniPieces),
-     kWarningHeading,
-     kJniLine},
+    {"LoggingAfterAWarningHeading", Join({kWarningHeading}, kJniPieces), kWarningHeading, kJniLine},
     {"WholeLineInOnePiece", {kJniLine, "[1s][gc] y\n"}, "[1s][gc] y\n", kJniLine},
     {"SeveralLinesInOnePiece",
      {"one\n[1s][jni,resolve] two\nthree\n"},
@@ -108,8 +107,10 @@ TEST(ConsoleLines, LongLinesStayWhole) {
 TEST(ConsoleLines, JniResolveTagSetIsFoundAmongTheDecorations) {
   const std::string yes[] = {"[jni,resolve] m", "[1s][debug][jni,resolve] m", "[ jni,resolve ]"};
   const std::string no[] = {"jni,resolve", "[jni] m", "[1s] [jni,resolve]", "[jni,resolve", ""};
-  for (const std::string& line : yes) EXPECT_TRUE(IsJniResolveLine(line.data(), line.size())) << line;
-  for (const std::string& line : no) EXPECT_FALSE(IsJniResolveLine(line.data(), line.size())) << line;
+  for (const std::string& line : yes)
+    EXPECT_TRUE(IsJniResolveLine(line.data(), line.size())) << line;
+  for (const std::string& line : no)
+    EXPECT_FALSE(IsJniResolveLine(line.data(), line.size())) << line;
 }
 
 }  // namespace

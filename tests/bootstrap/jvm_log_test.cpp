@@ -1,7 +1,6 @@
 // The JVM's own output in the log file, and KX_SetJavaVMDebugMode.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"-XX:+DisplayVMOutputToStderr", "-Xmx1k"},
                      "",
                      kRefused + "Too small maximum heap\n"}),
-    [](const ::testing::TestParamInfo<RefusedStart>& test) { return std::string(test.param.name); });
+    [](const ::testing::TestParamInfo<RefusedStart>& test) {
+      return std::string(test.param.name);
+    });
 
 }  // namespace

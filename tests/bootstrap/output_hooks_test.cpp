@@ -245,8 +245,9 @@ TEST_F(OutputHookTest, AbortInTheStartWritesItsTextToItsStreams) {
   KeepJvmLogOpen(false);
   EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
   EXPECT_EQ(outcome.err, "on error\n");
-  EXPECT_EQ(Log(), std::string(kBanner) +
-                       "Error occurred during initialization of VM\non error\nToo small maximum heap\n");
+  EXPECT_EQ(Log(),
+            std::string(kBanner) +
+                "Error occurred during initialization of VM\non error\nToo small maximum heap\n");
 }
 
 TEST_F(OutputHookTest, AbortInTheStartWritesItsTextWithTheLogOff) {
@@ -303,7 +304,8 @@ TEST_F(OutputHookTest, ConsoleModeSendsAllButTheJniLinesToTheConsole) {
   kx_test::SetEnv("KX170_JVM_CONSOLE", nullptr);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  for (const char* piece : {"[0.1s]", "[debug]", "[jni,resolve]", " "}) PrintTo(stdout, "%s", piece);
+  for (const char* piece : {"[0.1s]", "[debug]", "[jni,resolve]", " "})
+    PrintTo(stdout, "%s", piece);
   PrintTo(stdout, "%s\n", "[Registering JNI native method a.B.c]");
   for (const char* piece : {"[0.2s]", "[info]", "[gc]", " "}) PrintTo(stdout, "%s", piece);
   PrintTo(stdout, "%s\n", "Using G1");
@@ -316,7 +318,8 @@ TEST_F(OutputHookTest, ConsoleModeSendsAllButTheJniLinesToTheConsole) {
   KeepJvmLogOpen(false);
   EXPECT_EQ(out, "[0.2s][info][gc] Using G1\n");
   EXPECT_EQ(err, "Test VM warning: the warning's own text\n");
-  EXPECT_EQ(Log(), std::string(kBanner) + "[0.1s][debug][jni,resolve] [Registering JNI native method a.B.c]\n");
+  EXPECT_EQ(Log(), std::string(kBanner) +
+                       "[0.1s][debug][jni,resolve] [Registering JNI native method a.B.c]\n");
 }
 
 TEST_F(OutputHookTest, ConsoleModeIsOffUnlessAsked) {

@@ -152,8 +152,7 @@ const ProductDefaultsJvm& JvmUnderProductDefaults() {
   static const ProductDefaultsJvm obsolete = {
       "OpenJDK 64-Bit Server VM warning: The java.compiler system property is obsolete and no "
       "longer supported, use -Xint\n",
-      false,
-      "mixed mode"};
+      false, "mixed mode"};
   return JavaFeature() < 21 ? interpreted : obsolete;
 }
 

@@ -233,12 +233,13 @@ TEST_F(WinBootstrap, JavaHostSkipsTheSearch) {
 // Run by RefusedStartReachesTheConsole in a process of its own: the fixture
 // refuses as HotSpot does during its initialization and ends the process.
 TEST_F(WinBootstrap, RefusedStartChild) {
-  if (Environment("KX_WIN_ABORT_CHILD").empty()) GTEST_SKIP() << "run by RefusedStartReachesTheConsole";
+  if (Environment("KX_WIN_ABORT_CHILD").empty())
+    GTEST_SKIP() << "run by RefusedStartReachesTheConsole";
   InstallRuntime("full");
   kx_test::SetEnv("KX_FAKE_JVM", "abort");
   if (Environment("KX_WIN_ABORT_CHILD") == "log off") {
-    auto debug_mode = reinterpret_cast<void (*)(unsigned char)>(
-        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"KXJVM170.dll"), MAKEINTRESOURCEA(4))));
+    auto debug_mode = reinterpret_cast<void (*)(unsigned char)>(reinterpret_cast<void (*)()>(
+        GetProcAddress(LoadLibraryW(L"KXJVM170.dll"), MAKEINTRESOURCEA(4))));
     debug_mode(0);
   }
   CreateAndRelease(nullptr);
@@ -255,9 +256,8 @@ TEST_F(WinBootstrap, RefusedStartReachesTheConsole) {
     SCOPED_TRACE(log);
     kx_test::SetEnv("KX_WIN_ABORT_CHILD", log);
     int status = -1;
-    std::string output =
-        kx_win_test::Run(kx_test::ToUtf8(self), {"--gtest_filter=WinBootstrap.RefusedStartChild"},
-                         &status);
+    std::string output = kx_win_test::Run(
+        kx_test::ToUtf8(self), {"--gtest_filter=WinBootstrap.RefusedStartChild"}, &status);
     kx_test::SetEnv("KX_WIN_ABORT_CHILD", nullptr);
     EXPECT_EQ(1, status) << output;
     EXPECT_NE(std::string::npos, output.find(kFakeJvmAbortOut)) << output;

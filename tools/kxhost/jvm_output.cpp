@@ -103,7 +103,8 @@ bool LineMatches(const LineChange& change, const std::string& line) {
   if (!change.warning) return false;
   const std::string heading_end = " VM warning: ";
   const size_t size = heading_end.size() + change.line.size();
-  return line.size() > size && line.compare(line.size() - size, heading_end.size(), heading_end) == 0 &&
+  return line.size() > size &&
+         line.compare(line.size() - size, heading_end.size(), heading_end) == 0 &&
          line.compare(line.size() - change.line.size(), change.line.size(), change.line) == 0;
 }
 
