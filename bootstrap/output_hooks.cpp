@@ -42,6 +42,7 @@
 namespace {
 
 constexpr const char kBanner[] = "*** Starting JVM Logging ***\n\n";
+constexpr const char kWarningHeading[] = "%s warning: ";
 // How long the abort hook waits for a message being written elsewhere.
 constexpr int kAbortLockTries = 100;
 
@@ -218,6 +219,11 @@ class StreamSink final : public ConsoleTextSink {
   int number_;
 };
 
+// HotSpot's warning: its heading comes through the hook, its text and line
+// end go to the stream directly. Alone, the heading would only dangle on the
+// console after a refused start, so the copy of the start leaves it out.
+bool IsWarningHeading(const char* format) { return std::strcmp(format, kWarningHeading) == 0; }
+
 bool ConsoleModeAsked() {
   char16_t value[4] = {};
   const DWORD length = GetEnvironmentVariableW(kx_product::kConsoleModeVariable, value, 4);
@@ -249,7 +255,9 @@ jint JNICALL JvmVfprintfHook(FILE* stream, const char* format, va_list args) {
   FormattedText text(format, args);
   if (text.failed()) return -1;
   const int number = stream == stderr ? 2 : 1;
-  if (!console) return LogMessage(number, text.data(), text.size(), starting);
+  if (!console) {
+    return LogMessage(number, text.data(), text.size(), starting && !IsWarningHeading(format));
+  }
   StreamSink sink(stream != nullptr ? stream : stdout, number);
   RouteConsoleText(text.data(), text.size(), &sink);
   return static_cast<jint>(text.size());

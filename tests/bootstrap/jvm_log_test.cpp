@@ -130,7 +130,11 @@ ChildOutcome StartInChild(const TestHome& home, const std::vector<std::string>& 
   std::vector<std::pair<std::string, std::string>> values = {
       {"Count", std::to_string(options.size())}};
   for (size_t i = 0; i < options.size(); ++i) values.push_back({std::to_string(i), options[i]});
-  home.WriteSystemRegistry({{kx_module_test::kRuntimeOptionsKey, values}});
+  // No properties either: the JVM gets these options alone (from JDK 21 on
+  // the built-in java.compiler property would add a warning of its own).
+  home.WriteSystemRegistry(
+      {{kx_module_test::kRuntimeOptionsKey, values},
+       {"Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMprops", {}}});
   const std::string out_file = home.path() + "/child.out";
   const std::string err_file = home.path() + "/child.err";
   std::fflush(nullptr);

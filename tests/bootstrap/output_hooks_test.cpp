@@ -231,7 +231,10 @@ AbortOutcome Abort() {
   return outcome;
 }
 
+// As HotSpot refuses: a warning (its heading through the hook, its text
+// written to the stream directly, so not seen here), then the reason.
 void PrintRefusal() {
+  PrintTo(stderr, "%s warning: ", "Test VM");
   PrintTo(stdout, "%.*s", 43, "Error occurred during initialization of VM\n");
   PrintTo(stderr, "on %s\n", "error");
   PrintTo(stdout, "%.*s", 22, "Too small maximum heap");
@@ -246,7 +249,7 @@ TEST_F(OutputHookTest, AbortInTheStartWritesItsTextToItsStreams) {
   EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
   EXPECT_EQ(outcome.err, "on error\n");
   EXPECT_EQ(Log(),
-            std::string(kBanner) +
+            std::string(kBanner) + "Test VM warning: " +
                 "Error occurred during initialization of VM\non error\nToo small maximum heap\n");
 }
 

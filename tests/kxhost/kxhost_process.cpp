@@ -157,8 +157,7 @@ const ProductDefaultsJvm& JvmUnderProductDefaults() {
 }
 
 std::string JvmUnrecognizedOption(const std::string& option) {
-  const std::string line = "Unrecognized option: " + option;
-  return JavaFeature() < 25 ? line : "OpenJDK 64-Bit Server VM warning: " + line;
+  return "Unrecognized option: " + option;
 }
 
 void ExpectJvmRefused(const ProcessResult& result, const std::string& jvm_said,

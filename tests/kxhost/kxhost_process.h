@@ -64,8 +64,10 @@ struct ProductDefaultsJvm {
 };
 const ProductDefaultsJvm& JvmUnderProductDefaults();
 
-// The line that the JVM writes to its log for an option it does not know:
-// JDK 25 words it as a warning of the VM, JDK 17 plainly.
+// The line that the JVM prints for an option it does not know. (In the
+// product's log a JDK 21 or later puts the heading of its warning about the
+// built-in java.compiler property in front of it: HotSpot writes a warning's
+// heading through the output hook and its text to the stream itself.)
 std::string JvmUnrecognizedOption(const std::string& option);
 
 // Names parameterised cases after their table entry's name field.
