@@ -1,7 +1,9 @@
 // The JVM's output hook and exit hook, called as the JVM calls them.
 #include "bootstrap/output_hooks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdlib>
@@ -262,6 +264,27 @@ TEST_F(OutputHookTest, AbortInTheStartWritesItsTextWithTheLogOff) {
   EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
   EXPECT_EQ(outcome.err, "on error\n");
   EXPECT_FALSE(std::ifstream(home_.LogFile()).good());
+}
+
+// Standard error closed when the start began: a file that takes its
+// descriptor later (the JVM's own) gets nothing.
+TEST_F(OutputHookTest, AbortLeavesADescriptorTwoThatIsNoConsoleAlone) {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  close(2);
+  KeepJvmLogOpen(true);
+  const std::string taken = home_.path() + "/taken";
+  const int file = open(taken.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  PrintTo(stderr, "meant for %s\n", "standard error");
+  JvmAbortHook();
+  KeepJvmLogOpen(false);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(file, 2);
+  if (file != 2 && file >= 0) close(file);
+  EXPECT_EQ(kx_test::ReadFile(taken), "");
+  EXPECT_EQ(Log(), std::string(kBanner) + "meant for standard error\n");
 }
 
 // Outside the start (a crash later on) the console got nothing new to see.

@@ -209,9 +209,9 @@ TEST(KxhostLauncher, RunsWithStandardErrorClosed) {
   EXPECT_EQ(info.status, 0);
 }
 
-// A JVM that refuses to start meant for standard error, in a process that
-// has none: nothing of it lands in a file that took descriptor 2 (such as
-// the log, kept open while the JVM starts), and the log holds it once.
+// A JVM that refuses to start with its words meant for standard error, in
+// a process that has none (the JVM's lib/modules takes descriptor 2): the
+// process ends as under java, and the log holds the words once.
 TEST(KxhostLauncher, RefusedStartWithStandardErrorClosed) {
   for (const char* command : {"run", "info"}) {
     SCOPED_TRACE(command);
