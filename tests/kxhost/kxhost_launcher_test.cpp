@@ -325,6 +325,29 @@ TEST(KxhostLauncher, JvmConsoleOutputReachesTheConsole) {
   }
 }
 
+// SIGQUIT: the JVM's thread dump comes to standard output, as under java.
+// The program signals itself and waits a while for the dump, which the
+// JVM's signal thread prints.
+TEST(KxhostLauncher, ThreadDumpReachesTheConsole) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(
+      dir / "Dump.java",
+      "public class Dump {\n  public static void main(String[] a) throws Exception {\n"
+      "    String pid = Long.toString(ProcessHandle.current().pid());\n"
+      "    new ProcessBuilder(\"kill\", \"-QUIT\", pid).start().waitFor();\n"
+      "    Thread.sleep(2000);\n    System.out.println(\"done\");\n  }\n}\n");
+  ProcessResult java = RunJava({dir / "Dump.java"});
+  ProcessResult kxhost = RunKxhost({"run", dir / "Dump.java"});
+  for (const ProcessResult* result : {&java, &kxhost}) {
+    SCOPED_TRACE(result == &java ? "java" : "kxhost");
+    EXPECT_EQ(result->status, 0) << result->err;
+    EXPECT_NE(result->out.find("\nFull thread dump "), std::string::npos) << result->out;
+    EXPECT_NE(result->out.find("\n\"main\" #"), std::string::npos) << result->out;
+    EXPECT_EQ(result->out.substr(result->out.size() - 5), "done\n");
+    EXPECT_EQ(result->err, "");
+  }
+}
+
 // The product's -verbose:jni lines stay in the log, off the console.
 TEST(KxhostLauncher, JniLinesStayInTheLog) {
   kx_test::TempDir data;
