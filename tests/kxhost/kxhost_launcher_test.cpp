@@ -247,7 +247,10 @@ TEST(KxhostLauncher, InfoWithAStartTheJvmRefuses) {
       std::vector<std::string> info = options;
       info.insert(info.begin(), "info");
       if (!log_on) info.insert(info.begin(), "--no-log");
-      ProcessResult kxhost = RunKxhost(info);
+      // kxhost's folder for the start's log under --no-log outlives a JVM
+      // that ends the process: it is made in this test's folder.
+      kx_test::TempDir tmp;
+      ProcessResult kxhost = RunKxhost(info, {{"TMPDIR", tmp.path()}});
       EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
       EXPECT_EQ(kxhost.out, java.out);
     }
