@@ -31,6 +31,7 @@ void SetHost(bool development) {
   config.CorvennaFamily = 1;
   config.VfprintfHook = &g_hook;
   config.ExitHook = &g_hook;
+  config.AbortHook = &g_hook;
 }
 
 IKX_RegKey* OpenKey(const char16_t* path) {

@@ -103,6 +103,12 @@ constexpr const char16_t* kDefaultSystemJars[] = {
 
 constexpr const char16_t* kDefaultLogFile = u"vm.out";
 
+// Console mode: "1" in this variable when the JVM starts sends the JVM's
+// console output to the console, as without the module, but for the lines
+// of -verbose:jni, which stay in the log. A host that runs programs as the
+// java launcher does sets it (kxhost run); the product leaves it unset.
+constexpr const char16_t* kConsoleModeVariable = u"KX170_JVM_CONSOLE";
+
 // The product executables: code + kHostVersion + kHostSuffix. The family
 // decides the product key and the service title.
 struct HostCode {

@@ -87,6 +87,7 @@ class CKX_JVMConfigInfo {
   // Stored by every KX_CreateJavaVM before the bootstrap.
   void* VfprintfHook = nullptr;
   void* ExitHook = nullptr;
+  void* AbortHook = nullptr;
 
   // Written by every OpenProductKey; read and written under the object's own
   // lock (any thread may open the product key through the bridge).

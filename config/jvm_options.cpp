@@ -1,5 +1,6 @@
 // JVM option assembly: class path, boot class path additions, the output
-// hooks, the configured options and the "-D" properties, as narrow texts.
+// hooks, the configured options, the "-D" properties and the abort hook, as
+// narrow texts.
 #include <cstring>
 
 #include "config/config_internal.h"
@@ -284,5 +285,7 @@ bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* coun
   for (int32_t j = 0; j < properties.count; ++j) {
     if (!list.Add(properties.texts[j], nullptr)) return false;
   }
+  // Last, so that every other option keeps its place.
+  if (!list.Add(u"abort", AbortHook)) return false;
   return list.HandOut(options, count);
 }

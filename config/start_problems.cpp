@@ -41,6 +41,8 @@ void CKX_JVMConfigInfo::ReportStartProblem(UINT id, ...) {
 void CKX_JVMConfigInfo::ReportJvmStartFailure(int result, bool threw) {
   if (threw) {
     ReportStartProblem(IDS_ERROR_JVM_THREW);
+  } else if (ConsoleOutput.load(std::memory_order_acquire) != 0) {
+    ReportStartProblem(IDS_ERROR_JVM_REFUSED_ON_CONSOLE, result);
   } else if (LoggingEnabled.load(std::memory_order_acquire) == 0 ||
              DebugMode.load(std::memory_order_acquire) == 0) {
     ReportStartProblem(IDS_ERROR_JVM_REFUSED_NO_LOG, result);

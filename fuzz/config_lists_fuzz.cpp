@@ -72,7 +72,7 @@ void BuildOptions() {
     KX_FUZZ_CHECK(options == nullptr && count == 0);
     return;
   }
-  KX_FUZZ_CHECK(count >= 4);
+  KX_FUZZ_CHECK(count >= 5);
   for (int32_t i = 0; i < count; ++i) KX_FUZZ_CHECK(options[i].optionString != nullptr);
   KX_FUZZ_CHECK(std::strncmp(options[0].optionString, "-Djava.class.path=/host/app.jar:", 32) == 0);
   KX_FUZZ_CHECK(std::strncmp(options[1].optionString, "-Xbootclasspath/a:", 18) == 0);
@@ -80,6 +80,8 @@ void BuildOptions() {
                 options[2].extraInfo == config.VfprintfHook);
   KX_FUZZ_CHECK(std::strcmp(options[3].optionString, "exit") == 0 &&
                 options[3].extraInfo == config.ExitHook);
+  KX_FUZZ_CHECK(std::strcmp(options[count - 1].optionString, "abort") == 0 &&
+                options[count - 1].extraInfo == config.AbortHook);
   for (int32_t i = 0; i < count; ++i) SharedFree(options[i].optionString);
   SharedFree(options);
 }
@@ -123,6 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("CLASSPATH");
   ConfigInfo().VfprintfHook = &g_hook;
   ConfigInfo().ExitHook = &g_hook;
+  ConfigInfo().AbortHook = &g_hook;
   // What the module keeps for the rest of the process (such as the runtime
   // library it did not find) is made before any blocks are counted.
   BuildOptions();

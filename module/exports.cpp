@@ -18,7 +18,7 @@ namespace {
 // bootstrap lock while this one waited for it).
 constexpr HRESULT kClassPathIgnored = 8;
 
-// The option builder reads both fields under BootstrapLock, so they are
+// The option builder reads the fields under BootstrapLock, so they are
 // written under it too. Once a bootstrap has succeeded no options are built
 // again and the fields already hold these values.
 void StoreOutputHooks(CKX_JVMConfigInfo& config) {
@@ -26,6 +26,7 @@ void StoreOutputHooks(CKX_JVMConfigInfo& config) {
   ScopedLock bootstrap(BootstrapLock);
   config.VfprintfHook = reinterpret_cast<void*>(&JvmVfprintfHook);
   config.ExitHook = reinterpret_cast<void*>(&JvmExitHook);
+  config.AbortHook = reinterpret_cast<void*>(&JvmAbortHook);
 }
 
 }  // namespace

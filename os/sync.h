@@ -16,6 +16,9 @@ struct CRITICAL_SECTION {
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void EnterCriticalSection(CRITICAL_SECTION* section);
 void LeaveCriticalSection(CRITICAL_SECTION* section);
+// TRUE when the section was free (or held by the calling thread) and is now
+// entered; FALSE at once when another thread holds it.
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
 void DeleteCriticalSection(CRITICAL_SECTION* section);
 DWORD GetCurrentThreadId();
 #endif

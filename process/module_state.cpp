@@ -54,6 +54,7 @@ std::atomic<int32_t> InForkedChild{0};
 std::atomic<int32_t> LoggingEnabled{1};
 std::atomic<uint8_t> LogStarted{0};
 std::atomic<uint8_t> LogFailed{0};
+std::atomic<uint8_t> ConsoleOutput{0};
 
 namespace {
 

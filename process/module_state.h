@@ -54,3 +54,6 @@ extern std::atomic<uint8_t> LogStarted;      // initially 0
 // 1 once the log could not be opened or written: the JVM's output goes to
 // standard error from then on. A new log name clears it.
 extern std::atomic<uint8_t> LogFailed;       // initially 0
+// 1 while the JVM's console output goes to the console (console mode, read
+// when the JVM starts; see bootstrap/output_hooks.h).
+extern std::atomic<uint8_t> ConsoleOutput;  // initially 0

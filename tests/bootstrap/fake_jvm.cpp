@@ -98,10 +98,13 @@ void RecordOptions(const JavaVMInitArgs* args) {
   g_stats.ignore_unrecognized = args->ignoreUnrecognized;
   g_stats.hooks_with_extra_info = g_stats.other_extra_info = 0;
   g_stats.class_path_option[0] = 0;
+  g_stats.abort_last = args->nOptions > 0 &&
+                       std::strcmp(args->options[args->nOptions - 1].optionString, "abort") == 0;
   for (jint i = 0; i < args->nOptions; ++i) {
     const JavaVMOption& option = args->options[i];
     bool hook = std::strcmp(option.optionString, "vfprintf") == 0 ||
-                std::strcmp(option.optionString, "exit") == 0;
+                std::strcmp(option.optionString, "exit") == 0 ||
+                std::strcmp(option.optionString, "abort") == 0;
     if (option.extraInfo != nullptr)
       ++(hook ? g_stats.hooks_with_extra_info : g_stats.other_extra_info);
     if (std::strncmp(option.optionString, "-Djava.class.path=", 18) == 0) {
@@ -112,16 +115,28 @@ void RecordOptions(const JavaVMInitArgs* args) {
 }
 
 // What a refusing JVM does: it says why through the host's output hook.
-void Report(const JavaVMInitArgs* args, const char* format, ...) {
+void Report(const JavaVMInitArgs* args, FILE* stream, const char* format, ...) {
   using Hook = jint(JNICALL*)(FILE*, const char*, va_list);
   for (jint i = 0; i < args->nOptions; ++i) {
     const JavaVMOption& option = args->options[i];
     if (std::strcmp(option.optionString, "vfprintf") != 0 || option.extraInfo == nullptr) continue;
     va_list list;
     va_start(list, format);
-    reinterpret_cast<Hook>(option.extraInfo)(stderr, format, list);
+    reinterpret_cast<Hook>(option.extraInfo)(stream, format, list);
     va_end(list);
   }
+}
+
+// HotSpot's end of a start it refuses: the abort hook, then _exit.
+[[noreturn]] void Abort(const JavaVMInitArgs* args) {
+  Report(args, stdout, "%s", kFakeJvmAbortOut);
+  Report(args, stderr, "%s", kFakeJvmAbortErr);
+  if (g_stats.abort_last && args->options[args->nOptions - 1].extraInfo != nullptr) {
+    reinterpret_cast<void(JNICALL*)()>(args->options[args->nOptions - 1].extraInfo)();
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -149,10 +164,11 @@ __attribute__((visibility("default"))) jint JNICALL JNI_CreateJavaVM(JavaVM** vm
   RecordOptions(static_cast<JavaVMInitArgs*>(args));
   if (Mode("throw")) throw std::runtime_error("fake JVM refuses to start");
   if (Mode("refuse")) {
-    Report(static_cast<JavaVMInitArgs*>(args), "fake JVM: %s\n", "refused");
+    Report(static_cast<JavaVMInitArgs*>(args), stderr, "fake JVM: %s\n", "refused");
     return JNI_EINVAL;
   }
   if (Mode("refuse-silently")) return JNI_EINVAL;
+  if (Mode("abort")) Abort(static_cast<JavaVMInitArgs*>(args));
   g_created = true;
   t_attached = true;
   *vm = &g_vm;

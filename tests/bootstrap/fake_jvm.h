@@ -5,6 +5,11 @@
 //   "refuse"         JNI_CreateJavaVM says why through the vfprintf hook (as
 //                    a JVM does) and returns JNI_EINVAL
 //   "refuse-silently" JNI_CreateJavaVM returns JNI_EINVAL and says nothing
+//   "abort"          JNI_CreateJavaVM refuses as HotSpot does during its
+//                    initialization: it says why through the vfprintf hook
+//                    (kFakeJvmAbortOut for standard output, kFakeJvmAbortErr
+//                    for standard error), calls the "abort" hook when it is
+//                    the last option, and ends the process with status 1
 //   "throw"          JNI_CreateJavaVM throws a C++ exception
 //   "running"        a JVM runs already (made by someone else)
 //   "null-vm"        JNI_GetCreatedJavaVMs reports one JVM with a null pointer
@@ -25,10 +30,14 @@ struct KxFakeJvmStats {
   int option_count;              // of the last JNI_CreateJavaVM
   int version;                   // of the last JNI_CreateJavaVM
   int ignore_unrecognized;       // of the last JNI_CreateJavaVM
-  int hooks_with_extra_info;     // "vfprintf" and "exit" options with a non-null extraInfo
+  int hooks_with_extra_info;     // "vfprintf", "exit" and "abort" options with a non-null extraInfo
+  int abort_last;                // 1 when "abort" is the last option
   int other_extra_info;          // other options with a non-null extraInfo
   char class_path_option[1024];  // the "-Djava.class.path=" option, cut to fit
 };
+
+constexpr const char* kFakeJvmAbortOut = "Error occurred during initialization of fake VM\n";
+constexpr const char* kFakeJvmAbortErr = "fake VM: on standard error\n";
 
 // Looked up by name in the loaded fake.
 using KxFakeJvmStatsFn = KxFakeJvmStats* (*)();

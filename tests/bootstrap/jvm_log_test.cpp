@@ -1,8 +1,13 @@
 // The JVM's own output in the log file, and KX_SetJavaVMDebugMode.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kxjvm170/ikx_javavm.h"
 #include "os/types.h"
@@ -100,5 +105,94 @@ TEST(JvmLog, UnwritableLogSendsTheJvmsReportToStandardError) {
       << told;
   EXPECT_EQ(told.find("Its own report is in the log"), std::string::npos) << told;
 }
+
+// A JVM that refuses to start (its heap, its collectors) ends the process
+// from inside JNI_CreateJavaVM. What it said must still reach the process's
+// standard output or error, the one it meant, exactly as without the module,
+// with the log on or off; the log keeps it as before. Each start runs in a
+// child process, which the JVM ends.
+struct RefusedStart {
+  const char* name;
+  std::vector<std::string> options;
+  std::string out;
+  std::string err;
+};
+void PrintTo(const RefusedStart& c, std::ostream* os) { *os << c.name; }
+
+struct ChildOutcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ChildOutcome StartInChild(const TestHome& home, const std::vector<std::string>& options,
+                          bool log_on) {
+  std::vector<std::pair<std::string, std::string>> values = {
+      {"Count", std::to_string(options.size())}};
+  for (size_t i = 0; i < options.size(); ++i) values.push_back({std::to_string(i), options[i]});
+  // No properties either: the JVM gets these options alone (from JDK 21 on
+  // the built-in java.compiler property would add a warning of its own).
+  home.WriteSystemRegistry(
+      {{kx_module_test::kRuntimeOptionsKey, values},
+       {"Software\\Vorlane\\Corvenna\\17.0\\Java\\KXRTConfig\\KXJVMprops", {}}});
+  const std::string out_file = home.path() + "/child.out";
+  const std::string err_file = home.path() + "/child.err";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(98);
+    if (!log_on) KX_SetJavaVMDebugMode(0);
+    IKX_JavaVM* vm = nullptr;
+    KX_CreateJavaVM(&vm, nullptr);
+    _exit(99);  // the JVM was to end the process itself
+  }
+  ChildOutcome outcome;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    outcome.status = WEXITSTATUS(status);
+  }
+  outcome.out = kx_test::ReadFile(out_file);
+  outcome.err = kx_test::ReadFile(err_file);
+  return outcome;
+}
+
+class JvmRefusedStart : public ::testing::TestWithParam<RefusedStart> {};
+
+TEST_P(JvmRefusedStart, ItsWordsReachTheirStreams) {
+  const RefusedStart& c = GetParam();
+  for (bool log_on : {true, false}) {
+    SCOPED_TRACE(log_on ? "log on" : "log off");
+    TestHome home;
+    ChildOutcome outcome = StartInChild(home, c.options, log_on);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    if (log_on) {
+      EXPECT_EQ(kx_test::ReadFile(home.LogFile()), kBanner + c.out + c.err);
+    } else {
+      EXPECT_FALSE(std::ifstream(home.LogFile()).good());
+    }
+  }
+}
+
+const std::string kRefused = "Error occurred during initialization of VM\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Jvm, JvmRefusedStart,
+    ::testing::Values(
+        RefusedStart{"HeapTooSmall", {"-Xmx1k"}, kRefused + "Too small maximum heap\n", ""},
+        RefusedStart{"TwoCollectors",
+                     {"-XX:+UseSerialGC", "-XX:+UseParallelGC"},
+                     kRefused + "Multiple garbage collectors selected\n",
+                     ""},
+        RefusedStart{"OnStandardError",
+                     {"-XX:+DisplayVMOutputToStderr", "-Xmx1k"},
+                     "",
+                     kRefused + "Too small maximum heap\n"}),
+    [](const ::testing::TestParamInfo<RefusedStart>& test) {
+      return std::string(test.param.name);
+    });
 
 }  // namespace

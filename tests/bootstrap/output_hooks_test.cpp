@@ -1,15 +1,20 @@
 // The JVM's output hook and exit hook, called as the JVM calls them.
 #include "bootstrap/output_hooks.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdarg>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bootstrap/start_transcript.h"
 #include "bootstrap/vm_exit.h"
 #include "config/jvm_config_info.h"
 #include "kxjvm170/ikx_javavm.h"
@@ -208,6 +213,150 @@ TEST_F(OutputHookTest, StoppedHookWritesNothing) {
   StopJvmOutputHooks();
   EXPECT_EQ(Print("after\n"), 1);
   EXPECT_EQ(Log(), std::string(kBanner) + "before\n");
+}
+
+// The abort hook, as HotSpot calls it before it ends a process whose JVM
+// refused to start: the text of the start reaches the streams it was meant
+// for, once, whatever the log did with it.
+struct AbortOutcome {
+  std::string out;
+  std::string err;
+};
+
+AbortOutcome Abort() {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  JvmAbortHook();
+  AbortOutcome outcome;
+  outcome.out = testing::internal::GetCapturedStdout();
+  outcome.err = testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+// As HotSpot refuses: a warning (its heading through the hook, its text
+// written to the stream directly, so not seen here), then the reason.
+void PrintRefusal() {
+  PrintTo(stderr, "%s warning: ", "Test VM");
+  PrintTo(stdout, "%.*s", 43, "Error occurred during initialization of VM\n");
+  PrintTo(stderr, "on %s\n", "error");
+  PrintTo(stdout, "%.*s", 22, "Too small maximum heap");
+  PrintTo(stdout, "%.*s", 1, "\n");
+}
+
+TEST_F(OutputHookTest, AbortInTheStartWritesItsTextToItsStreams) {
+  KeepJvmLogOpen(true);
+  PrintRefusal();
+  AbortOutcome outcome = Abort();
+  KeepJvmLogOpen(false);
+  EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
+  EXPECT_EQ(outcome.err, "on error\n");
+  EXPECT_EQ(Log(),
+            std::string(kBanner) + "Test VM warning: " +
+                "Error occurred during initialization of VM\non error\nToo small maximum heap\n");
+}
+
+TEST_F(OutputHookTest, AbortInTheStartWritesItsTextWithTheLogOff) {
+  KX_SetJavaVMDebugMode(0);
+  KeepJvmLogOpen(true);
+  PrintRefusal();
+  AbortOutcome outcome = Abort();
+  KeepJvmLogOpen(false);
+  EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
+  EXPECT_EQ(outcome.err, "on error\n");
+  EXPECT_FALSE(std::ifstream(home_.LogFile()).good());
+}
+
+// Standard error closed when the start began: a file that takes its
+// descriptor later (the JVM's own) gets nothing.
+TEST_F(OutputHookTest, AbortLeavesADescriptorTwoThatIsNoConsoleAlone) {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  close(2);
+  KeepJvmLogOpen(true);
+  const std::string taken = home_.path() + "/taken";
+  const int file = open(taken.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  PrintTo(stderr, "meant for %s\n", "standard error");
+  JvmAbortHook();
+  KeepJvmLogOpen(false);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(file, 2);
+  if (file != 2 && file >= 0) close(file);
+  EXPECT_EQ(kx_test::ReadFile(taken), "");
+  EXPECT_EQ(Log(), std::string(kBanner) + "meant for standard error\n");
+}
+
+// Outside the start (a crash later on) the console got nothing new to see.
+TEST_F(OutputHookTest, AbortAfterTheStartWritesNothing) {
+  KeepJvmLogOpen(true);
+  PrintRefusal();
+  KeepJvmLogOpen(false);
+  PrintRefusal();
+  AbortOutcome outcome = Abort();
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(Print("after\n"), 6) << "the log still works";
+}
+
+// Only the last part of a long start is kept, and it stays in order.
+TEST_F(OutputHookTest, AbortWritesTheLastOfALongStart) {
+  KeepJvmLogOpen(true);
+  const int lines = static_cast<int>(2 * kStartTranscriptBytes / 16);
+  for (int i = 0; i < lines; ++i) PrintTo(stdout, "line %09d\n", i);  // 15 bytes
+  AbortOutcome outcome = Abort();
+  KeepJvmLogOpen(false);
+  ASSERT_EQ(outcome.out.size(), kStartTranscriptBytes);
+  char last[16];
+  std::snprintf(last, sizeof(last), "line %09d\n", lines - 1);
+  EXPECT_EQ(outcome.out.substr(outcome.out.size() - 15), last);
+  const size_t first_whole = outcome.out.find('\n') + 1;
+  int previous = -1;
+  bool in_order = true;
+  for (size_t at = first_whole; at < outcome.out.size(); at += 15) {
+    const int number = std::atoi(outcome.out.c_str() + at + 5);
+    in_order = in_order && (previous < 0 || number == previous + 1);
+    previous = number;
+  }
+  EXPECT_TRUE(in_order);
+  EXPECT_EQ(previous, lines - 1);
+}
+
+// Console mode: the console's text goes to the stream the JVM named at
+// once, the lines of -verbose:jni to the log; an abort repeats nothing.
+TEST_F(OutputHookTest, ConsoleModeSendsAllButTheJniLinesToTheConsole) {
+  kx_test::SetEnv("KX170_JVM_CONSOLE", "1");
+  KeepJvmLogOpen(true);
+  kx_test::SetEnv("KX170_JVM_CONSOLE", nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (const char* piece : {"[0.1s]", "[debug]", "[jni,resolve]", " "})
+    PrintTo(stdout, "%s", piece);
+  PrintTo(stdout, "%s\n", "[Registering JNI native method a.B.c]");
+  for (const char* piece : {"[0.2s]", "[info]", "[gc]", " "}) PrintTo(stdout, "%s", piece);
+  PrintTo(stdout, "%s\n", "Using G1");
+  PrintTo(stderr, "%s warning: ", "Test VM");
+  std::fputs("the warning's own text\n", stderr);
+  std::fflush(stdout);
+  JvmAbortHook();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  KeepJvmLogOpen(false);
+  EXPECT_EQ(out, "[0.2s][info][gc] Using G1\n");
+  EXPECT_EQ(err, "Test VM warning: the warning's own text\n");
+  EXPECT_EQ(Log(), std::string(kBanner) +
+                       "[0.1s][debug][jni,resolve] [Registering JNI native method a.B.c]\n");
+}
+
+TEST_F(OutputHookTest, ConsoleModeIsOffUnlessAsked) {
+  kx_test::SetEnv("KX170_JVM_CONSOLE", "yes");
+  KeepJvmLogOpen(true);
+  KeepJvmLogOpen(false);
+  kx_test::SetEnv("KX170_JVM_CONSOLE", nullptr);
+  testing::internal::CaptureStdout();
+  PrintTo(stdout, "%s\n", "to the log");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(Log(), std::string(kBanner) + "to the log\n");
 }
 
 }  // namespace

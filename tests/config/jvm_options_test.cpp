@@ -1,4 +1,4 @@
-// The JVM option list: the seven options of a deployed application on the
+// The JVM option list: the eight options of a deployed application on the
 // built-in defaults, and how registry keys replace or break each part.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ const std::string kDevelopment = kCorvenna + R"(\Java\KXIDEConfig)";
 
 int g_vfprintf_hook;
 int g_exit_hook;
+int g_abort_hook;
 
 struct Option {
   std::string text;
@@ -46,6 +47,7 @@ std::vector<Option> BuildOptions(bool* built, const char16_t* host_class_path = 
   CKX_JVMConfigInfo& config = ConfigInfo();
   config.VfprintfHook = &g_vfprintf_hook;
   config.ExitHook = &g_exit_hook;
+  config.AbortHook = &g_abort_hook;
   JavaVMOption* options = reinterpret_cast<JavaVMOption*>(0x1);
   int32_t count = -1;
   *built = config.BuildJavaVMOptions(&options, &count, host_class_path);
@@ -66,6 +68,17 @@ std::vector<Option> BuildOptions(bool* built, const char16_t* host_class_path = 
 std::vector<std::string> Texts(const std::vector<Option>& options, size_t from) {
   std::vector<std::string> texts;
   for (size_t i = from; i < options.size(); ++i) texts.push_back(options[i].text);
+  return texts;
+}
+
+// The configured options and properties: after the two output hooks, before
+// the abort hook, which comes last (4 + n + p + 1 options in all).
+std::vector<std::string> ConfiguredTexts(const std::vector<Option>& options) {
+  EXPECT_GE(options.size(), 5u);
+  if (options.size() < 5) return {};
+  EXPECT_EQ(options.back(), (Option{"abort", &g_abort_hook}));
+  std::vector<std::string> texts = Texts(options, 4);
+  texts.pop_back();
   return texts;
 }
 
@@ -94,7 +107,7 @@ class JvmOptionsTest : public ::testing::Test {
   ConfigDir config_;
 };
 
-TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsSevenOptions) {
+TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsEightOptions) {
   bool built = false;
   std::vector<Option> options = BuildOptions(&built);
   ASSERT_TRUE(built);
@@ -107,6 +120,7 @@ TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsSevenOptions) {
       {"-Xmx128m", nullptr},
       {"-verbose:jni", nullptr},
       {"-Djava.compiler=NONE", nullptr},
+      {"abort", &g_abort_hook},
   };
   EXPECT_EQ(options, expected);
   ExpectNoLeak();
@@ -136,7 +150,7 @@ TEST_F(JvmOptionsTest, RegistryKeysReplaceTheDefaults) {
   struct Case {
     const char* name;
     std::vector<RegKey> keys;
-    std::vector<std::string> tail;  // the options after the two hooks
+    std::vector<std::string> tail;  // the options between the output hooks and the abort hook
   } cases[] = {
       {"option key without count uses the default options",
        {{kRuntime + R"(\KXJVMconfig)", {{"0", "-Xss1m"}}}},
@@ -161,7 +175,7 @@ TEST_F(JvmOptionsTest, RegistryKeysReplaceTheDefaults) {
     bool built = false;
     std::vector<Option> options = BuildOptions(&built);
     ASSERT_TRUE(built);
-    EXPECT_EQ(Texts(options, 4), c.tail);
+    EXPECT_EQ(ConfiguredTexts(options), c.tail);
     ExpectNoLeak();
   }
 }
@@ -238,7 +252,7 @@ TEST_F(JvmOptionsTest, DevelopmentHostGetsNoDefaults) {
   bool built = false;
   std::vector<Option> options = BuildOptions(&built);
   ASSERT_TRUE(built);
-  EXPECT_EQ(Texts(options, 4), (std::vector<std::string>{"-Xcheck:jni", "-Dkx.dev=1"}));
+  EXPECT_EQ(ConfiguredTexts(options), (std::vector<std::string>{"-Xcheck:jni", "-Dkx.dev=1"}));
   ExpectNoLeak();
 }
 
@@ -250,7 +264,7 @@ TEST_F(JvmOptionsTest, FailingAllocationsLeaveNothingBehind) {
   kx_test::SetEnv("CLASSPATH", "/env.jar");
   bool built = false;
   std::vector<Option> expected = BuildOptions(&built, u"/host");
-  ASSERT_EQ(expected.size(), 8u);
+  ASSERT_EQ(expected.size(), 9u);
   ASSERT_TRUE(built);
   // Every allocation of a build in turn fails: each build either succeeds
   // whole or fails without a leak.

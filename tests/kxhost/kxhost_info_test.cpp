@@ -141,6 +141,7 @@ TEST(KxhostInfo, OptionsComeWithTheirSources) {
                  {"-Xmx128m", "built-in default (Java\\KXRTConfig\\KXJVMconfig)"},
                  {"-verbose:jni", "built-in default (Java\\KXRTConfig\\KXJVMconfig)"},
                  {"-Djava.compiler=NONE", "built-in default (Java\\KXRTConfig\\KXJVMprops)"},
+                 {"abort", "the module: its abort hook"},
                  {"-Dkx.test=1", "kxhost's command line"},
                  {"-Xss2m", "kxhost's command line"}});
   const ProductDefaultsJvm& jvm = JvmUnderProductDefaults();
@@ -184,7 +185,8 @@ TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
                                       {"vfprintf", "the module"},
                                       {"exit", "the module"},
                                       {"-Xmx300m", "HKEY_LOCAL_MACHINE"},
-                                      {"-Dexample.property=x", "HKEY_LOCAL_MACHINE"}});
+                                      {"-Dexample.property=x", "HKEY_LOCAL_MACHINE"},
+                                      {"abort", "the module"}});
   EXPECT_EQ(info["jvm_options"][3]["source"].get<std::string>(), key + "KXJVMconfig");
   EXPECT_EQ(info["jvm_options"][4]["source"].get<std::string>(), key + "KXJVMconfig or KXJVMprops");
   EXPECT_FALSE(info["jvm"]["interpreter_only"].get<bool>());
@@ -199,13 +201,14 @@ TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
 TEST(KxhostInfo, WithoutAnOptionListKxhostRunsAsJava) {
   Json info = InfoJson({"-Dkx.test=1"});
   const Json& options = info["jvm_options"];
-  ASSERT_EQ(options.size(), 9u);
-  for (size_t i : {6u, 7u}) {
+  ASSERT_EQ(options.size(), 10u);
+  EXPECT_EQ(options[6]["option"].get<std::string>(), "abort");
+  for (size_t i : {7u, 8u}) {
     EXPECT_EQ(options[i]["source"].get<std::string>().rfind("kxhost, as java", 0), 0u)
         << options[i]["source"].get<std::string>();
   }
-  EXPECT_EQ(options[6]["option"].get<std::string>(), "-Xmixed");
-  EXPECT_EQ(options[8]["option"].get<std::string>(), "-Dkx.test=1");
+  EXPECT_EQ(options[7]["option"].get<std::string>(), "-Xmixed");
+  EXPECT_EQ(options[9]["option"].get<std::string>(), "-Dkx.test=1");
   ASSERT_EQ(info["jvm"]["launcher_options"].size(), 2u);
   EXPECT_FALSE(info["jvm"]["interpreter_only"].get<bool>());
 

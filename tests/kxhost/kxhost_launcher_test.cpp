@@ -98,6 +98,13 @@ const LauncherCase kLauncherCases[] = {
      {{"JAVA_TOOL_OPTIONS", "-Xint"}}},
     // The manifest's Add-Opens and Launcher-Agent-Class.
     {"JarManifestGrants", {"-jar", "$KXHOST_AGENT_JAR"}, false},
+    // A JVM that refuses to start ends the process itself: its words, on
+    // the stream it chose, and its status.
+    {"HeapTooSmall", {"-Xmx1k", "kxtest.Echo"}},
+    {"TwoCollectors", {"-XX:+UseSerialGC", "-XX:+UseParallelGC", "kxtest.Echo"}},
+    {"RefusalOnStandardError", {"-XX:+DisplayVMOutputToStderr", "-Xmx1k", "kxtest.Echo"}},
+    // A warning of the JVM, whole, on standard error.
+    {"JvmWarning", {"-Xverify:none", "kxtest.Echo", "w"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kxhost, LauncherTest, ::testing::ValuesIn(kLauncherCases), CaseName());
@@ -200,6 +207,162 @@ TEST(KxhostLauncher, RunsWithStandardErrorClosed) {
   EXPECT_EQ(run.out, "[a]\n1 arguments\n");
   ProcessResult info = RunKxhostWithoutStderr({"info"});
   EXPECT_EQ(info.status, 0);
+}
+
+// A JVM that refuses to start with its words meant for standard error, in
+// a process that has none (the JVM's lib/modules takes descriptor 2): the
+// process ends as under java, and the log holds the words once.
+TEST(KxhostLauncher, RefusedStartWithStandardErrorClosed) {
+  for (const char* command : {"run", "info"}) {
+    SCOPED_TRACE(command);
+    kx_test::TempDir data;
+    std::vector<std::string> args = {command, "-XX:+DisplayVMOutputToStderr", "-Xmx1k"};
+    if (std::string(command) == "run") args.push_back("kxtest.Echo");
+    ProcessResult result = RunKxhostWithoutStderr(args, {{"XDG_DATA_HOME", data.path()}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::string log = kx_test::ReadFile(data / "vm.out");
+    const std::string said = "Error occurred during initialization of VM\nToo small maximum heap\n";
+    size_t first = log.find(said);
+    if (std::string(command) == "info") {
+      EXPECT_NE(first, std::string::npos) << log;
+    }
+    if (first != std::string::npos) {
+      EXPECT_EQ(log.find(said, first + 1), std::string::npos) << log;
+    }
+  }
+}
+
+// info with an option the JVM refuses so: the JVM's words, where java
+// prints them, and java's status (the process ends with the JVM).
+TEST(KxhostLauncher, InfoWithAStartTheJvmRefuses) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-Xmx1k"},
+        std::vector<std::string>{"-XX:+UseSerialGC", "-XX:+UseParallelGC"}}) {
+    SCOPED_TRACE(options.front());
+    std::vector<std::string> args = options;
+    args.push_back("-version");
+    ProcessResult java = RunJava(args);
+    for (bool log_on : {true, false}) {
+      std::vector<std::string> info = options;
+      info.insert(info.begin(), "info");
+      if (!log_on) info.insert(info.begin(), "--no-log");
+      // kxhost's folder for the start's log under --no-log outlives a JVM
+      // that ends the process: it is made in this test's folder.
+      kx_test::TempDir tmp;
+      ProcessResult kxhost = RunKxhost(info, {{"TMPDIR", tmp.path()}});
+      EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+      EXPECT_EQ(kxhost.out, java.out);
+    }
+  }
+}
+
+// What the JVM prints on its console comes to kxhost's console, as under
+// java: the lines in the same places, where their times may differ (and the
+// padding of their decorations: the product's -verbose:jni, which goes to
+// the log, shares unified logging's output on standard output).
+std::string WithoutTimes(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t open = text.find('[', at);
+    if (open == std::string::npos) break;
+    size_t close = text.find(']', open);
+    if (close == std::string::npos) break;
+    const std::string inside = text.substr(open + 1, close - open - 1);
+    const bool time = !inside.empty() && inside.back() == 's' &&
+                      inside.find_first_not_of("0123456789.") == inside.size() - 1;
+    std::string unpadded = inside.substr(0, inside.find_last_not_of(' ') + 1);
+    out += text.substr(at, open - at) + (time ? "[T]" : "[" + unpadded + "]");
+    at = close + 1;
+  }
+  return out + text.substr(at);
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> found;
+  for (const std::string& line : Lines(text)) {
+    if (line.find(part) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(KxhostLauncher, JvmConsoleOutputReachesTheConsole) {
+  {
+    SCOPED_TRACE("-Xlog:gc");
+    std::vector<std::string> args = WithFixtures({"-Xlog:gc", "kxtest.Echo", "g"});
+    ProcessResult java = RunJava(args);
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    EXPECT_EQ(WithoutTimes(kxhost.out), WithoutTimes(java.out));
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+  {
+    SCOPED_TRACE("-verbose:class");
+    std::vector<std::string> args = WithFixtures({"-verbose:class", "kxtest.Echo", "c"});
+    ProcessResult java = RunJava(args);
+    args.insert(args.begin(), "run");
+    ProcessResult kxhost = RunKxhost(args);
+    EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
+    const std::vector<std::string> loaded = LinesWith(java.out, "[class,load] kxtest.Echo source:");
+    ASSERT_EQ(loaded.size(), 1u) << java.out.substr(0, 2000);
+    EXPECT_EQ(LinesWith(WithoutTimes(kxhost.out), "[class,load] kxtest.Echo source:"),
+              std::vector<std::string>{WithoutTimes(loaded[0])});
+    EXPECT_EQ(LinesWith(kxhost.out, "[class,load] java.lang.Object source:").size(), 1u);
+    EXPECT_EQ(LinesWith(kxhost.out, "1 arguments").size(), 1u);
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+  {
+    SCOPED_TRACE("-XX:+PrintFlagsFinal");
+    ProcessResult java = RunJava({"-XX:+PrintFlagsFinal", "-version"});
+    ProcessResult kxhost = RunKxhost({"run", "-XX:+PrintFlagsFinal", "-version"});
+    EXPECT_EQ(kxhost.status, 0) << kxhost.err;
+    EXPECT_EQ(kxhost.out.rfind("[Global flags]\n", 0), 0u) << kxhost.out.substr(0, 200);
+    EXPECT_EQ(Lines(kxhost.out).size(), Lines(java.out).size());
+    const std::vector<std::string> heap = LinesWith(kxhost.out, " MaxHeapSize ");
+    ASSERT_EQ(heap.size(), 1u);
+    EXPECT_EQ(heap[0].substr(0, heap[0].find('{')),
+              LinesWith(java.out, " MaxHeapSize ").at(0).substr(0, heap[0].find('{')));
+    EXPECT_EQ(kxhost.err, java.err);
+  }
+}
+
+// SIGQUIT: the JVM's thread dump comes to standard output, as under java.
+// The program signals itself and waits a while for the dump, which the
+// JVM's signal thread prints.
+TEST(KxhostLauncher, ThreadDumpReachesTheConsole) {
+  kx_test::TempDir dir;
+  kx_test::WriteFile(
+      dir / "Dump.java",
+      "public class Dump {\n  public static void main(String[] a) throws Exception {\n"
+      "    String pid = Long.toString(ProcessHandle.current().pid());\n"
+      "    new ProcessBuilder(\"kill\", \"-QUIT\", pid).start().waitFor();\n"
+      "    Thread.sleep(2000);\n    System.out.println(\"done\");\n  }\n}\n");
+  ProcessResult java = RunJava({dir / "Dump.java"});
+  ProcessResult kxhost = RunKxhost({"run", dir / "Dump.java"});
+  for (const ProcessResult* result : {&java, &kxhost}) {
+    SCOPED_TRACE(result == &java ? "java" : "kxhost");
+    EXPECT_EQ(result->status, 0) << result->err;
+    EXPECT_NE(result->out.find("\nFull thread dump "), std::string::npos) << result->out;
+    EXPECT_NE(result->out.find("\n\"main\" #"), std::string::npos) << result->out;
+    EXPECT_EQ(result->out.substr(result->out.size() - 5), "done\n");
+    EXPECT_EQ(result->err, "");
+  }
+}
+
+// The product's -verbose:jni lines stay in the log, off the console.
+TEST(KxhostLauncher, JniLinesStayInTheLog) {
+  kx_test::TempDir data;
+  ProcessResult kxhost = RunKxhost({"run", "-cp", FixtureJar(), "-Xlog:gc", "kxtest.Echo", "j"},
+                                   {{"XDG_DATA_HOME", data.path()}});
+  EXPECT_EQ(kxhost.status, 0) << kxhost.err;
+  EXPECT_EQ(kxhost.out.find("jni,resolve"), std::string::npos) << kxhost.out;
+  EXPECT_NE(kxhost.out.find("[gc] Using "), std::string::npos) << kxhost.out;
+  const std::string log = kx_test::ReadFile(data / "vm.out");
+  EXPECT_GT(LinesWith(log, "[jni,resolve").size(), 10u) << log.substr(0, 1000);
+  EXPECT_EQ(LinesWith(log, "[jni,resolve").size(), Lines(log).size() - 2)
+      << "nothing but the banner and the jni lines: " << log.substr(0, 1000);
 }
 
 }  // namespace

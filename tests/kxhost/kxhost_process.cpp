@@ -119,8 +119,9 @@ ProcessResult RunJava(const std::vector<std::string>& args, const std::vector<En
   return Run(kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/bin/java", args, env);
 }
 
-ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args) {
-  return Spawn(KxhostPath(), args, {}, false);
+ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args,
+                                     const std::vector<EnvChange>& env) {
+  return Spawn(KxhostPath(), args, env, false);
 }
 
 std::string KxhostPath() { return kx_test::RequiredEnv("KX_TEST_OUT_DIR") + "/kxhost"; }
@@ -149,14 +150,14 @@ int JavaFeature() { return std::stoi(kx_test::RequiredEnv("KX_TEST_JAVA_FEATURE"
 const ProductDefaultsJvm& JvmUnderProductDefaults() {
   static const ProductDefaultsJvm interpreted = {"", true, "interpreted mode"};
   static const ProductDefaultsJvm obsolete = {
-      "The java.compiler system property is obsolete and no longer supported, use -Xint\n", false,
-      "mixed mode"};
+      "OpenJDK 64-Bit Server VM warning: The java.compiler system property is obsolete and no "
+      "longer supported, use -Xint\n",
+      false, "mixed mode"};
   return JavaFeature() < 21 ? interpreted : obsolete;
 }
 
 std::string JvmUnrecognizedOption(const std::string& option) {
-  const std::string line = "Unrecognized option: " + option;
-  return JavaFeature() < 25 ? line : "OpenJDK 64-Bit Server VM warning: " + line;
+  return "Unrecognized option: " + option;
 }
 
 void ExpectJvmRefused(const ProcessResult& result, const std::string& jvm_said,

@@ -32,7 +32,8 @@ ProcessResult RunKxhost(const std::vector<std::string>& args,
 ProcessResult RunJava(const std::vector<std::string>& args, const std::vector<EnvChange>& env = {});
 // kxhost started with standard error closed (as by "2>&-"); its standard
 // output is kept.
-ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args);
+ProcessResult RunKxhostWithoutStderr(const std::vector<std::string>& args,
+                                     const std::vector<EnvChange>& env = {});
 
 std::string KxhostPath();
 std::string ModulePath();
@@ -54,7 +55,8 @@ int JavaFeature();
 // What the JVM of the JDK under test makes of the product's built-in
 // -Djava.compiler=NONE (kxhost keeps it under --product-defaults): up to
 // JDK 20 it runs interpreted and says nothing; from JDK 21 on the property is
-// obsolete, so the JVM warns about it and keeps its JIT.
+// obsolete, so the JVM warns about it (a whole warning under run, which
+// sends the JVM's console output to the console) and keeps its JIT.
 struct ProductDefaultsJvm {
   std::string err;        // the JVM's lines on standard error when it starts
   bool interpreter_only;  // no JIT compiler
@@ -62,8 +64,10 @@ struct ProductDefaultsJvm {
 };
 const ProductDefaultsJvm& JvmUnderProductDefaults();
 
-// The line that the JVM writes to its log for an option it does not know:
-// JDK 25 words it as a warning of the VM, JDK 17 plainly.
+// The line that the JVM prints for an option it does not know. (In the
+// product's log a JDK 21 or later puts the heading of its warning about the
+// built-in java.compiler property in front of it: HotSpot writes a warning's
+// heading through the output hook and its text to the stream itself.)
 std::string JvmUnrecognizedOption(const std::string& option);
 
 // Names parameterised cases after their table entry's name field.

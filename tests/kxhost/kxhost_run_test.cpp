@@ -129,19 +129,27 @@ TEST(KxhostRun, JarRunsItsMainClassWithTheJarAsClassPath) {
   EXPECT_EQ(call.out.rfind(jar + ":", 0), 0u) << call.out;
 }
 
-// An option that the JVM refuses: its own message, then where its log is.
+// An option that the JVM refuses: its own message on standard error, as
+// under java (run sends the JVM's console output to the console), then the
+// step that failed.
+void ExpectRunRefused(const ProcessResult& result, const std::string& jvm_said) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind(jvm_said + "\n", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(" Java VM Service: "), std::string::npos)
+      << "the module's own note: " << result.err;
+  EXPECT_EQ(LastLine(result.err),
+            "kxhost: KX_CreateJavaVM failed with 0x80004005: the Java VM did not start");
+}
+
 TEST(KxhostRun, OptionTheJvmRefusesGivesItsOwnMessage) {
   kx_test::TempDir data;
   ProcessResult result =
       RunKxhost({"run", "-Xkx-unknown", "kxtest.Echo"}, {{"XDG_DATA_HOME", data.path()}});
-  ExpectJvmRefused(result, JvmUnrecognizedOption("-Xkx-unknown"), data / "vm.out");
+  ExpectRunRefused(result, JvmUnrecognizedOption("-Xkx-unknown"));
+  EXPECT_EQ(kx_test::ReadFile(data / "vm.out").find("Unrecognized"), std::string::npos)
+      << "the log keeps no console text";
 }
-
-}  // namespace
-}  // namespace kxhost_test
-
-namespace kxhost_test {
-namespace {
 
 // Without the log the JVM's own words still reach standard error, and the
 // log stays away.
@@ -149,9 +157,7 @@ TEST(KxhostRun, OptionTheJvmRefusesIsShownWithoutTheLog) {
   kx_test::TempDir data;
   ProcessResult result = RunKxhost({"--no-log", "run", "-Xkx-unknown", "kxtest.Echo"},
                                    {{"XDG_DATA_HOME", data.path()}});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(LastLine(result.err), "kxhost:   " + JvmUnrecognizedOption("-Xkx-unknown"))
-      << result.err;
+  ExpectRunRefused(result, JvmUnrecognizedOption("-Xkx-unknown"));
   EXPECT_FALSE(kx_test::RunProgram({"test", "-e", data / "vm.out"}) == 0) << "no log was written";
 }
 

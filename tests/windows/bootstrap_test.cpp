@@ -106,8 +106,9 @@ TEST_F(WinBootstrap, CreatesTheJvmOnceThroughJavaHome) {
   KxFakeJvmStats* stats = Stats();
   ASSERT_NE(nullptr, stats);
   EXPECT_EQ(1, stats->create_calls);
-  EXPECT_EQ(7, stats->option_count);
-  EXPECT_EQ(2, stats->hooks_with_extra_info);
+  EXPECT_EQ(8, stats->option_count);
+  EXPECT_EQ(3, stats->hooks_with_extra_info);
+  EXPECT_EQ(1, stats->abort_last);
   EXPECT_EQ(0, stats->other_extra_info);
   EXPECT_EQ(0u, std::string(stats->class_path_option).find("-Djava.class.path=C:\\host\\classes;"))
       << stats->class_path_option;
@@ -227,6 +228,42 @@ TEST_F(WinBootstrap, JavaHostSkipsTheSearch) {
   std::string output = kx_win_test::Run(host, {"--gtest_filter=WinBootstrap.JavaHostChild"}, &status);
   EXPECT_EQ(0, status) << output;
   EXPECT_NE(std::string::npos, output.find("[  PASSED  ] 1 test")) << output;
+}
+
+// Run by RefusedStartReachesTheConsole in a process of its own: the fixture
+// refuses as HotSpot does during its initialization and ends the process.
+TEST_F(WinBootstrap, RefusedStartChild) {
+  if (Environment("KX_WIN_ABORT_CHILD").empty())
+    GTEST_SKIP() << "run by RefusedStartReachesTheConsole";
+  InstallRuntime("full");
+  kx_test::SetEnv("KX_FAKE_JVM", "abort");
+  if (Environment("KX_WIN_ABORT_CHILD") == "log off") {
+    auto debug_mode = reinterpret_cast<void (*)(unsigned char)>(reinterpret_cast<void (*)()>(
+        GetProcAddress(LoadLibraryW(L"KXJVM170.dll"), MAKEINTRESOURCEA(4))));
+    debug_mode(0);
+  }
+  CreateAndRelease(nullptr);
+  ADD_FAILURE() << "the fixture was to end the process";
+}
+
+// What a JVM that ends the process during its start said reaches the
+// console through the module's abort hook (the real Windows test JVM accepts
+// every option, so only the fixture can refuse so), with the log on or off.
+TEST_F(WinBootstrap, RefusedStartReachesTheConsole) {
+  char16_t self[1024] = {};
+  GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(self), 1024);
+  for (const char* log : {"log on", "log off"}) {
+    SCOPED_TRACE(log);
+    kx_test::SetEnv("KX_WIN_ABORT_CHILD", log);
+    int status = -1;
+    std::string output = kx_win_test::Run(
+        kx_test::ToUtf8(self), {"--gtest_filter=WinBootstrap.RefusedStartChild"}, &status);
+    kx_test::SetEnv("KX_WIN_ABORT_CHILD", nullptr);
+    EXPECT_EQ(1, status) << output;
+    EXPECT_NE(std::string::npos, output.find(kFakeJvmAbortOut)) << output;
+    EXPECT_NE(std::string::npos, output.find(kFakeJvmAbortErr)) << output;
+    EXPECT_EQ(std::string::npos, output.find("the fixture was to end the process")) << output;
+  }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ CKX_JVMConfigInfo* StartHost() {
   CKX_JVMConfigInfo& config = ConfigInfo();
   config.VfprintfHook = reinterpret_cast<void*>(&PrintBox);
   config.ExitHook = reinterpret_cast<void*>(&kx_test::PrintValue);
+  config.AbortHook = reinterpret_cast<void*>(&kx_test::PrintValue);
   return &config;
 }
 

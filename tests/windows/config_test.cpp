@@ -199,7 +199,7 @@ TEST_F(WinConfig, MissingOptionKeyIsShownInABox) {
 TEST_F(WinConfig, DefaultOptionsWithTheBootClassPathOfTheRuntime) {
   kx_test::SetEnv("JAVA_HOME", "C:\\Java");
   std::string output = Probe("app.exe", {"options", "C:\\host\\classes"});
-  ASSERT_EQ("7", LineValue(output, "options")) << output;
+  ASSERT_EQ("8", LineValue(output, "options")) << output;
   EXPECT_EQ(0u, LineValue(output, "option0").find("-Djava.class.path=C:\\host\\classes;"));
   EXPECT_EQ("-Xbootclasspath/a:C:\\JAVA\\JRE\\LIB\\deploy.jar;C:\\JAVA\\JRE\\LIB\\javaws.jar;"
             "C:\\JAVA\\JRE\\LIB\\plugin.jar",
@@ -209,8 +209,11 @@ TEST_F(WinConfig, DefaultOptionsWithTheBootClassPathOfTheRuntime) {
   EXPECT_EQ("-Xmx128m", LineValue(output, "option4"));
   EXPECT_EQ("-verbose:jni", LineValue(output, "option5"));
   EXPECT_EQ("-Djava.compiler=NONE", LineValue(output, "option6"));
-  for (int i = 0; i < 7; ++i) {
-    EXPECT_EQ(i == 2 || i == 3 ? "set" : "null", LineValue(output, "extra" + std::to_string(i))) << i;
+  EXPECT_EQ("abort", LineValue(output, "option7"));
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(i == 2 || i == 3 || i == 7 ? "set" : "null",
+              LineValue(output, "extra" + std::to_string(i)))
+        << i;
   }
 }
 
@@ -227,7 +230,7 @@ TEST_F(WinConfig, BootClassPathOfAServerRuntimeKeepsItsDirectory) {
 
 TEST_F(WinConfig, DevelopmentHostOptionsFromTheRegistry) {
   std::string output = Probe("kx170.exe", {"options", "-"});
-  ASSERT_EQ("7", LineValue(output, "options")) << output;
+  ASSERT_EQ("8", LineValue(output, "options")) << output;
   EXPECT_EQ("-Xbootclasspath/a:\\deploy.jar;\\javaws.jar;\\plugin.jar", LineValue(output, "option1"))
       << "no runtime was loaded";
   EXPECT_EQ("-Xmx256m", LineValue(output, "option4"));

@@ -375,7 +375,12 @@ std::vector<SourcedOption> AttributeOptions(const std::vector<std::string>& argu
     }
     ++at;
   }
-  AttributeConfigured(arguments, at, end, context, &out);
+  // The abort hook comes after the configured options and properties.
+  size_t configured_end = end;
+  if (configured_end > at && arguments[configured_end - 1] == "abort") --configured_end;
+  AttributeConfigured(arguments, at, configured_end, context, &out);
+  if (configured_end < end)
+    out.push_back({arguments[configured_end], "the module: its abort hook"});
   size_t user = end + std::min(context.user_options.size(), arguments.size() - end);
   for (size_t i = end; i < user; ++i) out.push_back({arguments[i], "_JAVA_OPTIONS"});
   size_t launcher = user + std::min(context.launcher_options.size(), arguments.size() - user);

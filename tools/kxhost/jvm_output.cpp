@@ -67,8 +67,29 @@ JvmOptionsRoute::JvmOptionsRoute(const std::vector<std::string>& options, bool l
   active_ = true;
   std::vector<LineChange> changes = {
       {PickedUpNote(value), before_ ? PickedUpNote(*before_) : std::string()}};
-  if (launcher_mode) changes.push_back({kObsoleteCompilerNote, std::string()});
+  if (launcher_mode) changes.push_back({kObsoleteCompilerNote, std::string(), true});
   filter_ = std::make_unique<StderrFilter>(std::move(changes));
+}
+
+bool LineMatches(const LineChange& change, const std::string& line) {
+  if (line == change.line) return true;
+  if (!change.warning) return false;
+  const std::string heading_end = " VM warning: ";
+  const size_t size = heading_end.size() + change.line.size();
+  return line.size() > size &&
+         line.compare(line.size() - size, heading_end.size(), heading_end) == 0 &&
+         line.compare(line.size() - change.line.size(), change.line.size(), change.line) == 0;
+}
+
+ConsoleModeVariable::ConsoleModeVariable(bool on) {
+  if (!on) return;
+  const std::string name = Utf16ToUtf8(kx_product::kConsoleModeVariable);
+  before_ = sys::GetEnv(name);
+  changed_ = sys::SetEnv(name, std::string("1"));
+}
+
+ConsoleModeVariable::~ConsoleModeVariable() {
+  if (changed_) sys::SetEnv(Utf16ToUtf8(kx_product::kConsoleModeVariable), before_);
 }
 
 void JvmOptionsRoute::Restore() {

@@ -43,11 +43,17 @@ bool SplitJvmOptions(const std::string& value, std::vector<std::string>* options
 // the filter lives.
 
 // A line and what it becomes, both without their line end; an empty
-// replacement drops the line. Only its first occurrence is changed.
+// replacement drops the line. Only its first occurrence is changed. A
+// warning of the JVM is matched also with the VM's heading in front of it
+// ("OpenJDK 64-Bit Server VM warning: "), as it comes when the module sends
+// the JVM's console output to the console.
 struct LineChange {
   std::string line;
   std::string replacement;
+  bool warning = false;
 };
+
+bool LineMatches(const LineChange& change, const std::string& line);
 
 class StderrFilter {
  public:
@@ -103,6 +109,21 @@ class JvmOptionsRoute {
   bool active_ = false;
   std::optional<std::string> before_;
   std::unique_ptr<StderrFilter> filter_;
+};
+
+// The module's console mode for the JVM that starts now: its variable is set
+// while the object lives (only when on is set), then as it was, so that
+// programs the Java code starts do not inherit it.
+class ConsoleModeVariable {
+ public:
+  explicit ConsoleModeVariable(bool on);
+  ~ConsoleModeVariable();
+  ConsoleModeVariable(const ConsoleModeVariable&) = delete;
+  ConsoleModeVariable& operator=(const ConsoleModeVariable&) = delete;
+
+ private:
+  bool changed_ = false;
+  std::optional<std::string> before_;
 };
 
 // The JVM's log as kxhost finds it: what the module's output hook wrote

@@ -42,7 +42,7 @@ void WriteLines(FilterStream& state) {
     state.pending.erase(0, end + 1);
     const std::string line = text.substr(0, end);
     auto change = std::find_if(state.changes.begin(), state.changes.end(),
-                               [&line](const LineChange& c) { return c.line == line; });
+                               [&line](const LineChange& c) { return LineMatches(c, line); });
     if (change != state.changes.end()) {
       text = change->replacement.empty() ? std::string() : change->replacement + "\n";
       state.changes.erase(change);

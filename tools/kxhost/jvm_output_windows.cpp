@@ -47,7 +47,7 @@ void StderrFilter::Forward(int input, int output) {
       pending.erase(0, end + 1);
       const std::string line = text.substr(0, end);
       auto change = std::find_if(changes_.begin(), changes_.end(),
-                                 [&line](const LineChange& c) { return c.line == line; });
+                                 [&line](const LineChange& c) { return LineMatches(c, line); });
       if (change != changes_.end()) {
         if (!change->replacement.empty()) WriteAll(output, change->replacement + "\n");
         changes_.erase(change);

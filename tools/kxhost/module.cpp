@@ -121,8 +121,9 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   }
   // Without the log, the JVM's start messages go to a folder of kxhost's
   // own, to be shown if the start fails (else not even they are logged).
+  // In console mode they reach the console themselves.
   std::optional<PrivateLogFolder> private_log;
-  if (!options.logging) private_log.emplace();
+  if (!options.logging && !request.console_output) private_log.emplace();
   const bool private_start_log = private_log && private_log->active();
   if (!options.logging && !private_start_log && session->module_.set_debug_mode != nullptr) {
     session->module_.set_debug_mode(0);
@@ -134,6 +135,7 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   {
     JvmOptionsRoute route(request.jvm_options, request.launcher_mode);
     ClassPathVariable variable(request.class_path.has_value());
+    ConsoleModeVariable console(request.console_output);
     result = session->module_.create_java_vm(&session->vm_,
                                              request.class_path ? class_path.c_str() : nullptr);
     if (private_log) private_log->Restore();
@@ -143,8 +145,11 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
     std::vector<std::string> added = AddedPathEntries(session->path_before_, PathNow());
     if (!sys::LoadedJvmLibrary().empty()) {
       session->Fail(StartStep::kStartJvm, result, "the Java VM did not start");
-      session->outcome_.jvm_messages = log.NewLines(kShownJvmMessages);
-      if (!private_start_log) session->outcome_.log_file = log.path();
+      // In console mode the JVM's words are on the console already.
+      if (!request.console_output) {
+        session->outcome_.jvm_messages = log.NewLines(kShownJvmMessages);
+        if (!private_start_log) session->outcome_.log_file = log.path();
+      }
     } else if (!added.empty()) {
       session->Fail(StartStep::kLoadRuntime, result,
                     "no Java runtime library could be loaded from " + added.front());
@@ -462,6 +467,7 @@ StartRequest StartRequestFor(const CommandLine& line) {
       !line.arguments.empty() && IsSourceFile(line.arguments[0])) {
     request.jvm_options.push_back("--add-modules=ALL-DEFAULT");
   }
+  request.console_output = line.command == Command::kRun;
   if (line.command == Command::kRun) {
     // What the java launcher tells the JVM about itself and the program
     // (jps and jcmd show the command).

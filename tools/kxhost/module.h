@@ -107,6 +107,9 @@ struct StartRequest {
   std::optional<std::string> class_path;  // the host's class path, if there is one
   std::vector<std::string> jvm_options;   // kxhost's own, from its command line
   bool launcher_mode = false;             // java's options added (no configured list)
+  // The JVM's console output to the console, as under java (run): the
+  // module's console mode; its -verbose:jni lines still go to the log.
+  bool console_output = false;
 };
 
 class Session {
