@@ -243,27 +243,27 @@ void PrintRefusal() {
   PrintTo(stdout, "%.*s", 1, "\n");
 }
 
+// Log on and off: the console gets the JVM's words either way; the log
+// keeps them when it is on.
 TEST_F(OutputHookTest, AbortInTheStartWritesItsTextToItsStreams) {
-  KeepJvmLogOpen(true);
-  PrintRefusal();
-  AbortOutcome outcome = Abort();
-  KeepJvmLogOpen(false);
-  EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
-  EXPECT_EQ(outcome.err, "on error\n");
-  EXPECT_EQ(Log(),
-            std::string(kBanner) + "Test VM warning: " +
-                "Error occurred during initialization of VM\non error\nToo small maximum heap\n");
-}
-
-TEST_F(OutputHookTest, AbortInTheStartWritesItsTextWithTheLogOff) {
-  KX_SetJavaVMDebugMode(0);
-  KeepJvmLogOpen(true);
-  PrintRefusal();
-  AbortOutcome outcome = Abort();
-  KeepJvmLogOpen(false);
-  EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
-  EXPECT_EQ(outcome.err, "on error\n");
-  EXPECT_FALSE(std::ifstream(home_.LogFile()).good());
+  for (const bool log_on : {true, false}) {
+    SCOPED_TRACE(log_on ? "log on" : "log off");
+    KX_SetJavaVMDebugMode(log_on ? 1 : 0);
+    KeepJvmLogOpen(true);
+    PrintRefusal();
+    AbortOutcome outcome = Abort();
+    KeepJvmLogOpen(false);
+    EXPECT_EQ(outcome.out, "Error occurred during initialization of VM\nToo small maximum heap\n");
+    EXPECT_EQ(outcome.err, "on error\n");
+    if (log_on) {
+      EXPECT_EQ(Log(), std::string(kBanner) + "Test VM warning: " +
+                           "Error occurred during initialization of VM\non error\nToo small "
+                           "maximum heap\n");
+      std::remove(home_.LogFile().c_str());
+    } else {
+      EXPECT_FALSE(std::ifstream(home_.LogFile()).good());
+    }
+  }
 }
 
 // Standard error closed when the start began: a file that takes its
