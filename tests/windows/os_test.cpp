@@ -168,7 +168,7 @@ class WinStringTable : public testing::Test {
 };
 
 TEST_F(WinStringTable, HoldsEveryStringOfTheTable) {
-  ASSERT_EQ(11u, sizeof(kExpectedStrings) / sizeof(kExpectedStrings[0]));
+  ASSERT_EQ(12u, sizeof(kExpectedStrings) / sizeof(kExpectedStrings[0]));
   for (const ExpectedString& expected : kExpectedStrings) {
     char16_t buffer[512] = {};
     std::u16string text(expected.text);
