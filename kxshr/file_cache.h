@@ -2,10 +2,12 @@
 //
 // Get compares the file's stamp (inode, size, modification time) with the
 // one of the cached version and parses the file again only when it differs,
-// so a file's problems are reported once per version; where a watch tells
-// that nothing happened to the file, it does not even look (see
-// file_watch.h). The result is shared: a reload replaces the cached pointer
-// but never frees what a caller still holds. Thread-safe.
+// so a file's problems are reported once per version. Looking costs one
+// stat call; a watch of the folder (inotify) would save it, but closing an
+// inotify descriptor waits for the kernel's grace period, which the process
+// then pays at its exit (10 to 20 ms). The result is shared: a reload
+// replaces the cached pointer but never frees what a caller still holds.
+// Thread-safe.
 #pragma once
 
 #include <memory>
@@ -13,7 +15,6 @@
 #include <string>
 
 #include "config_text/config_file.h"
-#include "kxshr/file_watch.h"
 
 namespace kx_shr {
 
@@ -28,16 +29,9 @@ class CachedFile {
   // Never null. An empty path stands for a file that does not exist.
   std::shared_ptr<const T> Get(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (value_ && path == path_ && watch_.Unchanged()) return value_;
-    if (!value_ || path != path_) watch_.Watch(path);  // before it is looked at
     kx_config_text::FileStamp stamp = kx_config_text::StampOf(path);
     if (!value_ || path != path_ || stamp != stamp_) {
-      try {
-        value_ = loader_(path);
-      } catch (...) {
-        watch_.Watch(std::string());  // the cache stays as it was, unwatched
-        throw;
-      }
+      value_ = loader_(path);  // on a throw the cache stays as it was
       path_ = path;
       stamp_ = stamp;
     }
@@ -50,7 +44,6 @@ class CachedFile {
   std::string path_;                 // guarded by mutex_
   kx_config_text::FileStamp stamp_;  // guarded by mutex_
   std::shared_ptr<const T> value_;   // guarded by mutex_
-  FileWatch watch_;                  // guarded by mutex_
 };
 
 }  // namespace kx_shr
