@@ -44,21 +44,6 @@ struct Access {
   }
 };
 
-// A local reference deleted at the end of the scope.
-class LocalGuard {
- public:
-  LocalGuard(JNIEnv* env, jobject ref) noexcept : env_(env), ref_(ref) {}
-  LocalGuard(const LocalGuard&) = delete;
-  LocalGuard& operator=(const LocalGuard&) = delete;
-  ~LocalGuard() {
-    if (ref_ != nullptr) env_->DeleteLocalRef(ref_);
-  }
-
- private:
-  JNIEnv* env_;
-  jobject ref_;
-};
-
 template <typename R>
 R never() {
   std::abort();  // only in bodies that a failed static_assert already rejected
@@ -299,7 +284,7 @@ R adopt_result(Context* context, jobject ref) {
   if constexpr (shape == Shape::kObject || shape == Shape::kClass) {
     return Access::make<R>(context, ref);
   } else {
-    LocalGuard guard(context->env, ref);
+    OwnedRef guard(context->env, ref);
     if constexpr (shape == Shape::kText) {
       if (ref == nullptr) throw_null_result("std::string");
       return read_string(context->env, static_cast<jstring>(ref));
@@ -874,7 +859,7 @@ decltype(auto) Global::with_instance(F&& member) const {
   detail::Context* context = detail::thread_context(create_);
   jclass cls = context->env->GetObjectClass(ref_);
   if (cls == nullptr) detail::throw_error("the object has no class", detail::kFail);
-  detail::LocalGuard guard(context->env, cls);
+  detail::OwnedRef guard(context->env, cls);
   return member(detail::Target{context, ref_, cls});
 }
 

@@ -191,20 +191,13 @@ T from_native(Context* context, JNIEnv* env, typename NativeType<T>::type value)
   }
 }
 
+// A String[] for a native's result: the call may have no context, so the
+// class is looked up here.
 inline jobjectArray new_native_string_array(JNIEnv* env, const std::vector<std::string>& texts) {
   jclass string_class = env->FindClass("java/lang/String");
   if (string_class == nullptr) throw_pending(env, "java.lang.String was not found");
   OwnedRef class_guard(env, string_class);
-  auto array = env->NewObjectArray(array_length(texts.size()), string_class, nullptr);
-  if (array == nullptr) throw_pending(env, "no Java array could be made");
-  OwnedRef owner(env, array);
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    jstring text = new_string(env, std::string_view(texts[i]));
-    env->SetObjectArrayElement(array, static_cast<jsize>(i), text);
-    env->DeleteLocalRef(text);
-  }
-  owner.release();
-  return array;
+  return new_string_array(env, string_class, texts);
 }
 
 template <typename T>

@@ -150,19 +150,23 @@ std::vector<T> read_primitive_array(JNIEnv* env, jarray array) {
   }
 }
 
-inline jobjectArray new_string_array(Context* context, const std::vector<std::string>& texts) {
-  JNIEnv* env = context->env;
-  jclass string_class = declared_class(context, "Ljava/lang/String;");
+// A String[] of texts; string_class is java.lang.String.
+inline jobjectArray new_string_array(JNIEnv* env, jclass string_class,
+                                     const std::vector<std::string>& texts) {
   auto array = env->NewObjectArray(array_length(texts.size()), string_class, nullptr);
   if (array == nullptr) throw_pending(env, "no Java array could be made");
   OwnedRef owner(env, array);
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    jstring text = new_string(context, std::string_view(texts[i]));
+    jstring text = new_string(env, std::string_view(texts[i]));
     env->SetObjectArrayElement(array, static_cast<jsize>(i), text);
     env->DeleteLocalRef(text);
   }
   owner.release();
   return array;
+}
+
+inline jobjectArray new_string_array(Context* context, const std::vector<std::string>& texts) {
+  return new_string_array(context->env, declared_class(context, "Ljava/lang/String;"), texts);
 }
 
 inline std::vector<std::string> read_string_array(JNIEnv* env, jobjectArray array) {
