@@ -220,10 +220,9 @@ inline Context* find_context(CreateFunction create) {
   return nullptr;
 }
 
-// A new bridge object of the calling thread (or adopted) and its JNIEnv, in
-// a context at the head of the thread's list. Throws Error when the thread
-// cannot have one.
-// env, when given, is the adopted bridge's.
+// A new bridge object of the calling thread (or adopted, with its JNIEnv
+// when the caller has it) in a context at the head of the thread's list.
+// Throws Error when the thread cannot have one.
 inline Context* push_context(CreateFunction create, IKX_JavaVM* adopted, JNIEnv* env = nullptr) {
   if (t_contexts_closed) {
     if (adopted != nullptr) adopted->Release();
