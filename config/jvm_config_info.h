@@ -54,6 +54,8 @@ class CKX_JVMConfigInfo {
   // optionString are SharedAlloc blocks owned by the caller; on false *options
   // stays null and *count 0.
   bool BuildJavaVMOptions(JavaVMOption** options, int32_t* count, const char16_t* host_class_path);
+  // The existing deployment jars of the loaded runtime, or null when there
+  // are none (no option then); false only when no text could be made.
   bool BuildBootClassPathOption(IKX_String** out);
   // An array of count SharedAlloc'd "-Dname=value" texts (null when 0).
   bool ReadJVMProperties(char16_t*** properties, int32_t* count);

@@ -7,6 +7,7 @@
 #include "config/jvm_config_info.h"
 #include "config/registry_version.h"
 #include "config/profile.h"
+#include "os/file.h"
 #include "os/library.h"
 #include "os/wide.h"
 #include "process/module_registry.h"
@@ -189,22 +190,30 @@ bool AddConfiguredOptions(IKX_RegKey* subkey, int32_t count, OptionList* options
 }  // namespace
 
 bool CKX_JVMConfigInfo::BuildBootClassPathOption(IKX_String** out) {
+  *out = nullptr;
   char16_t directory_buffer[kPathCapacity];
   ReadBootLibraryDirectory(directory_buffer);
+  // Without the runtime's own folder the jar names would resolve against the
+  // root of the current drive: nothing is added.
+  if (directory_buffer[0] == 0) return true;
   CKX_StringRef directory(directory_buffer);
-  // Without its directory the option would name other files: none is handed
-  // out, and the option list fails.
-  if (directory.Get() == nullptr) {
-    *out = nullptr;
-    return true;
-  }
+  if (directory.Get() == nullptr) return false;
+  // Only the jars that are there: the JVM drops missing entries anyway, and
+  // any appended boot class path at all costs every start the class data
+  // archive's module graph (a fifth of a small program's start).
   TextBuilder option(u"-Xbootclasspath/a:");
-  bool first = true;
+  bool any = false;
   for (const char16_t* jar : kDeploymentJars) {
-    if (!first) option.Add(kx_profile::kListSeparator);
-    option.Add(directory).Add(kx_profile::kPathSeparator).Add(jar);
-    first = false;
+    TextBuilder path(directory);
+    path.Add(kx_profile::kPathSeparator).Add(jar);
+    if (path.Failed()) return false;
+    if (GetFileAttributesW(path.Text()) == INVALID_FILE_ATTRIBUTES) continue;
+    if (any) option.Add(kx_profile::kListSeparator);
+    option.Add(path.Result());
+    any = true;
   }
+  if (!any) return true;
+  if (option.Failed()) return false;
   kx_cfg::HandOut(option.Result(), out);
   return true;
 }
@@ -242,7 +251,7 @@ bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* coun
   kx_cfg::RegistryVersionScope one_version;
   CKX_StringRef boot;
   CKX_StringRef class_path;
-  BuildBootClassPathOption(boot.ReleaseForOutput());
+  if (!BuildBootClassPathOption(boot.ReleaseForOutput())) return false;
   if (!BuildClassPath(class_path.ReleaseForOutput())) return false;
   TextBuilder full_class_path;
   JoinHostClassPath(host_class_path, class_path, &full_class_path);
@@ -267,9 +276,10 @@ bool CKX_JVMConfigInfo::BuildJavaVMOptions(JavaVMOption** options, int32_t* coun
 
   TextBuilder class_path_option(u"-Djava.class.path=");
   class_path_option.Add(full_class_path.Result());
-  if (full_class_path.Failed() || class_path_option.Failed() || boot.Get() == nullptr) return false;
+  if (full_class_path.Failed() || class_path_option.Failed()) return false;
   OptionList list;
-  if (!list.Add(class_path_option.Text(), nullptr) || !list.Add(boot.Text(), nullptr) ||
+  if (!list.Add(class_path_option.Text(), nullptr) ||
+      (boot.Get() != nullptr && !list.Add(boot.Text(), nullptr)) ||
       !list.Add(u"vfprintf", VfprintfHook) || !list.Add(u"exit", ExitHook)) {
     return false;
   }

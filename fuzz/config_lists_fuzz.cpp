@@ -72,14 +72,16 @@ void BuildOptions() {
     KX_FUZZ_CHECK(options == nullptr && count == 0);
     return;
   }
-  KX_FUZZ_CHECK(count >= 5);
+  KX_FUZZ_CHECK(count >= 4);
   for (int32_t i = 0; i < count; ++i) KX_FUZZ_CHECK(options[i].optionString != nullptr);
   KX_FUZZ_CHECK(std::strncmp(options[0].optionString, "-Djava.class.path=/host/app.jar:", 32) == 0);
-  KX_FUZZ_CHECK(std::strncmp(options[1].optionString, "-Xbootclasspath/a:", 18) == 0);
-  KX_FUZZ_CHECK(std::strcmp(options[2].optionString, "vfprintf") == 0 &&
-                options[2].extraInfo == config.VfprintfHook);
-  KX_FUZZ_CHECK(std::strcmp(options[3].optionString, "exit") == 0 &&
-                options[3].extraInfo == config.ExitHook);
+  // The boot class path option comes only with deployment jars that exist.
+  int32_t hooks = std::strncmp(options[1].optionString, "-Xbootclasspath/a:", 18) == 0 ? 2 : 1;
+  KX_FUZZ_CHECK(count >= hooks + 3);
+  KX_FUZZ_CHECK(std::strcmp(options[hooks].optionString, "vfprintf") == 0 &&
+                options[hooks].extraInfo == config.VfprintfHook);
+  KX_FUZZ_CHECK(std::strcmp(options[hooks + 1].optionString, "exit") == 0 &&
+                options[hooks + 1].extraInfo == config.ExitHook);
   KX_FUZZ_CHECK(std::strcmp(options[count - 1].optionString, "abort") == 0 &&
                 options[count - 1].extraInfo == config.AbortHook);
   for (int32_t i = 0; i < count; ++i) SharedFree(options[i].optionString);

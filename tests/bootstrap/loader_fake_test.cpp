@@ -63,7 +63,7 @@ TEST(LoaderFake, CreatesTheJvmOnce) {
   EXPECT_EQ(stats->create_calls, 1);
   EXPECT_EQ(stats->version, JNI_VERSION_1_2);
   EXPECT_EQ(stats->ignore_unrecognized, JNI_FALSE);
-  EXPECT_EQ(stats->option_count, 8);
+  EXPECT_EQ(stats->option_count, 7);  // the fake runtime has no deployment jars
   EXPECT_EQ(stats->hooks_with_extra_info, 3);
   EXPECT_EQ(stats->abort_last, 1);
   EXPECT_EQ(stats->other_extra_info, 0);

@@ -1,5 +1,6 @@
-// The JVM option list: the eight options of a deployed application on the
-// built-in defaults, and how registry keys replace or break each part.
+// The JVM option list: the seven options of a deployed application on the
+// built-in defaults, the deployment jars of the loaded runtime, and how
+// registry keys replace or break each part.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <thread>
 
@@ -72,12 +74,13 @@ std::vector<std::string> Texts(const std::vector<Option>& options, size_t from) 
 }
 
 // The configured options and properties: after the two output hooks, before
-// the abort hook, which comes last (4 + n + p + 1 options in all).
+// the abort hook, which comes last.
 std::vector<std::string> ConfiguredTexts(const std::vector<Option>& options) {
-  EXPECT_GE(options.size(), 5u);
-  if (options.size() < 5) return {};
+  auto exit = std::find(options.begin(), options.end(), Option{"exit", &g_exit_hook});
+  EXPECT_NE(exit, options.end());
+  if (exit == options.end()) return {};
   EXPECT_EQ(options.back(), (Option{"abort", &g_abort_hook}));
-  std::vector<std::string> texts = Texts(options, 4);
+  std::vector<std::string> texts = Texts(options, static_cast<size_t>(exit - options.begin()) + 1);
   texts.pop_back();
   return texts;
 }
@@ -107,14 +110,14 @@ class JvmOptionsTest : public ::testing::Test {
   ConfigDir config_;
 };
 
-TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsEightOptions) {
+// No runtime loaded here, so no deployment jars: no boot class path option.
+TEST_F(JvmOptionsTest, DeployedApplicationOnTheDefaultsGetsSevenOptions) {
   bool built = false;
   std::vector<Option> options = BuildOptions(&built);
   ASSERT_TRUE(built);
   std::string class_path = DefaultSystemList(config_test::ExecutableDirectory()) + ":.";
   std::vector<Option> expected = {
       {"-Djava.class.path=" + class_path, nullptr},
-      {"-Xbootclasspath/a:/deploy.jar:/javaws.jar:/plugin.jar", nullptr},
       {"vfprintf", &g_vfprintf_hook},
       {"exit", &g_exit_hook},
       {"-Xmx128m", nullptr},
@@ -134,16 +137,36 @@ TEST_F(JvmOptionsTest, HostClassPathComesFirstUnlessEmpty) {
   EXPECT_EQ(BuildOptions(&built, u"").at(0).text, "-Djava.class.path=" + class_path);
 }
 
-TEST_F(JvmOptionsTest, BootClassPathOfTheLoadedRuntime) {
-  std::string java_home = kx_test::RequiredEnv("KX_TEST_JAVA_HOME");
-  kx_test::SetEnv("JAVA_HOME", java_home.c_str());
+// A Java home whose server folder holds the real runtime library (linked)
+// and, in its lib folder, two of the three deployment jars.
+TEST_F(JvmOptionsTest, BootClassPathNamesTheDeploymentJarsThatExist) {
+  kx_test::TempDir home;
+  std::string server = home / "lib/server";
+  for (const char* jar : {"deploy.jar", "plugin.jar"}) kx_test::WriteFile(server + "/lib/" + jar, "");
+  std::filesystem::create_symlink(kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/lib/server/libjvm.so",
+                                  server + "/libjvm.so");
+  kx_test::SetEnv("JAVA_HOME", home.path().c_str());
   ASSERT_TRUE(ConfigInfo().LocateJavaRuntime());
-  IKX_String* boot = nullptr;
-  ASSERT_TRUE(ConfigInfo().BuildBootClassPathOption(&boot));
+  bool built = false;
+  std::vector<Option> options = BuildOptions(&built);
+  ASSERT_TRUE(built);
   // Only the client directory is cut; the server directory stays whole.
-  std::string lib = java_home + "/lib/server/lib";
-  EXPECT_EQ(config_test::TextOf(boot), "-Xbootclasspath/a:" + lib + "/deploy.jar:" + lib +
-                                           "/javaws.jar:" + lib + "/plugin.jar");
+  std::string lib = server + "/lib";
+  ASSERT_GE(options.size(), 2u);
+  EXPECT_EQ(options[1], (Option{"-Xbootclasspath/a:" + lib + "/deploy.jar:" + lib + "/plugin.jar",
+                                nullptr}));
+  EXPECT_EQ(options[2], (Option{"vfprintf", &g_vfprintf_hook}));
+  ExpectNoLeak();
+}
+
+// A modular runtime has none of the jars: the option is left out, since any
+// appended boot class path slows the JVM's start.
+TEST_F(JvmOptionsTest, RuntimeWithoutDeploymentJarsGetsNoBootClassPath) {
+  kx_test::SetEnv("JAVA_HOME", kx_test::RequiredEnv("KX_TEST_JAVA_HOME").c_str());
+  ASSERT_TRUE(ConfigInfo().LocateJavaRuntime());
+  IKX_String* boot = reinterpret_cast<IKX_String*>(0x1);
+  ASSERT_TRUE(ConfigInfo().BuildBootClassPathOption(&boot));
+  EXPECT_EQ(boot, nullptr);
 }
 
 TEST_F(JvmOptionsTest, RegistryKeysReplaceTheDefaults) {
@@ -264,7 +287,7 @@ TEST_F(JvmOptionsTest, FailingAllocationsLeaveNothingBehind) {
   kx_test::SetEnv("CLASSPATH", "/env.jar");
   bool built = false;
   std::vector<Option> expected = BuildOptions(&built, u"/host");
-  ASSERT_EQ(expected.size(), 9u);
+  ASSERT_EQ(expected.size(), 8u);
   ASSERT_TRUE(built);
   // Every allocation of a build in turn fails: each build either succeeds
   // whole or fails without a leak.

@@ -135,7 +135,6 @@ TEST(KxhostInfo, OptionsComeWithTheirSources) {
                        {{"JAVA_TOOL_OPTIONS", "-Dtool=1"}});
   ExpectOptions(info["jvm_options"],
                 {{"-Dtool=1", "JAVA_TOOL_OPTIONS"},
-                 {"-Xbootclasspath/a:", "the module: the runtime's deployment jars"},
                  {"vfprintf", "the module: its output hook"},
                  {"exit", "the module: its output hook"},
                  {"-Xmx128m", "built-in default (Java\\KXRTConfig\\KXJVMconfig)"},
@@ -150,16 +149,14 @@ TEST(KxhostInfo, OptionsComeWithTheirSources) {
   EXPECT_EQ(info["jvm"]["max_heap_bytes"].get<double>(), 128.0 * 1024 * 1024);
   ASSERT_EQ(info["jvm"]["defaults_in_force"].size(), 3u);
   EXPECT_EQ(info["jvm"]["defaults_in_force"][2].get<std::string>(), "-Djava.compiler=NONE");
-  // The deployment jars that the module adds are not in a JDK 17.
-  ASSERT_EQ(info["boot_class_path"].size(), 3u);
-  EXPECT_FALSE(info["boot_class_path"][0]["exists"].get<bool>());
+  // A modular JDK has none of the deployment jars: no boot class path.
+  EXPECT_EQ(info["boot_class_path"].size(), 0u);
   ASSERT_EQ(info["command_line_options"].size(), 2u);
 
   ProcessResult text = RunKxhost({"info", "--product-defaults"});
   for (const char* expected :
        {"  -Xmx128m  <- built-in default (Java\\KXRTConfig\\KXJVMconfig)",
-        "  built-in defaults in force: -Xmx128m", "fop-0.20.5/build/fop.jar  (missing)",
-        "  missing file      "}) {
+        "  built-in defaults in force: -Xmx128m", "fop-0.20.5/build/fop.jar  (missing)"}) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
   }
   EXPECT_EQ(text.out.find("(the interpreter only, no JIT compiler)") != std::string::npos,
@@ -181,14 +178,13 @@ TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
                                                 "KXJVMprops]\n"
                                                 "\"example.property\"=\"x\"\n");
   Json info = InfoJson({}, {{"KX170_CONFIG_DIR", config.path()}});
-  ExpectOptions(info["jvm_options"], {{"-Xbootclasspath/a:", "the module"},
-                                      {"vfprintf", "the module"},
+  ExpectOptions(info["jvm_options"], {{"vfprintf", "the module"},
                                       {"exit", "the module"},
                                       {"-Xmx300m", "HKEY_LOCAL_MACHINE"},
                                       {"-Dexample.property=x", "HKEY_LOCAL_MACHINE"},
                                       {"abort", "the module"}});
-  EXPECT_EQ(info["jvm_options"][3]["source"].get<std::string>(), key + "KXJVMconfig");
-  EXPECT_EQ(info["jvm_options"][4]["source"].get<std::string>(), key + "KXJVMconfig or KXJVMprops");
+  EXPECT_EQ(info["jvm_options"][2]["source"].get<std::string>(), key + "KXJVMconfig");
+  EXPECT_EQ(info["jvm_options"][3]["source"].get<std::string>(), key + "KXJVMconfig or KXJVMprops");
   EXPECT_FALSE(info["jvm"]["interpreter_only"].get<bool>());
   EXPECT_EQ(info["jvm"]["mode"].get<std::string>().rfind("mixed mode", 0), 0u);
   EXPECT_EQ(info["jvm"]["max_heap_bytes"].get<double>(), 300.0 * 1024 * 1024);
@@ -201,14 +197,14 @@ TEST(KxhostInfo, ConfiguredOptionsAreNamedByTheirKey) {
 TEST(KxhostInfo, WithoutAnOptionListKxhostRunsAsJava) {
   Json info = InfoJson({"-Dkx.test=1"});
   const Json& options = info["jvm_options"];
-  ASSERT_EQ(options.size(), 10u);
-  EXPECT_EQ(options[6]["option"].get<std::string>(), "abort");
-  for (size_t i : {7u, 8u}) {
+  ASSERT_EQ(options.size(), 9u);
+  EXPECT_EQ(options[5]["option"].get<std::string>(), "abort");
+  for (size_t i : {6u, 7u}) {
     EXPECT_EQ(options[i]["source"].get<std::string>().rfind("kxhost, as java", 0), 0u)
         << options[i]["source"].get<std::string>();
   }
-  EXPECT_EQ(options[7]["option"].get<std::string>(), "-Xmixed");
-  EXPECT_EQ(options[9]["option"].get<std::string>(), "-Dkx.test=1");
+  EXPECT_EQ(options[6]["option"].get<std::string>(), "-Xmixed");
+  EXPECT_EQ(options[8]["option"].get<std::string>(), "-Dkx.test=1");
   ASSERT_EQ(info["jvm"]["launcher_options"].size(), 2u);
   EXPECT_FALSE(info["jvm"]["interpreter_only"].get<bool>());
 

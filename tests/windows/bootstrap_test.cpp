@@ -106,7 +106,7 @@ TEST_F(WinBootstrap, CreatesTheJvmOnceThroughJavaHome) {
   KxFakeJvmStats* stats = Stats();
   ASSERT_NE(nullptr, stats);
   EXPECT_EQ(1, stats->create_calls);
-  EXPECT_EQ(8, stats->option_count);
+  EXPECT_EQ(7, stats->option_count);  // no deployment jars in this home
   EXPECT_EQ(3, stats->hooks_with_extra_info);
   EXPECT_EQ(1, stats->abort_last);
   EXPECT_EQ(0, stats->other_extra_info);

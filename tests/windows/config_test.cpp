@@ -201,8 +201,8 @@ TEST_F(WinConfig, DefaultOptionsWithTheBootClassPathOfTheRuntime) {
   std::string output = Probe("app.exe", {"options", "C:\\host\\classes"});
   ASSERT_EQ("8", LineValue(output, "options")) << output;
   EXPECT_EQ(0u, LineValue(output, "option0").find("-Djava.class.path=C:\\host\\classes;"));
-  EXPECT_EQ("-Xbootclasspath/a:C:\\JAVA\\JRE\\LIB\\deploy.jar;C:\\JAVA\\JRE\\LIB\\javaws.jar;"
-            "C:\\JAVA\\JRE\\LIB\\plugin.jar",
+  // The fixture's JRE\LIB holds two of the three deployment jars.
+  EXPECT_EQ("-Xbootclasspath/a:C:\\JAVA\\JRE\\LIB\\deploy.jar;C:\\JAVA\\JRE\\LIB\\plugin.jar",
             LineValue(output, "option1"));
   EXPECT_EQ("vfprintf", LineValue(output, "option2"));
   EXPECT_EQ("exit", LineValue(output, "option3"));
@@ -219,6 +219,9 @@ TEST_F(WinConfig, DefaultOptionsWithTheBootClassPathOfTheRuntime) {
 
 TEST_F(WinConfig, BootClassPathOfAServerRuntimeKeepsItsDirectory) {
   std::string home = MakeJavaHome({"JRE\\BIN\\SERVER"});
+  for (const char* jar : {"deploy.jar", "javaws.jar", "plugin.jar"}) {
+    kx_test::WriteFile(home + "\\JRE\\BIN\\SERVER\\LIB\\" + jar, "");
+  }
   kx_test::SetEnv("JAVA_HOME", home.c_str());
   std::string output = Probe("app.exe", {"options", "-"});
   std::string lib = Upper(home) + "\\JRE\\BIN\\SERVER\\LIB";
@@ -230,12 +233,13 @@ TEST_F(WinConfig, BootClassPathOfAServerRuntimeKeepsItsDirectory) {
 
 TEST_F(WinConfig, DevelopmentHostOptionsFromTheRegistry) {
   std::string output = Probe("kx170.exe", {"options", "-"});
-  ASSERT_EQ("8", LineValue(output, "options")) << output;
-  EXPECT_EQ("-Xbootclasspath/a:\\deploy.jar;\\javaws.jar;\\plugin.jar", LineValue(output, "option1"))
-      << "no runtime was loaded";
-  EXPECT_EQ("-Xmx256m", LineValue(output, "option4"));
-  EXPECT_EQ("-Dide.option=from-KXJVMconfig", LineValue(output, "option5"));
-  EXPECT_EQ("-Dide.property=from KXJVMprops", LineValue(output, "option6"));
+  // No runtime was loaded, so no deployment jars and no boot class path (the
+  // bare jar names would be looked for at the root of the current drive).
+  ASSERT_EQ("7", LineValue(output, "options")) << output;
+  EXPECT_EQ("vfprintf", LineValue(output, "option1"));
+  EXPECT_EQ("-Xmx256m", LineValue(output, "option3"));
+  EXPECT_EQ("-Dide.option=from-KXJVMconfig", LineValue(output, "option4"));
+  EXPECT_EQ("-Dide.property=from KXJVMprops", LineValue(output, "option5"));
 }
 
 }  // namespace

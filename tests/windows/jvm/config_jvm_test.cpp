@@ -101,20 +101,16 @@ TEST_F(WinJvmConfig, EachHostStartsJavaWithTheKeysItReads) {
   }
 }
 
-// The runtime found through the JavaSoft key at bin\client: the boot class
-// path option names the deployment jars in the upper-cased home's LIB.
-TEST_F(WinJvmConfig, BootClassPathOfTheRuntimeFound) {
+// The runtime found through the JavaSoft key at bin\client, a home without
+// the deployment jars: no boot class path option, and the JVM starts.
+TEST_F(WinJvmConfig, RuntimeWithoutDeploymentJarsGetsNoBootClassPath) {
   kx_test::TempDir home;
   kx_win_test::CopyFileTo(kx_win_jvm::RuntimeLibrary(), home / "bin\\client\\jvm.dll");
   kx_test::SetEnv("JAVA_HOME", nullptr);
   kx_win_test::ReplaceModuleRegistry(kx_win_test::JavaSoftKeys(home.path()));
-  std::string lib = home.path() + "\\LIB";
-  for (char& c : lib) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string output = Probe("app.exe", {"options", "-", "create", "-", "java.version"});
-  EXPECT_EQ(
-      "-Xbootclasspath/a:" + lib + "\\deploy.jar;" + lib + "\\javaws.jar;" + lib + "\\plugin.jar",
-      LineValue(output, "option1"))
-      << output;
+  EXPECT_EQ("vfprintf", LineValue(output, "option1")) << output;
+  EXPECT_EQ(std::string::npos, output.find("-Xbootclasspath")) << output;
   EXPECT_EQ("0x00000000", LineValue(output, "create")) << output;
   EXPECT_NE("<null>", LineValue(output, "property.java.version")) << output;
 }
