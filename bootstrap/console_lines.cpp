@@ -2,20 +2,34 @@
 #include "bootstrap/console_lines.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr char kJniResolveTags[] = "jni,resolve";
 
-// The calling thread's line in the making. Plain data: a thread's first text
-// makes it, and nothing needs to be done when the thread ends.
+// The calling thread's line in the making.
 struct HeldLine {
   char text[kHeldLineLimit] = {};
   size_t size = 0;
   bool mid_line = false;         // the thread's last text sent on did not end a line
   bool mid_line_to_log = false;  // and that line goes to the log
 };
-thread_local HeldLine t_line;
+
+// Made with the thread's first text and freed when the thread ends. Held
+// apart from the module's thread-local block, which every thread that enters
+// the module has allocated on its first use: a block past 1 KiB costs each
+// short-lived host thread a slow allocation.
+struct HeldLineSlot {
+  HeldLine* line = nullptr;
+  ~HeldLineSlot() { delete line; }
+};
+thread_local HeldLineSlot t_line;
+
+HeldLine* ThreadLine() {
+  if (t_line.line == nullptr) t_line.line = new (std::nothrow) HeldLine();
+  return t_line.line;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -57,7 +71,13 @@ bool IsJniResolveLine(const char* line, size_t size) {
 }
 
 void RouteConsoleText(const char* text, size_t size, ConsoleTextSink* sink) {
-  HeldLine& line = t_line;
+  HeldLine* held = ThreadLine();
+  // Without memory to hold a line in, the text goes on as the JVM wrote it.
+  if (held == nullptr) {
+    sink->ToConsole(text, size);
+    return;
+  }
+  HeldLine& line = *held;
   while (size > 0) {
     const void* found = std::memchr(text, '\n', size);
     const size_t piece =

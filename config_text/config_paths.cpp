@@ -2,6 +2,7 @@
 // platforms' rules (config_text/posix/config_paths.cpp, config_text/windows/config_paths.cpp).
 #include "config_text/config_paths.h"
 
+#include <iterator>
 #include <vector>
 
 #include "os/environment.h"
@@ -19,7 +20,13 @@ std::string ToUtf8(const char16_t* text) {
 }  // namespace
 
 std::string EnvironmentValue(const char16_t* name) {
-  std::vector<char16_t> buffer(1024);
+  // Most values fit on the stack: this runs at every thread's end, and a
+  // thread's first large allocation is a slow one.
+  char16_t small[256];
+  const DWORD needed = GetEnvironmentVariableW(name, small, static_cast<DWORD>(std::size(small)));
+  if (needed == 0) return std::string();
+  if (needed < std::size(small)) return ToUtf8(small);
+  std::vector<char16_t> buffer(needed);
   for (;;) {
     DWORD n = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return std::string();
