@@ -155,6 +155,8 @@ std::u16string_view IniFile::NameOf(const Entry& entry) const {
 }
 
 const char16_t* IniFile::Find(std::u16string_view group, std::u16string_view name) const {
+  // A missing file is the common case, and it is asked at every thread's end.
+  if (entries_.empty()) return nullptr;
   std::u16string folded_group = FoldedName(group);
   std::u16string folded_name = FoldedName(name);
   using Key = std::pair<std::u16string_view, std::u16string_view>;
