@@ -16,18 +16,34 @@ struct HeldLine {
   bool mid_line_to_log = false;  // and that line goes to the log
 };
 
-// Made with the thread's first text and freed when the thread ends. Held
-// apart from the module's thread-local block, which every thread that enters
-// the module has allocated on its first use: a block past 1 KiB costs each
-// short-lived host thread a slow allocation.
+// The thread's line, made with its first text, so that the module's
+// thread-local block, which every thread that enters the module has
+// allocated for it, stays small: only threads that print pay for a line.
+// Plain data; the freer below releases the line when the thread ends, and a
+// text printed after that (by a later exit hook of the thread) goes on
+// unheld.
 struct HeldLineSlot {
-  HeldLine* line = nullptr;
-  ~HeldLineSlot() { delete line; }
+  HeldLine* line;
+  bool ended;
 };
-thread_local HeldLineSlot t_line;
+thread_local HeldLineSlot t_line = {nullptr, false};
+
+struct HeldLineFreer {
+  HeldLineFreer() = default;
+  HeldLineFreer(const HeldLineFreer&) = delete;
+  HeldLineFreer& operator=(const HeldLineFreer&) = delete;
+  ~HeldLineFreer() {
+    delete t_line.line;
+    t_line = {nullptr, true};
+  }
+  void Arm() {}
+};
 
 HeldLine* ThreadLine() {
-  if (t_line.line == nullptr) t_line.line = new (std::nothrow) HeldLine();
+  if (t_line.line != nullptr || t_line.ended) return t_line.line;
+  thread_local HeldLineFreer freer;
+  freer.Arm();
+  t_line.line = new (std::nothrow) HeldLine();
   return t_line.line;
 }
 
@@ -72,7 +88,7 @@ bool IsJniResolveLine(const char* line, size_t size) {
 
 void RouteConsoleText(const char* text, size_t size, ConsoleTextSink* sink) {
   HeldLine* held = ThreadLine();
-  // Without memory to hold a line in, the text goes on as the JVM wrote it.
+  // Without a line to hold it in, the text goes on as the JVM wrote it.
   if (held == nullptr) {
     sink->ToConsole(text, size);
     return;

@@ -20,8 +20,8 @@ std::string ToUtf8(const char16_t* text) {
 }  // namespace
 
 std::string EnvironmentValue(const char16_t* name) {
-  // Most values fit on the stack: this runs at every thread's end, and a
-  // thread's first large allocation is a slow one.
+  // Most values fit on the stack: this runs at every thread's end, which
+  // then allocates no more than the value.
   char16_t small[256];
   const DWORD needed = GetEnvironmentVariableW(name, small, static_cast<DWORD>(std::size(small)));
   if (needed == 0) return std::string();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,6 +83,23 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleLinesTest, ::testing::ValuesIn(kRouteCa
                          [](const ::testing::TestParamInfo<RouteCase>& test) {
                            return std::string(test.param.name);
                          });
+
+// Each thread holds its own line: pieces of two threads by turns do not mix.
+// A thread that ends holding a line frees it (the sanitizer build's leak
+// check sees a line that stays).
+TEST(ConsoleLines, EachThreadHoldsItsOwnLine) {
+  Collected sink;
+  std::thread([&] {
+    RouteConsoleText("[1s]", 4, &sink);
+    std::thread([&] {
+      RouteConsoleText("[2s][class,load] b\n", 19, &sink);
+      RouteConsoleText("[3s][jni,resolve] left held", 27, &sink);
+    }).join();
+    RouteConsoleText("[jni,resolve] a\n", 16, &sink);
+  }).join();
+  EXPECT_EQ(sink.console, "[2s][class,load] b\n");
+  EXPECT_EQ(sink.log, "[1s][jni,resolve] a\n");
+}
 
 // A decorated line longer than the limit is decided by its front; all of it
 // goes the same way, none is lost.
