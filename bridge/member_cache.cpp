@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "bootstrap/vm_exit.h"
@@ -380,6 +381,21 @@ const MemberEntry* Remember(KX_MemberCache* cache, JNIEnv* env, jclass cls, cons
   return &entry;
 }
 
+// Whether a thread without a cache should make one for this member: it
+// looked the member up before, or has looked up as many others as it notes
+// (so a thread that cycles through many members is not left without one).
+// A hash of 0 stands for 1; two members whose hashes meet only make the
+// cache a little early.
+bool WantsCache(KX_ThreadEnvCache& slot, uint64_t hash) {
+  if (hash == 0) hash = 1;
+  for (uint8_t i = 0; i < slot.seen_count; ++i) {
+    if (slot.seen[i] == hash) return true;
+  }
+  if (slot.seen_count == std::size(slot.seen)) return true;
+  slot.seen[slot.seen_count++] = hash;
+  return false;
+}
+
 // The rest of a lookup that neither the hint nor the first entry with the
 // key served: frees a retired cache, tries the other entries with the key,
 // and otherwise looks the id up in the JVM and remembers it. The key is made
@@ -401,10 +417,7 @@ __attribute__((noinline)) void* Miss(KX_ThreadEnvCache& slot, JNIEnv* env, Membe
   if (id == nullptr) return nullptr;
   if (g_have_orphans.load(std::memory_order_relaxed)) DeleteOrphans(env);
   if (cache == nullptr) {
-    if (!slot.looked_up_once) {
-      slot.looked_up_once = true;
-      return id;
-    }
+    if (!WantsCache(slot, key.hash)) return id;
     cache = NewCache(slot, env);
   }
   if (cache == nullptr) return id;

@@ -17,11 +17,12 @@
 // member found for them last, so that a call with its texts at the same
 // addresses skips measuring and hashing them: it compares them with the
 // entry's copy (strcmp) and confirms the hint's class. A hint goes when its
-// entry is given to another member. A thread's first member found is not
-// remembered: a host thread that makes one call and ends (a common pattern)
-// then makes no cache and no weak reference, whose making, deleting and the
-// JVM's clean-up of their storage cost it more than the one lookup; a thread
-// that goes on pays one lookup more, once. A hit takes no lock and writes
+// entry is given to another member. A thread makes its cache when it looks
+// a member up a second time, or looks up a fifth member: a host thread that
+// makes a few calls and ends (a common pattern) then makes no cache and no
+// weak reference, whose making, deleting and the JVM's clean-up of their
+// storage cost it more than the lookups; a thread that goes on pays at most
+// four lookups more, once. A hit takes no lock and writes
 // only its thread's own cache. The process-wide list of caches, under a
 // lock, is touched only when a cache is made or freed.
 //

@@ -10,7 +10,7 @@ struct ThreadEnvCacheClearer {
   ThreadEnvCacheClearer() = default;
   ThreadEnvCacheClearer(const ThreadEnvCacheClearer&) = delete;
   ThreadEnvCacheClearer& operator=(const ThreadEnvCacheClearer&) = delete;
-  ~ThreadEnvCacheClearer() { ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, true, true}; }
+  ~ThreadEnvCacheClearer() { ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, true, 0, {}}; }
   void Arm() {}
 };
 

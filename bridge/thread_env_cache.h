@@ -11,6 +11,8 @@
 
 #include <jni.h>
 
+#include <cstdint>
+
 class CKX_ModuleRegistry;
 struct KX_MemberCache;
 
@@ -25,12 +27,14 @@ struct KX_ThreadEnvCache {
   // thread's detach, which finds it without this slot.
   KX_MemberCache* members;
   bool ending;  // the thread's exit hooks have begun: use the registry only
-  // The thread has looked a member up once (the first is not remembered:
-  // see bridge/member_cache.h).
-  bool looked_up_once;
+  // Until the thread has a member-id cache: the hashes of the first members
+  // it looked up, so that the cache is made for a member looked up again or
+  // after these (see bridge/member_cache.h).
+  uint8_t seen_count;
+  uint64_t seen[4];
 };
-inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, false,
-                                                            false};
+inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr,
+                                                            false,   0,       {}};
 
 // The slot's address, read once: in a shared library each read of a
 // thread-local variable is a call, which the compiler would repeat after any

@@ -5,8 +5,8 @@
 
 #include "config/config_internal.h"
 #include "config/jvm_config_info.h"
-#include "config/registry_version.h"
 #include "config/profile.h"
+#include "config/registry_version.h"
 #include "os/file.h"
 #include "os/library.h"
 #include "os/wide.h"

@@ -50,8 +50,12 @@ TEST_F(InternalsTest, CheckJavaException) {
 }
 
 TEST_F(InternalsTest, CheckJavaExceptionIntoTheOwnFieldReplacesTheRecord) {
+  // Twice: reading the exception's text makes the thread's member-id cache
+  // the second time, before the count.
   int32_t out = 0;
-  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  }
   const int64_t blocks = LiveBlocks();
   Throw("second");
   EXPECT_EQ(Manager()->CheckJavaException(Manager()->LastErrorFieldForTest(), env), 1);

@@ -48,6 +48,11 @@ struct ThreadBridge {
     EXPECT_EQ(vm->NewDefaultObject(&instance, cls), S_OK);
   }
   int32_t GetInt() { return IntCall(vm, cls, instance, "getInt", "()I"); }
+  // getInt again: a member looked up a second time makes the thread's cache.
+  void MakeCache() {
+    EXPECT_EQ(GetInt(), 1);
+    EXPECT_EQ(GetInt(), 1);
+  }
   // Deletes the references and releases the object.
   void Finish() {
     vm->DeleteLocalRef(instance);
@@ -276,9 +281,12 @@ TEST_F(MemberCacheTest, AnEntryGivenToAnotherClassIsNotReachedThroughOldAddresse
 
 // A missing member fails the same way every time and is looked up every time.
 TEST_F(MemberCacheTest, MissingMembersAreNeverCached) {
-  // Reading an exception's text looks members up too: done once before.
+  // Reading an exception's text looks members up too: done twice before, so
+  // that they are cached.
   int32_t out = 0;
-  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  }
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     out = 77;
@@ -311,9 +319,12 @@ TEST_F(MemberCacheTest, MissingMembersAreNeverCached) {
 // looked up or came from the cache.
 TEST_F(MemberCacheTest, AnExceptionLeftPendingMeetsTheSameCallCachedOrNot) {
   jclass throwing = Find("kxtest/Fixture$ThrowingConstructor");
-  // Reading an exception's text looks members up too: done once before.
+  // Reading an exception's text looks members up too: done twice before, so
+  // that they are cached.
   int32_t out = 0;
-  ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(vm->CallIntMethod(&out, fixture, object, "failInt", "()I"), E_FAIL);
+  }
   int32_t runs[2] = {};
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "looked up" : "cached");
@@ -362,7 +373,9 @@ TEST_F(MemberCacheTest, ACollectedClassIsNotKeptAndItsSuccessorMisses) {
   jclass fresh = LoadFresh();
   ASSERT_NE(fresh, nullptr);
   int32_t generation = -1;
-  ASSERT_EQ(vm->GetStaticIntField(&generation, fresh, "generation"), S_OK);
+  // Twice: the second makes the thread's cache, with this member in it.
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(vm->GetStaticIntField(&generation, fresh, "generation"), S_OK);
   EXPECT_EQ(generation, 0);
   int32_t ready = 0;
   EXPECT_EQ(LookupsOf([&] {
@@ -430,16 +443,18 @@ TEST_F(MemberCacheTest, ManyThreadsLeaveNothingBehind) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures.load(), 0);
   for (int t = 0; t < kThreads; ++t) {
-    EXPECT_EQ(lookups[t], 3) << "thread " << t << ": each member once";
+    // Each member twice: noted, then remembered with the thread's new cache.
+    EXPECT_EQ(lookups[t], 6) << "thread " << t;
     EXPECT_EQ(ModuleRegistry->FindThreadInitializer(thread_ids[t]), nullptr) << "thread " << t;
   }
   EXPECT_EQ(LiveMemberCachesForTest(), caches);
   EXPECT_EQ(LiveBlocks(), blocks);
 }
 
-// A thread's first member is looked up and not remembered: a thread that
-// makes one call and ends makes no cache; from its second lookup on it has one.
-TEST_F(MemberCacheTest, AThreadsFirstMemberIsNotRemembered) {
+// A thread makes its cache when it looks a member up a second time, or
+// looks up a fifth member: a thread that makes a few calls and ends makes no
+// cache and no weak reference.
+TEST_F(MemberCacheTest, AThreadMakesItsCacheForAMemberAgainOrAFifth) {
   const int64_t caches = LiveMemberCachesForTest();
   std::thread([&] {
     IKX_JavaVM* own = CreateBridge(u"");
@@ -447,14 +462,30 @@ TEST_F(MemberCacheTest, AThreadsFirstMemberIsNotRemembered) {
     ASSERT_EQ(own->FindClass(&cls, "kxtest/Fixture"), S_OK);
     int32_t out = 0;
     auto read = [&] { EXPECT_EQ(own->GetStaticIntField(&out, cls, "staticInt"), S_OK); };
+    jobject instance = nullptr;
+    EXPECT_EQ(LookupsOf([&] { EXPECT_EQ(own->NewDefaultObject(&instance, cls), S_OK); }), 1);
     EXPECT_EQ(LookupsOf(read), 1);
-    EXPECT_EQ(LiveMemberCachesForTest(), caches) << "one call, no cache";
+    EXPECT_EQ(LiveMemberCachesForTest(), caches) << "two members once each, no cache";
     EXPECT_EQ(LookupsOf(read), 1);
     EXPECT_EQ(LiveMemberCachesForTest(), caches + 1);
     EXPECT_EQ(LookupsOf(read), 0);
     EXPECT_EQ(out, 42);
+    own->DeleteLocalRef(instance);
     own->DeleteLocalRef(cls);
     own->Release();
+  }).join();
+  EXPECT_EQ(LiveMemberCachesForTest(), caches);
+  // Five different members, each once: the fifth makes the cache.
+  std::thread([&] {
+    ThreadBridge own;  // <init>, the first
+    int32_t out = 0;
+    EXPECT_EQ(own.GetInt(), 1);
+    EXPECT_EQ(own.vm->GetStaticIntField(&out, own.cls, "staticInt"), S_OK);
+    EXPECT_EQ(own.vm->CallStaticBooleanMethod(&out, own.cls, "staticTrue", "()Z"), S_OK);
+    EXPECT_EQ(LiveMemberCachesForTest(), caches) << "four members";
+    EXPECT_EQ(kx_bridge_test::IntCall(own.vm, own.cls, own.instance, "getTwo", "()I"), 2);
+    EXPECT_EQ(LiveMemberCachesForTest(), caches + 1) << "the fifth";
+    own.Finish();
   }).join();
   EXPECT_EQ(LiveMemberCachesForTest(), caches);
 }
@@ -468,7 +499,7 @@ TEST_F(MemberCacheTest, ACacheOfADetachedThreadIsFreedByTheNextMiss) {
     ThreadBridge own;
     JNIEnv* own_env = nullptr;
     ASSERT_EQ(own.vm->GetJNIEnv(&own_env), S_OK);
-    EXPECT_EQ(own.GetInt(), 1);
+    own.MakeCache();
     EXPECT_EQ(LiveMemberCachesForTest(), caches + 1);
     own.Finish();
     JavaVM* java_vm = nullptr;
@@ -491,13 +522,14 @@ TEST(MemberCacheDetachTest, ProcessDetachRetiresEveryCache) {
   ASSERT_EQ(vm->FindClass(&cls, "kxtest/Fixture"), S_OK);
   jobject instance = nullptr;
   ASSERT_EQ(vm->NewDefaultObject(&instance, cls), S_OK);
-  EXPECT_EQ(IntCall(vm, cls, instance, "getInt", "()I"), 1);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(IntCall(vm, cls, instance, "getInt", "()I"), 1);
   const int64_t caches = LiveMemberCachesForTest();
+  ASSERT_EQ(caches, 1) << "this thread's";
 
   std::atomic<int> stage{0};
   std::thread worker([&] {
     ThreadBridge own;
-    EXPECT_EQ(own.GetInt(), 1);
+    own.MakeCache();
     stage = 1;
     while (stage.load() != 2) std::this_thread::yield();
     // After process detach: served without a cache, which the first call

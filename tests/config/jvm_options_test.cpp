@@ -2,7 +2,6 @@
 // built-in defaults, the deployment jars of the loaded runtime, and how
 // registry keys replace or break each part.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,9 +141,10 @@ TEST_F(JvmOptionsTest, HostClassPathComesFirstUnlessEmpty) {
 TEST_F(JvmOptionsTest, BootClassPathNamesTheDeploymentJarsThatExist) {
   kx_test::TempDir home;
   std::string server = home / "lib/server";
-  for (const char* jar : {"deploy.jar", "plugin.jar"}) kx_test::WriteFile(server + "/lib/" + jar, "");
-  std::filesystem::create_symlink(kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/lib/server/libjvm.so",
-                                  server + "/libjvm.so");
+  for (const char* jar : {"deploy.jar", "plugin.jar"})
+    kx_test::WriteFile(server + "/lib/" + jar, "");
+  std::filesystem::create_symlink(
+      kx_test::RequiredEnv("KX_TEST_JAVA_HOME") + "/lib/server/libjvm.so", server + "/libjvm.so");
   kx_test::SetEnv("JAVA_HOME", home.path().c_str());
   ASSERT_TRUE(ConfigInfo().LocateJavaRuntime());
   bool built = false;
@@ -153,8 +153,8 @@ TEST_F(JvmOptionsTest, BootClassPathNamesTheDeploymentJarsThatExist) {
   // Only the client directory is cut; the server directory stays whole.
   std::string lib = server + "/lib";
   ASSERT_GE(options.size(), 2u);
-  EXPECT_EQ(options[1], (Option{"-Xbootclasspath/a:" + lib + "/deploy.jar:" + lib + "/plugin.jar",
-                                nullptr}));
+  EXPECT_EQ(options[1],
+            (Option{"-Xbootclasspath/a:" + lib + "/deploy.jar:" + lib + "/plugin.jar", nullptr}));
   EXPECT_EQ(options[2], (Option{"vfprintf", &g_vfprintf_hook}));
   ExpectNoLeak();
 }
