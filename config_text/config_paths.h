@@ -7,7 +7,9 @@
 // Windows: the registry is the system's, so there are no .reg files (both
 // results are empty); kx170.ini is in KX170_CONFIG_DIR when it is set, else
 // beside the library that reads it.
-// An empty result means there is no such file to read. Paths are UTF-8.
+// An empty result means there is no such file to read. Paths are as the file
+// system takes them (POSIX: the environment's bytes, normally UTF-8; Windows:
+// UTF-8).
 #pragma once
 
 #include <string>
@@ -18,7 +20,8 @@ std::string SystemRegistryFile();
 std::string UserRegistryFile();
 std::string ProductSettingsFile();
 
-// The UTF-8 value of an environment variable; empty when unset.
+// The value of an environment variable as a path takes it (POSIX: its bytes;
+// Windows: UTF-8); empty when unset.
 std::string EnvironmentValue(const char16_t* name);
 
 }  // namespace kx_config_text

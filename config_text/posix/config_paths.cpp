@@ -10,6 +10,7 @@
 #include "common/no_destructor.h"
 #include "common/product_table.h"
 #include "config_text/diagnostics.h"
+#include "os/posix/text.h"
 
 namespace kx_config_text {
 namespace {
@@ -68,6 +69,22 @@ std::string UserConfigDirectory() {
 }
 
 }  // namespace
+
+// The variable's bytes as the environment holds them, which is how the file
+// system takes a path: a round trip through UTF-16 would turn bytes that are
+// not UTF-8 into U+FFFD. The names are the product's, all ASCII.
+std::string EnvironmentValue(const char16_t* name) {
+  char narrow[64];
+  size_t length = 0;
+  for (; name[length] != 0; ++length) {
+    if (length + 1 == sizeof narrow || name[length] > 0x7F) return std::string();
+    narrow[length] = static_cast<char>(name[length]);
+  }
+  narrow[length] = 0;
+  kx_os::Text value;
+  if (!kx_os::GetEnvUtf8(narrow, &value)) return std::string();
+  return std::string(value.c_str(), value.size());
+}
 
 std::string SystemRegistryFile() {
   std::string dir = ConfigDirectoryOverride();

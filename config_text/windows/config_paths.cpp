@@ -3,15 +3,23 @@
 // kx170.ini is in KX170_CONFIG_DIR or beside the library that reads it.
 #include "config_text/config_paths.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/product_table.h"
+#include "os/environment.h"
 #include "os/library.h"
 #include "os/utf.h"
 
 namespace kx_config_text {
 namespace {
+
+std::string WideToUtf8(const char16_t* text) {
+  std::string out(OsUtf16ToUtf8(text, nullptr, 0) + 1, '\0');
+  out.resize(OsUtf16ToUtf8(text, out.data(), out.size()));
+  return out;
+}
 
 // The directory of the DLL this code is linked into, UTF-8; empty if unknown.
 std::string OwnDirectory() {
@@ -24,12 +32,26 @@ std::string OwnDirectory() {
   while (length > 0 && path[length - 1] != u'\\' && path[length - 1] != u'/') --length;
   if (length == 0) return {};
   path[length - 1] = 0;
-  std::string out(OsUtf16ToUtf8(path, nullptr, 0) + 1, '\0');
-  out.resize(OsUtf16ToUtf8(path, out.data(), out.size()));
-  return out;
+  return WideToUtf8(path);
 }
 
 }  // namespace
+
+std::string EnvironmentValue(const char16_t* name) {
+  // Most values fit on the stack: this runs at every thread's end, which
+  // then allocates no more than the value.
+  char16_t small[256];
+  const DWORD needed = GetEnvironmentVariableW(name, small, static_cast<DWORD>(std::size(small)));
+  if (needed == 0) return std::string();
+  if (needed < std::size(small)) return WideToUtf8(small);
+  std::vector<char16_t> buffer(needed);
+  for (;;) {
+    DWORD n = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) return WideToUtf8(buffer.data());
+    buffer.resize(n);  // the value changed size: retry with what it needs now
+  }
+}
 
 std::string SystemRegistryFile() { return std::string(); }
 

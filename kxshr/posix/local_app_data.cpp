@@ -46,9 +46,9 @@ int FindFolder(char16_t* buffer, int capacity, bool create) {
   std::string folder = LocalDataFolder();
   if (folder.empty()) return 0;
   // Nothing is made for a path the caller could not be told.
-  if (OsUtf8ToUtf16(folder.c_str(), nullptr, 0) >= static_cast<size_t>(capacity)) return 0;
+  if (OsBytesToUtf16(folder.c_str(), nullptr, 0) >= static_cast<size_t>(capacity)) return 0;
   if (create ? !MakeDirectories(folder) : !IsDirectory(folder)) return 0;
-  OsUtf8ToUtf16(folder.c_str(), buffer, static_cast<size_t>(capacity));
+  OsBytesToUtf16(folder.c_str(), buffer, static_cast<size_t>(capacity));
   return 1;
 }
 

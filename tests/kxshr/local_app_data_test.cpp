@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "os/utf.h"
 #include "tests/kxshr/kxshr_test_util.h"
 
 namespace kxshr_test {
@@ -37,6 +38,18 @@ TEST_F(KxshrSpecialFolder, FallsBackToTheHomeFolder) {
     EXPECT_NE(Get(0), 0) << (xdg ? xdg : "unset");
     EXPECT_EQ(Path(), dir_ / ".local/share");
   }
+}
+
+// A folder whose name is not UTF-8 (a Latin-1 "\xe9") is made and handed out
+// so that its name goes back to the same bytes (as the module opens files).
+TEST_F(KxshrSpecialFolder, AFolderNamedInOtherBytesKeepsThem) {
+  const std::string folder = dir_ / "caf\xe9";
+  kx_test::SetEnv("XDG_DATA_HOME", folder.c_str());
+  EXPECT_NE(Get(1), 0);
+  EXPECT_TRUE(IsDirectory(folder));
+  char bytes[260];
+  OsUtf16ToBytes(buffer_, bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes), folder);
 }
 
 // The module asks without create first and creates only when that fails.

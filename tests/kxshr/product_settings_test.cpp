@@ -99,6 +99,15 @@ TEST_F(KxshrProductSettings, SwitchesAreOnForANonZeroNumber) {
   EXPECT_EQ(SuppressJvmDetach(), 0);
 }
 
+// A configuration folder whose name is not UTF-8 (a Latin-1 "\xe9") is the
+// folder the variable names, byte for byte.
+TEST_F(KxshrProductSettings, AFolderNamedInOtherBytesIsRead) {
+  const std::string folder = dir_ / "caf\xe9";
+  kx_test::WriteFile(folder + "/kx170.ini", "[KX]\nSuppressJvmDetach=1\n");
+  kx_test::SetEnv("KX170_CONFIG_DIR", folder.c_str());
+  EXPECT_EQ(SuppressJvmDetach(), 1);
+}
+
 // The setting is read at every thread's end: however the file changes, the
 // next read sees it, also after many reads of an unchanged file and in a
 // process forked from one that reads it.
