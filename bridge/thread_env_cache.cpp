@@ -10,7 +10,10 @@ struct ThreadEnvCacheClearer {
   ThreadEnvCacheClearer() = default;
   ThreadEnvCacheClearer(const ThreadEnvCacheClearer&) = delete;
   ThreadEnvCacheClearer& operator=(const ThreadEnvCacheClearer&) = delete;
-  ~ThreadEnvCacheClearer() { ThreadEnvCacheSlot = {nullptr, nullptr, nullptr, true, 0, {}}; }
+  ~ThreadEnvCacheClearer() {
+    ThreadEnvCacheSlot = {};
+    ThreadEnvCacheSlot.ending = true;
+  }
   void Arm() {}
 };
 

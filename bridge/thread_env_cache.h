@@ -33,8 +33,8 @@ struct KX_ThreadEnvCache {
   uint8_t seen_count;
   uint64_t seen[4];
 };
-inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {nullptr, nullptr, nullptr,
-                                                            false,   0,       {}};
+// All zero: no registry, no environment, no cache, not ending, nothing seen.
+inline thread_local KX_ThreadEnvCache ThreadEnvCacheSlot = {};
 
 // The slot's address, read once: in a shared library each read of a
 // thread-local variable is a call, which the compiler would repeat after any
