@@ -81,17 +81,6 @@ bool LineMatches(const LineChange& change, const std::string& line) {
          line.compare(line.size() - change.line.size(), change.line.size(), change.line) == 0;
 }
 
-ConsoleModeVariable::ConsoleModeVariable(bool on) {
-  if (!on) return;
-  const std::string name = Utf16ToUtf8(kx_product::kConsoleModeVariable);
-  before_ = sys::GetEnv(name);
-  changed_ = sys::SetEnv(name, std::string("1"));
-}
-
-ConsoleModeVariable::~ConsoleModeVariable() {
-  if (changed_) sys::SetEnv(Utf16ToUtf8(kx_product::kConsoleModeVariable), before_);
-}
-
 void JvmOptionsRoute::Restore() {
   if (!active_) return;
   active_ = false;

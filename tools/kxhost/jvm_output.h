@@ -111,21 +111,6 @@ class JvmOptionsRoute {
   std::unique_ptr<StderrFilter> filter_;
 };
 
-// The module's console mode for the JVM that starts now: its variable is set
-// while the object lives (only when on is set), then as it was, so that
-// programs the Java code starts do not inherit it.
-class ConsoleModeVariable {
- public:
-  explicit ConsoleModeVariable(bool on);
-  ~ConsoleModeVariable();
-  ConsoleModeVariable(const ConsoleModeVariable&) = delete;
-  ConsoleModeVariable& operator=(const ConsoleModeVariable&) = delete;
-
- private:
-  bool changed_ = false;
-  std::optional<std::string> before_;
-};
-
 // The JVM's log as kxhost finds it: what the module's output hook wrote
 // there while this process started the JVM.
 

@@ -556,16 +556,11 @@ std::string ExpandClassPath(const std::string& class_path) {
 }
 
 ClassPathVariable::ClassPathVariable(bool given) {
-  before_ = sys::GetEnv(kClassPathVariable);
-  if (!before_) return;
+  const std::optional<std::string> before = sys::GetEnv(kClassPathVariable);
+  if (!before) return;
   std::optional<std::string> value;
-  if (!given) value = ExpandClassPath(*before_);
-  if (value == before_) return;
-  changed_ = sys::SetEnv(kClassPathVariable, value);
-}
-
-ClassPathVariable::~ClassPathVariable() {
-  if (changed_) sys::SetEnv(kClassPathVariable, before_);
+  if (!given) value = ExpandClassPath(*before);
+  scope_.emplace(kClassPathVariable, value);
 }
 
 bool ConfigurationGivesOptions(const HostKind& host) {

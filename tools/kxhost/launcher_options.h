@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/kxhost/system.h"
+
 namespace kxhost {
 
 // The java launcher's options that "kxhost run" and "kxhost call" accept
@@ -126,13 +128,11 @@ class ClassPathVariable {
  public:
   // given: the command line gives the class path (-cp or -jar).
   explicit ClassPathVariable(bool given);
-  ~ClassPathVariable();
   ClassPathVariable(const ClassPathVariable&) = delete;
   ClassPathVariable& operator=(const ClassPathVariable&) = delete;
 
  private:
-  bool changed_ = false;
-  std::optional<std::string> before_;
+  std::optional<sys::ScopedEnv> scope_;
 };
 
 // What kxhost adds to the JVM's options so that a program runs as under

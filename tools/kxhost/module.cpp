@@ -135,7 +135,10 @@ std::unique_ptr<Session> Session::Start(const GlobalOptions& options, const Star
   {
     JvmOptionsRoute route(request.jvm_options, request.launcher_mode);
     ClassPathVariable variable(request.class_path.has_value());
-    ConsoleModeVariable console(request.console_output);
+    // The module's console mode for this JVM only: programs that the Java
+    // code starts do not inherit it.
+    std::optional<sys::ScopedEnv> console;
+    if (request.console_output) console.emplace(Utf16ToUtf8(kx_product::kConsoleModeVariable), "1");
     result = session->module_.create_java_vm(&session->vm_,
                                              request.class_path ? class_path.c_str() : nullptr);
     if (private_log) private_log->Restore();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kxhost::sys {
@@ -25,6 +26,26 @@ constexpr char kListSeparator = ':';
 std::optional<std::string> GetEnv(const std::string& name);
 // A null value removes the variable.
 bool SetEnv(const std::string& name, const std::optional<std::string>& value);
+
+// A variable set (a null value removes it) while the object lives, then put
+// back as it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value)
+      : name_(std::move(name)), before_(GetEnv(name_)) {
+    changed_ = value != before_ && SetEnv(name_, value);
+  }
+  ~ScopedEnv() {
+    if (changed_) SetEnv(name_, before_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> before_;
+  bool changed_ = false;
+};
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
