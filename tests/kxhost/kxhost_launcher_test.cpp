@@ -16,14 +16,28 @@ std::vector<std::string> WithFixtures(std::vector<std::string> args) {
   return args;
 }
 
-// The arguments through java and through kxhost run: the same status,
-// standard output and standard error.
-void ExpectRunsAsJava(const std::vector<std::string>& args,
-                      const std::vector<EnvChange>& env = {}) {
-  ProcessResult java = RunJava(args, env);
+// The same arguments through java (of java_home, else the tests' JDK) and
+// through kxhost run.
+struct JavaAndKxhost {
+  ProcessResult java;
+  ProcessResult kxhost;
+};
+JavaAndKxhost RunBoth(const std::vector<std::string>& args, const std::vector<EnvChange>& env = {},
+                      const std::string& java_home = "") {
+  JavaAndKxhost both;
+  both.java =
+      java_home.empty() ? RunJava(args, env) : kxhost_test::Run(java_home + "/bin/java", args, env);
   std::vector<std::string> with_run = args;
   with_run.insert(with_run.begin(), "run");
-  ProcessResult kxhost = RunKxhost(with_run, env);
+  both.kxhost = RunKxhost(with_run, env);
+  return both;
+}
+
+// The arguments through java and through kxhost run: the same status,
+// standard output and standard error.
+void ExpectRunsAsJava(const std::vector<std::string>& args, const std::vector<EnvChange>& env = {},
+                      const std::string& java_home = "") {
+  auto [java, kxhost] = RunBoth(args, env, java_home);
   EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
   EXPECT_EQ(kxhost.out, java.out);
   EXPECT_EQ(kxhost.err, java.err);
@@ -173,13 +187,7 @@ TEST(KxhostLauncher, BehavesAsJavaOnEveryJdk) {
       std::vector<EnvChange> env = c.env;
       env.push_back({"JAVA_HOME", home});
       env.push_back({"KX170_CONFIG_DIR", config.path()});
-      std::vector<std::string> args = c.Args();
-      ProcessResult java = kxhost_test::Run(home + "/bin/java", args, env);
-      args.insert(args.begin(), "run");
-      ProcessResult kxhost = RunKxhost(args, env);
-      EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
-      EXPECT_EQ(kxhost.out, java.out);
-      EXPECT_EQ(kxhost.err, java.err);
+      ExpectRunsAsJava(c.Args(), env, home);
     }
   }
 }
@@ -188,10 +196,7 @@ TEST(KxhostLauncher, BehavesAsJavaOnEveryJdk) {
 // (in the interpreter, where the depth does not depend on compilation).
 TEST(KxhostLauncher, MainHasTheRequestedStack) {
   for (const char* stack : {"-Xss16m", "-Xss512k"}) {
-    std::vector<std::string> args = WithFixtures({"-Xint", stack, "kxtest.Depth"});
-    ProcessResult java = RunJava(args);
-    args.insert(args.begin(), "run");
-    ProcessResult kxhost = RunKxhost(args);
+    auto [java, kxhost] = RunBoth(WithFixtures({"-Xint", stack, "kxtest.Depth"}));
     ASSERT_EQ(kxhost.status, 0) << kxhost.err;
     const double ratio = std::atof(kxhost.out.c_str()) / std::atof(java.out.c_str());
     EXPECT_NEAR(ratio, 1.0, 0.05) << stack << ": kxhost " << kxhost.out << " java " << java.out;
@@ -290,20 +295,14 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
 TEST(KxhostLauncher, JvmConsoleOutputReachesTheConsole) {
   {
     SCOPED_TRACE("-Xlog:gc");
-    std::vector<std::string> args = WithFixtures({"-Xlog:gc", "kxtest.Echo", "g"});
-    ProcessResult java = RunJava(args);
-    args.insert(args.begin(), "run");
-    ProcessResult kxhost = RunKxhost(args);
+    auto [java, kxhost] = RunBoth(WithFixtures({"-Xlog:gc", "kxtest.Echo", "g"}));
     EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
     EXPECT_EQ(WithoutTimes(kxhost.out), WithoutTimes(java.out));
     EXPECT_EQ(kxhost.err, java.err);
   }
   {
     SCOPED_TRACE("-verbose:class");
-    std::vector<std::string> args = WithFixtures({"-verbose:class", "kxtest.Echo", "c"});
-    ProcessResult java = RunJava(args);
-    args.insert(args.begin(), "run");
-    ProcessResult kxhost = RunKxhost(args);
+    auto [java, kxhost] = RunBoth(WithFixtures({"-verbose:class", "kxtest.Echo", "c"}));
     EXPECT_EQ(kxhost.status, java.status) << kxhost.err;
     const std::vector<std::string> loaded = LinesWith(java.out, "[class,load] kxtest.Echo source:");
     ASSERT_EQ(loaded.size(), 1u) << java.out.substr(0, 2000);
@@ -428,10 +427,7 @@ TEST(KxhostLauncher, UsageIsJavas) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-help"}, {"-?"}, {"-X"}, {"--help-extra"}, {}}) {
     SCOPED_TRACE(args.empty() ? "no class" : args[0]);
-    ProcessResult java = RunJava(args);
-    std::vector<std::string> with_run = args;
-    with_run.insert(with_run.begin(), "run");
-    ProcessResult kxhost = RunKxhost(with_run);
+    auto [java, kxhost] = RunBoth(args);
     EXPECT_EQ(kxhost.status, java.status);
     EXPECT_EQ(kxhost.out, AsKxhostsUsage(java.out));
     EXPECT_EQ(kxhost.err, AsKxhostsUsage(java.err));
