@@ -13,11 +13,6 @@
 
 namespace {
 
-// Returned on success when the caller's class path was not used: this module
-// created the JVM, but in another call (an earlier one, or one that won the
-// bootstrap lock while this one waited for it).
-constexpr HRESULT kClassPathIgnored = 8;
-
 // The option builder reads the fields under BootstrapLock, so they are
 // written under it too. Once a bootstrap has succeeded no options are built
 // again and the fields already hold these values.
@@ -47,7 +42,9 @@ extern "C" KX_API_EXPORT HRESULT KX_CreateJavaVM(IKX_JavaVM** out, const char16_
   if (bridge == nullptr) return E_OUTOFMEMORY;
   const bool created_elsewhere =
       !created_by_this_call && JvmCreatedHere.load(std::memory_order_acquire) != 0;
-  return class_path != nullptr && created_elsewhere ? kClassPathIgnored : S_OK;
+  // The JVM was created in another call (an earlier one, or one that won the
+  // bootstrap lock while this one waited for it).
+  return class_path != nullptr && created_elsewhere ? KX_CLASS_PATH_NOT_USED : S_OK;
 }
 
 extern "C" KX_API_EXPORT HRESULT DllRegisterServer(void) { return S_OK; }

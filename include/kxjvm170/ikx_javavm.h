@@ -297,7 +297,11 @@ typedef struct IKX_JavaVM {
 extern "C" {
 #endif
 
-/* A new bridge object with one reference in *out; S_OK, 8, or a failure.
+/* KX_CreateJavaVM's success when the caller's class path was not used. */
+#define KX_CLASS_PATH_NOT_USED ((HRESULT)8)
+
+/* A new bridge object with one reference in *out; S_OK,
+ * KX_CLASS_PATH_NOT_USED (8), or a failure.
  * classPath (may be null) is the host's own class path for the JVM that this
  * call may create. 8 says that it was not used: the module had created the
  * JVM in another call (an earlier one, or one that raced this one and won);

@@ -15,7 +15,7 @@ IKX_JavaVM* CreateBridge(const std::u16string& class_path) {
   }
   IKX_JavaVM* vm = nullptr;
   const HRESULT result = create(&vm, class_path.c_str());
-  EXPECT_TRUE(result == S_OK || result == 8) << std::hex << result;
+  EXPECT_TRUE(result == S_OK || result == KX_CLASS_PATH_NOT_USED) << std::hex << result;
   EXPECT_NE(vm, nullptr);
   return vm;
 }

@@ -19,7 +19,6 @@ using kx_module_test::LiveBlocks;
 using kx_module_test::TestHome;
 
 constexpr HRESULT kOk = 0;
-constexpr HRESULT kClassPathIgnored = 8;
 constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT kInvalidArg = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT kOutOfMemory = static_cast<HRESULT>(0x8007000Eu);
@@ -98,7 +97,7 @@ TEST(Exports, LaterCallsHandOutNewObjects) {
   IKX_JavaVM* second = nullptr;
   IKX_JavaVM* third = nullptr;
   ASSERT_EQ(module.Create(&first, u"/host/classes"), kOk);
-  EXPECT_EQ(module.Create(&second, u""), kClassPathIgnored);
+  EXPECT_EQ(module.Create(&second, u""), KX_CLASS_PATH_NOT_USED);
   EXPECT_EQ(module.Create(&third, nullptr), kOk);
   ASSERT_TRUE(first && second && third);
   EXPECT_NE(first, second);
@@ -183,7 +182,7 @@ TEST(Exports, ModuleOutlivesTheHostsHandle) {
 
   Module again;  // the same module, with its state
   IKX_JavaVM* vm = nullptr;
-  EXPECT_EQ(again.Create(&vm, u"/host/classes"), kClassPathIgnored);
+  EXPECT_EQ(again.Create(&vm, u"/host/classes"), KX_CLASS_PATH_NOT_USED);
   if (vm != nullptr) vm->Release();
 }
 
@@ -226,7 +225,7 @@ TEST(Exports, RacingCreatorsLearnWhetherTheirClassPathWasUsed) {
       ++used;
       EXPECT_EQ(jvm_class_path.rfind(path, 0), 0u) << jvm_class_path;
     } else {
-      EXPECT_EQ(results[i], kClassPathIgnored);
+      EXPECT_EQ(results[i], KX_CLASS_PATH_NOT_USED);
       EXPECT_FALSE(in_jvm) << jvm_class_path;
     }
   }

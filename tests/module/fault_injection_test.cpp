@@ -24,7 +24,6 @@ using kx_module_test::ProcessResult;
 using kx_module_test::TestHome;
 
 constexpr HRESULT kOk = 0;
-constexpr HRESULT kClassPathIgnored = 8;
 constexpr HRESULT kFail = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT kOutOfMemory = static_cast<HRESULT>(0x8007000Eu);
 
@@ -82,7 +81,7 @@ TEST(FaultInjection, EveryAllocationOfTheStartFailsOnce) {
   const StartRun reference = RunStart(0);
   ASSERT_TRUE(reference.clean) << reference.output;
   ASSERT_EQ(reference.first, kOk) << reference.output;
-  ASSERT_EQ(reference.second, kClassPathIgnored) << reference.output;
+  ASSERT_EQ(reference.second, KX_CLASS_PATH_NOT_USED) << reference.output;
   ASSERT_TRUE(reference.first_works && reference.second_works) << reference.output;
   ASSERT_FALSE(reference.jvm.empty()) << reference.output;
 
@@ -110,7 +109,7 @@ TEST(FaultInjection, EveryAllocationOfTheStartFailsOnce) {
         // The JVM was made: only the bridge object can be missing.
         EXPECT_TRUE(run.first == kOk || run.first == kOutOfMemory) << run.output;
         EXPECT_EQ(run.first_works, run.first == kOk);
-        EXPECT_EQ(run.second, kClassPathIgnored) << run.output;
+        EXPECT_EQ(run.second, KX_CLASS_PATH_NOT_USED) << run.output;
       }
       EXPECT_TRUE(run.second_works) << run.output;
       EXPECT_EQ(run.jvm, reference.jvm) << "the JVM was not made as without the failure";

@@ -78,9 +78,6 @@ inline std::string entries_missing(const Vm& vm, const std::string& class_path) 
   return missing;
 }
 
-// KX_CreateJavaVM's "success, but the class path of this call was not used".
-constexpr HRESULT kClassPathNotUsed = 8;
-
 }  // namespace detail
 
 inline Vm Vm::create(CreateFunction create_function, const std::string& class_path) {
@@ -90,7 +87,7 @@ inline Vm Vm::create(CreateFunction create_function, const std::string& class_pa
       detail::create_bridge(create_function, class_path.empty() ? nullptr : units.c_str(), &result);
   detail::thread_context(create_function, bridge);
   Vm vm(create_function);
-  if (result == detail::kClassPathNotUsed) {
+  if (result == KX_CLASS_PATH_NOT_USED) {
     const std::string missing = detail::entries_missing(vm, class_path);
     if (!missing.empty()) {
       throw VmRunningError("kx: a JVM already runs in this process and its class path lacks " +
