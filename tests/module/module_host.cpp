@@ -9,9 +9,12 @@
 //                       are inside bridge calls (as for return-calling)
 //   return-busy         main returns 0 while JVM threads and an attached host
 //                       thread still run
-//   return-calling      main returns 0 while host threads are inside bridge
+//   return-calling P    main returns 0 while host threads are inside bridge
 //                       calls: calls in a loop, first calls of new threads,
-//                       calls that sleep in Java, configuration queries
+//                       calls that sleep in Java, configuration queries; with
+//                       P = 1 every thread of the process runs on one
+//                       processor (P = 0: on all), which makes threads that
+//                       end and threads inside the JVM take turns at will
 //   late-destructor WHERE    a global object's destructor calls the bridge
 //   late-exit-handler WHERE  so does an exit handler registered before the
 //                            module was loaded
@@ -28,6 +31,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sched.h>
 #endif
 
 #include <atomic>
@@ -227,39 +231,71 @@ int ReturnWhileBusy(IKX_JavaVM* vm) {
   return 0;
 }
 
-// One kind of host work, in a loop until the process ends.
-void CallForever(IKX_JavaVM* vm, int kind) {
-  for (;;) {
-    switch (kind) {
-      case 0:
-        TryBridge(vm);
-        break;
-      case 1:  // every call is a new thread's first
-        std::thread([vm] { TryBridge(vm); }).join();
-        break;
-      case 2: {
-        jclass type = nullptr;
-        if (vm->FindClass(&type, "java/lang/Thread") == 0) {
-          vm->CallStaticVoidMethod(type, "sleep", "(J)V", jlong{5});
-          vm->DeleteLocalRef(type);
-        }
-        break;
+// The calling thread and the threads started after it (on Windows every
+// thread of the process) on the first processor the process may use.
+bool RunOnOneProcessor() {
+#if defined(_WIN32)
+  DWORD_PTR allowed = 0;
+  DWORD_PTR system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &allowed, &system) || allowed == 0) return false;
+  return SetProcessAffinityMask(GetCurrentProcess(), allowed & (~allowed + 1)) != 0;
+#else
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return false;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(0, sizeof(one), &one) == 0;
+  }
+  return false;
+#endif
+}
+
+// One kind of host work, once.
+void Work(IKX_JavaVM* vm, int kind) {
+  switch (kind) {
+    case 0:
+      TryBridge(vm);
+      break;
+    case 1:  // every call is a new thread's first
+      std::thread([vm] { TryBridge(vm); }).join();
+      break;
+    case 2: {
+      jclass type = nullptr;
+      if (vm->FindClass(&type, "java/lang/Thread") == 0) {
+        vm->CallStaticVoidMethod(type, "sleep", "(J)V", jlong{5});
+        vm->DeleteLocalRef(type);
       }
-      default: {
-        IKX_String* text = nullptr;
-        if (vm->GetClassPath(&text) == 0) text->Release();
-        text = nullptr;
-        if (vm->GetLogFileName(&text) == 0) text->Release();
-        break;
-      }
+      break;
+    }
+    default: {
+      IKX_String* text = nullptr;
+      if (vm->GetClassPath(&text) == 0) text->Release();
+      text = nullptr;
+      if (vm->GetLogFileName(&text) == 0) text->Release();
+      break;
     }
   }
+}
+
+// One kind of host work, in a loop until the process ends.
+void CallForever(IKX_JavaVM* vm, int kind) {
+  for (;;) Work(vm, kind);
 }
 
 // Each calling thread has a bridge object of its own (one object serves one
 // thread at a time); a thread started to make a first call uses its
 // starter's while the starter waits.
-int ReturnWhileCalling() {
+int ReturnWhileCalling(IKX_JavaVM* vm) {
+  // Each kind once first, so that what the JVM does once per process
+  // (loading classes, linking native methods) is done before the threads
+  // race. The Windows test JVM links a native method with GetProcAddress
+  // while it holds a collection back, and under Wine that waits for the
+  // loader lock, which a thread that ends holds while its detach waits for
+  // the collection: the two would wait for each other for good.
+  for (int kind = 0; kind < 4; ++kind) Work(vm, kind);
   for (int kind = 0; kind < 4; ++kind) {
     for (int i = 0; i < 4; ++i) {
       IKX_JavaVM* own = nullptr;
@@ -272,7 +308,7 @@ int ReturnWhileCalling() {
 }
 
 int ExitWhileCalling(IKX_JavaVM* vm, int code) {
-  if (ReturnWhileCalling() != 0) return 95;
+  if (ReturnWhileCalling(vm) != 0) return 95;
   return ExitOnMainThread(vm, code);
 }
 
@@ -283,6 +319,10 @@ int main(int argc, char** argv) {
   std::string mode = argv[1];
   // Registered before the module is loaded, so it runs after its exit code.
   if (mode == "late-exit-handler") std::atexit(LateExitHandler);
+  // Before the JVM's threads exist, so that they inherit it too.
+  if (mode == "return-calling" && argc > 2 && std::atoi(argv[2]) == 1 && !RunOnOneProcessor()) {
+    return 94;
+  }
   IKX_JavaVM* vm = CreateVm();
   if (vm == nullptr) return 90;
   if (mode.rfind("late-", 0) == 0) {
@@ -303,6 +343,6 @@ int main(int argc, char** argv) {
   if (mode == "exit-from-java") return ExitFromJava(vm, code);
   if (mode == "exit-while-calling") return ExitWhileCalling(vm, code);
   if (mode == "return-busy") return ReturnWhileBusy(vm);
-  if (mode == "return-calling") return ReturnWhileCalling();
+  if (mode == "return-calling") return ReturnWhileCalling(vm);
   return 2;
 }

@@ -66,12 +66,14 @@ TEST(ProcessExit, ReturnFromMainWhileJvmThreadsRun) {
 // Host threads inside bridge calls while main returns: calls in a loop, first
 // calls of new threads, calls sleeping in Java, configuration queries. Each
 // of them either goes on working or is refused until the process has ended.
-// A race, so it is run a few times.
+// A race, so it is run a few times, on every processor and on one (where
+// the threads are stopped and resumed at any point).
 TEST(ProcessExit, ReturnFromMainWhileHostThreadsCall) {
-  for (int run = 0; run < 5; ++run) {
-    SCOPED_TRACE(run);
+  for (int run = 0; run < 8; ++run) {
+    const char* processors = run < 5 ? "0" : "1";
+    SCOPED_TRACE(std::string("run ") + std::to_string(run) + (run < 5 ? "" : " on one processor"));
     TestHome home;
-    ProcessResult result = RunHost(home, "return-calling", "0");
+    ProcessResult result = RunHost(home, "return-calling", processors);
     EXPECT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* fault : {"fatal error", "AddressSanitizer", "runtime error"}) {

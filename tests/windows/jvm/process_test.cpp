@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/test_support.h"
 #include "tests/windows/jvm/jvm_machine.h"
@@ -48,14 +50,26 @@ TEST_F(WinProcessExit, SystemExitEndsTheProcessWithItsStatus) {
 
 // Host threads inside bridge calls while main returns (calls in a loop, first
 // calls of new threads, calls sleeping in Java, configuration queries). A
-// race, so it is run a few times. (The Linux suite's "return-busy" needs
-// java.util.Timer, which this JVM's class library does not have.)
+// race, so it is run a few times: alone on every processor, and three hosts
+// at once on one processor, where the threads are stopped and resumed at any
+// point. (The Linux suite's "return-busy" needs java.util.Timer, which this
+// JVM's class library does not have.)
 TEST_F(WinProcessExit, ReturnFromMainWhileHostThreadsCall) {
-  for (int run_number = 0; run_number < 5; ++run_number) {
-    SCOPED_TRACE(run_number);
-    HostRun run = RunHost("return-calling", "0");
+  auto expect_clean = [](const HostRun& run) {
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Unhandled exception")) << run.output;
+  };
+  for (int run_number = 0; run_number < 5; ++run_number) {
+    SCOPED_TRACE("alone, run " + std::to_string(run_number));
+    expect_clean(RunHost("return-calling", "0"));
+  }
+  for (int run_number = 0; run_number < 3; ++run_number) {
+    SCOPED_TRACE("three on one processor, run " + std::to_string(run_number));
+    HostRun runs[3];
+    std::vector<std::thread> hosts;
+    for (HostRun& run : runs) hosts.emplace_back([&run] { run = RunHost("return-calling", "1"); });
+    for (std::thread& host : hosts) host.join();
+    for (const HostRun& run : runs) expect_clean(run);
   }
 }
 
