@@ -70,10 +70,10 @@ TEST(ProcessExit, ReturnFromMainWhileJvmThreadsRun) {
 // the threads are stopped and resumed at any point).
 TEST(ProcessExit, ReturnFromMainWhileHostThreadsCall) {
   for (int run = 0; run < 8; ++run) {
-    const char* processors = run < 5 ? "0" : "1";
-    SCOPED_TRACE(std::string("run ") + std::to_string(run) + (run < 5 ? "" : " on one processor"));
+    const bool one_processor = run >= 5;
+    SCOPED_TRACE(std::to_string(run) + (one_processor ? ", on one processor" : ""));
     TestHome home;
-    ProcessResult result = RunHost(home, "return-calling", processors);
+    ProcessResult result = RunHost(home, "return-calling", one_processor ? "1" : "0");
     EXPECT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* fault : {"fatal error", "AddressSanitizer", "runtime error"}) {
