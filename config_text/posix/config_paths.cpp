@@ -72,17 +72,11 @@ std::string UserConfigDirectory() {
 
 // The variable's bytes as the environment holds them, which is how the file
 // system takes a path: a round trip through UTF-16 would turn bytes that are
-// not UTF-8 into U+FFFD. The names are the product's, all ASCII.
+// not UTF-8 into U+FFFD.
 std::string EnvironmentValue(const char16_t* name) {
-  char narrow[64];
-  size_t length = 0;
-  for (; name[length] != 0; ++length) {
-    if (length + 1 == sizeof narrow || name[length] > 0x7F) return std::string();
-    narrow[length] = static_cast<char>(name[length]);
-  }
-  narrow[length] = 0;
+  const kx_os::Text narrow_name = kx_os::ToUtf8(name);
   kx_os::Text value;
-  if (!kx_os::GetEnvUtf8(narrow, &value)) return std::string();
+  if (narrow_name.failed() || !kx_os::GetEnvUtf8(narrow_name.c_str(), &value)) return {};
   return std::string(value.c_str(), value.size());
 }
 

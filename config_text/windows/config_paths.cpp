@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "common/product_table.h"
+#include "common/utf8.h"
 #include "os/environment.h"
 #include "os/library.h"
-#include "os/utf.h"
 
 namespace kx_config_text {
 namespace {
-
-std::string WideToUtf8(const char16_t* text) {
-  std::string out(OsUtf16ToUtf8(text, nullptr, 0) + 1, '\0');
-  out.resize(OsUtf16ToUtf8(text, out.data(), out.size()));
-  return out;
-}
 
 // The directory of the DLL this code is linked into, UTF-8; empty if unknown.
 std::string OwnDirectory() {
@@ -32,7 +26,7 @@ std::string OwnDirectory() {
   while (length > 0 && path[length - 1] != u'\\' && path[length - 1] != u'/') --length;
   if (length == 0) return {};
   path[length - 1] = 0;
-  return WideToUtf8(path);
+  return kx_utf8::ToUtf8(path);
 }
 
 }  // namespace
@@ -43,12 +37,12 @@ std::string EnvironmentValue(const char16_t* name) {
   char16_t small[256];
   const DWORD needed = GetEnvironmentVariableW(name, small, static_cast<DWORD>(std::size(small)));
   if (needed == 0) return std::string();
-  if (needed < std::size(small)) return WideToUtf8(small);
+  if (needed < std::size(small)) return kx_utf8::ToUtf8(small);
   std::vector<char16_t> buffer(needed);
   for (;;) {
     DWORD n = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return std::string();
-    if (n < buffer.size()) return WideToUtf8(buffer.data());
+    if (n < buffer.size()) return kx_utf8::ToUtf8(buffer.data());
     buffer.resize(n);  // the value changed size: retry with what it needs now
   }
 }
